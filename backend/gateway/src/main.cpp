@@ -1,0 +1,7 @@
+#include "server.h"
+
+int main()
+{
+    gw::Server server{gw::Settings{}};
+    return server.run();
+}
