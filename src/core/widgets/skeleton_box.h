@@ -1,0 +1,28 @@
+#pragma once
+
+#include <QWidget>
+#include <optional>
+
+class QSequentialAnimationGroup;
+
+// Shimmering placeholder of loading states: #E2E8F0 at an opacity pulsing 0.4 <-> 0.9.
+class SkeletonBox : public QWidget {
+    Q_OBJECT
+    Q_PROPERTY(qreal shimmer READ shimmer WRITE setShimmer)
+public:
+    SkeletonBox(std::optional<int> width, int height, qreal radius, QWidget *parent = nullptr);
+
+    qreal shimmer() const { return m_opacity; }
+    void setShimmer(qreal v);
+    bool isAnimating() const;
+
+protected:
+    void paintEvent(QPaintEvent *) override;
+    void showEvent(QShowEvent *) override;
+    void hideEvent(QHideEvent *) override;
+
+private:
+    qreal m_radius;
+    qreal m_opacity = 0.4;
+    QSequentialAnimationGroup *m_anim;
+};
