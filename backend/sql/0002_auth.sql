@@ -123,6 +123,79 @@ BEGIN
 END
 $$;
 
+-- Failed password grants, for the sign-in rate limit.
+CREATE TABLE IF NOT EXISTS auth.failed_sign_ins (
+  id    bigserial PRIMARY KEY,
+  email text NOT NULL,
+  at    timestamptz NOT NULL DEFAULT now()
+);
+CREATE INDEX IF NOT EXISTS failed_sign_ins_email_idx ON auth.failed_sign_ins (email, at);
+REVOKE ALL ON auth.failed_sign_ins FROM PUBLIC;
+GRANT SELECT, INSERT, DELETE ON auth.failed_sign_ins TO service_role;
+
+-- Password grant with the rate limit: status 'ok' (user_id set), 'invalid'
+-- (unknown e-mail or wrong password, the same answer) or 'rate_limited'
+-- (p_max_failures failures for this e-mail within p_window; nothing checked).
+CREATE OR REPLACE FUNCTION auth.sign_in(p_email text, p_password text,
+                                        p_max_failures integer DEFAULT 10,
+                                        p_window interval DEFAULT interval '15 minutes',
+                                        OUT status text, OUT user_id uuid)
+LANGUAGE plpgsql VOLATILE SECURITY DEFINER
+SET search_path = public, pg_temp
+AS $$
+DECLARE
+  v_email text := lower(trim(coalesce(p_email, '')));
+  v_user auth.users;
+BEGIN
+  -- serialise attempts per e-mail so parallel guesses all count
+  PERFORM pg_advisory_xact_lock(hashtext('auth.sign_in:' || v_email));
+  IF (SELECT count(*) FROM auth.failed_sign_ins f
+       WHERE f.email = v_email AND f.at > now() - p_window) >= p_max_failures THEN
+    status := 'rate_limited';
+    RETURN;
+  END IF;
+  SELECT * INTO v_user FROM auth.sign_in_password(v_email, p_password);
+  IF v_user.id IS NULL THEN
+    INSERT INTO auth.failed_sign_ins (email) VALUES (v_email);
+    DELETE FROM auth.failed_sign_ins f WHERE f.at < now() - p_window;
+    status := 'invalid';
+    RETURN;
+  END IF;
+  DELETE FROM auth.failed_sign_ins f WHERE f.email = v_email;
+  status := 'ok';
+  user_id := v_user.id;
+END
+$$;
+
+-- The user object of the auth answers.
+CREATE OR REPLACE FUNCTION auth.user_object(p_user_id uuid) RETURNS jsonb
+LANGUAGE sql STABLE SECURITY DEFINER
+SET search_path = public, pg_temp
+AS $$
+  SELECT jsonb_build_object(
+           'id', u.id, 'aud', 'authenticated', 'role', 'authenticated', 'email', u.email,
+           'email_confirmed_at', u.email_confirmed_at, 'phone', '', 'confirmed_at', u.email_confirmed_at,
+           'last_sign_in_at', u.last_sign_in_at, 'app_metadata', u.app_metadata,
+           'user_metadata', u.user_metadata, 'identities', '[]'::jsonb,
+           'created_at', u.created_at, 'updated_at', u.updated_at, 'is_anonymous', false)
+    FROM auth.users u WHERE u.id = p_user_id
+$$;
+
+-- Merges keys into user_metadata; returns the user object (null: no such user).
+CREATE OR REPLACE FUNCTION auth.update_user_metadata(p_user_id uuid, p_data jsonb) RETURNS jsonb
+LANGUAGE plpgsql VOLATILE SECURITY DEFINER
+SET search_path = public, pg_temp
+AS $$
+BEGIN
+  IF p_data IS NOT NULL AND jsonb_typeof(p_data) <> 'object' THEN
+    RAISE EXCEPTION USING MESSAGE = 'User data must be an object.', ERRCODE = '22023';
+  END IF;
+  UPDATE auth.users SET user_metadata = user_metadata || coalesce(p_data, '{}'), updated_at = now()
+   WHERE id = p_user_id;
+  RETURN auth.user_object(p_user_id);
+END
+$$;
+
 -- Sets a password. p_temporary: a reset to the temporary password (flags the
 -- account); otherwise a real change by the user (recorded as changed now).
 CREATE OR REPLACE FUNCTION auth.set_password(p_user_id uuid, p_password text, p_temporary boolean DEFAULT false)
