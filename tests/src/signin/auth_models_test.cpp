@@ -2,6 +2,7 @@
 #include "features/auth/models/auth_state.h"
 #include "features/auth/models/profile.h"
 #include "features/auth/models/user_role.h"
+#include "qt_print.h"
 
 #include <QJsonDocument>
 #include <gtest/gtest.h>
