@@ -55,6 +55,7 @@ QString StartupDiagnostics::baseFolder()
 
 void StartupDiagnostics::init()
 {
+    filePath().clear();
     const QString folder = baseFolder() + QStringLiteral("/Pagora/logs");
     QDir dir(folder);
     if (!dir.exists() && !QDir().mkpath(folder)) {
