@@ -1,0 +1,120 @@
+#include "core/db_pool.h"
+
+#include "core/log.h"
+
+namespace gw {
+
+DbPool::DbPool(std::string conninfo, int size) : conninfo_(std::move(conninfo)), size_(size < 1 ? 1 : size) {}
+
+DbPool::~DbPool() { close(); }
+
+void DbPool::close()
+{
+    std::lock_guard lock(mutex_);
+    closed_ = true;
+    for (PGconn* c : idle_) PQfinish(c);
+    open_ -= static_cast<int>(idle_.size());
+    idle_.clear();
+    cv_.notify_all();
+}
+
+PGconn* DbPool::connect()
+{
+    PGconn* c = PQconnectdb(conninfo_.c_str());
+    if (PQstatus(c) != CONNECTION_OK) {
+        log::write("db_connect_failed", {log::str("error", PQerrorMessage(c))});
+        PQfinish(c);
+        return nullptr;
+    }
+    // Hosted parity: timestamps in UTC; errors only, no notices on stderr.
+    execOk(c, "SET TIME ZONE 'UTC'");
+    PQsetNoticeProcessor(c, [](void*, const char*) {}, nullptr);
+    return c;
+}
+
+bool DbPool::ping()
+{
+    PGconn* c = connect();
+    if (!c) return false;
+    {
+        std::lock_guard lock(mutex_);
+        ++open_;
+    }
+    release(c);
+    return true;
+}
+
+DbPool::Lease DbPool::acquire(std::chrono::milliseconds wait)
+{
+    std::unique_lock lock(mutex_);
+    auto deadline = std::chrono::steady_clock::now() + wait;
+    for (;;) {
+        if (closed_) return {};
+        if (!idle_.empty()) {
+            PGconn* c = idle_.back();
+            idle_.pop_back();
+            lock.unlock();
+            if (PQstatus(c) != CONNECTION_OK || PQtransactionStatus(c) != PQTRANS_IDLE) {
+                PQreset(c);
+                if (PQstatus(c) != CONNECTION_OK) {
+                    PQfinish(c);
+                    lock.lock();
+                    --open_;
+                    cv_.notify_one();
+                    return {};
+                }
+                execOk(c, "SET TIME ZONE 'UTC'");
+            }
+            return Lease(this, c);
+        }
+        if (open_ < size_) {
+            ++open_;
+            lock.unlock();
+            PGconn* c = connect();
+            if (!c) {
+                lock.lock();
+                --open_;
+                cv_.notify_one();
+                return {};
+            }
+            return Lease(this, c);
+        }
+        if (cv_.wait_until(lock, deadline) == std::cv_status::timeout && idle_.empty() && open_ >= size_)
+            return {};
+    }
+}
+
+void DbPool::release(PGconn* conn)
+{
+    // A connection left inside a transaction (or broken) is rolled back or dropped.
+    if (PQstatus(conn) == CONNECTION_OK && PQtransactionStatus(conn) != PQTRANS_IDLE) execOk(conn, "ROLLBACK");
+    std::lock_guard lock(mutex_);
+    if (closed_ || PQstatus(conn) != CONNECTION_OK) {
+        PQfinish(conn);
+        --open_;
+    } else {
+        idle_.push_back(conn);
+    }
+    cv_.notify_one();
+}
+
+DbPool::Lease::~Lease()
+{
+    if (pool_ && conn_) pool_->release(conn_);
+}
+
+bool execOk(PGconn* conn, const char* sql)
+{
+    Result r(PQexec(conn, sql));
+    return r.ok();
+}
+
+Result execParams(PGconn* conn, const char* sql, const std::vector<std::string>& params)
+{
+    std::vector<const char*> values;
+    values.reserve(params.size());
+    for (const auto& p : params) values.push_back(p.c_str());
+    return Result(PQexecParams(conn, sql, static_cast<int>(values.size()), nullptr, values.data(), nullptr, nullptr, 0));
+}
+
+}  // namespace gw

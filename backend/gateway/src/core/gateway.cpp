@@ -1,0 +1,198 @@
+#include "core/gateway.h"
+
+#include <chrono>
+#include <exception>
+
+#include "core/log.h"
+
+#ifdef GW_HAVE_REST
+#include "core/rest.h"
+#endif
+
+namespace gw {
+
+namespace {
+
+constexpr std::chrono::milliseconds kPoolWait{10'000};
+
+std::string bearerOf(const HttpRequest& req)
+{
+    const std::string& auth = req.header("authorization");
+    if (auth.size() < 7 || !iequals(std::string_view(auth).substr(0, 7), "bearer ")) return {};
+    std::string_view t = std::string_view(auth).substr(7);
+    while (!t.empty() && t.front() == ' ') t.remove_prefix(1);
+    while (!t.empty() && t.back() == ' ') t.remove_suffix(1);
+    return std::string(t);
+}
+
+HttpResponse message401(std::string_view text)
+{
+    return HttpResponse::json(401, "{\"message\":" + jsonQuote(text) + "}");
+}
+
+#ifdef GW_HAVE_REST
+// COMMIT of an aborted transaction answers ROLLBACK: only a real commit counts.
+bool commit(PGconn* conn)
+{
+    Result r(PQexec(conn, "COMMIT"));
+    return r.status() == PGRES_COMMAND_OK && std::string_view(PQcmdStatus(r.res)) == "COMMIT";
+}
+#endif
+
+bool startsWith(std::string_view s, std::string_view p) { return s.substr(0, p.size()) == p; }
+
+}  // namespace
+
+HttpResponse restError(int status, std::string_view code, std::string_view message)
+{
+    HttpResponse r = HttpResponse::json(
+        status, "{\"code\":" + jsonQuote(code) + ",\"message\":" + jsonQuote(message) + ",\"details\":null,\"hint\":null}");
+    r.setHeader("Proxy-Status", "PostgREST; error=" + std::string(code));
+    return r;
+}
+
+Gateway::Gateway(Settings settings, std::string secret)
+    : settings_(std::move(settings)),
+      verifier_(std::move(secret), [this] { return settings_.now(); }),
+      keys_(deriveKeys(verifier_)),
+      pool_(std::make_unique<DbPool>(settings_.conninfo, settings_.dbPoolSize)),
+      auth_(settings_, verifier_)
+{
+}
+
+Gateway::~Gateway() = default;
+
+std::optional<HttpResponse> Gateway::checkApiKey(const std::string& apikey) const
+{
+    if (apikey.empty()) return message401("No API key found in request");
+    if (apikey != keys_.anon && apikey != keys_.service) return message401("Invalid API key");
+    return std::nullopt;
+}
+
+std::optional<Claims> Gateway::verifyLive(const std::string& token)
+{
+    TokenCheck check = verifier_.verify(token);
+    if (!check) return std::nullopt;
+    if (check.claims.role != "authenticated") return check.claims;
+    auto lease = pool_->acquire(kPoolWait);
+    if (!lease || !sessionIsLive(lease.get(), check.claims)) return std::nullopt;
+    return check.claims;
+}
+
+HttpResponse Gateway::withConnection(const std::function<HttpResponse(PGconn*)>& body)
+{
+    auto lease = pool_->acquire(kPoolWait);
+    if (!lease) return restError(503, "PGRST001", "Database client error. Retrying the connection.");
+    try {
+        return body(lease.get());
+    } catch (const std::exception& e) {
+        log::write("handler_exception", {log::str("error", e.what())});
+        return restError(500, "PGRST000", "Internal server error");
+    }
+}
+
+HttpResponse Gateway::handle(const HttpRequest& req)
+{
+    std::string_view path = req.path;
+    if (req.method == "OPTIONS") {
+        HttpResponse r;
+        r.status = 204;
+        r.setHeader("Allow", "GET, HEAD, POST, PUT, PATCH, DELETE, OPTIONS");
+        return r;
+    }
+    if (auto refusal = checkApiKey(req.header("apikey"))) return *refusal;
+
+    if (startsWith(path, "/auth/v1/")) {
+        std::string route = percentDecode(path.substr(9), false);
+        return withConnection([&](PGconn* c) { return auth_.handle(req, route, c); });
+    }
+    if (path == "/rest/v1" || path == "/rest/v1/") {
+        if (req.method != "GET" && req.method != "HEAD") return restError(405, "PGRST117", "Unsupported HTTP method");
+        HttpResponse r = HttpResponse::json(200, req.method == "HEAD" ? "" : "{}");
+        return r;
+    }
+    if (startsWith(path, "/rest/v1/")) return rest(req, path.substr(9));
+    if (startsWith(path, "/functions/v1/")) return function(req, path.substr(14));
+    return HttpResponse::json(404, R"({"message":"no Route matched with those values"})");
+}
+
+HttpResponse Gateway::rest(const HttpRequest& req, std::string_view route)
+{
+    std::string token = bearerOf(req);
+    if (token.empty() && req.header("authorization").empty()) token = req.header("apikey");
+    TokenCheck check = verifier_.verify(token);
+    if (!check) {
+        const char* code = check.error == TokenError::Expired || check.error == TokenError::NotYetValid
+                               ? "PGRST303"
+                               : "PGRST301";
+        HttpResponse r = restError(401, code, check.message);
+        r.setHeader("WWW-Authenticate", "Bearer error=\"invalid_token\", error_description=" + jsonQuote(check.message));
+        return r;
+    }
+#ifndef GW_HAVE_REST
+    (void)route;
+    return restError(404, "PGRST125", "Invalid path specified in request URL");
+#else
+    return withConnection([&](PGconn* conn) -> HttpResponse {
+        bool readOnly = req.method == "GET" || req.method == "HEAD";
+        if (!execOk(conn, readOnly ? "BEGIN READ ONLY" : "BEGIN"))
+            return restError(503, "PGRST001", "Database client error. Retrying the connection.");
+        auto rollback = [&] { execOk(conn, "ROLLBACK"); };
+        if (check.claims.role == "authenticated" && !sessionIsLive(conn, check.claims)) {
+            rollback();
+            HttpResponse r = restError(401, "PGRST301", "JWT session has ended");
+            r.setHeader("WWW-Authenticate", "Bearer error=\"invalid_token\", error_description=\"JWT session has ended\"");
+            return r;
+        }
+        // The role comes from the verified claim and is one of three fixed names.
+        std::string setRole = "SET LOCAL ROLE " + check.claims.role;
+        Result claims = execParams(conn,
+                                   "SELECT set_config('request.jwt.claims', $1, true), "
+                                   "set_config('request.method', $2, true), set_config('request.path', $3, true)",
+                                   {check.claims.json, req.method, req.path});
+        if (!claims.ok() || !execOk(conn, setRole.c_str())) {
+            rollback();
+            return restError(500, "PGRST000", "Could not set the request role");
+        }
+        rest::Request rr{req.method, percentDecode(route, false), req.query, req.headers, req.body};
+        rest::Response resp = rest::handle(conn, rr);
+        if (resp.status >= 400) {
+            rollback();
+        } else if (!commit(conn)) {
+            return restError(500, "PGRST000", "The transaction could not be committed");
+        }
+        HttpResponse out;
+        out.status = resp.status;
+        out.headers = std::move(resp.headers);
+        out.body = std::move(resp.body);
+        return out;
+    });
+#endif
+}
+
+HttpResponse Gateway::function(const HttpRequest& req, std::string_view name)
+{
+    std::string token = bearerOf(req);
+    TokenCheck check = verifier_.verify(token);
+    if (!check) return HttpResponse::json(401, R"({"error":"Invalid or missing access token"})");
+    if (req.method != "POST") return HttpResponse::json(405, R"({"error":"Method not allowed"})");
+    std::string fname = percentDecode(name, false);
+    if (!functions_ || fname == settings_.disabledFunction)
+        return HttpResponse::json(404, R"({"code":"NOT_FOUND","message":"Requested function was not found"})");
+    return withConnection([&](PGconn* conn) -> HttpResponse {
+        if (!sessionIsLive(conn, check.claims))
+            return HttpResponse::json(401, R"({"error":"Invalid or missing access token"})");
+        FunctionResult fr;
+        try {
+            fr = functions_(fname, check.claims, req.body, conn);
+        } catch (const std::exception& e) {
+            log::write("function_exception", {log::str("function", fname), log::str("error", e.what())});
+            HttpResponse r = HttpResponse::json(502, R"({"error":"Function relay error"})");
+            r.setHeader("x-relay-error", "true");
+            return r;
+        }
+        return HttpResponse::json(fr.status, std::move(fr.body));
+    });
+}
+
+}  // namespace gw
