@@ -1,0 +1,101 @@
+#include "embedding/engine.h"
+
+#include "embedding/view.h"
+
+#include <QCoreApplication>
+#include <QFileInfo>
+#include <QTimer>
+
+#include <cstdio>
+
+namespace embedding {
+
+Engine::Engine(Project project, View *view) : m_project(std::move(project)), m_view(view)
+{
+    if (m_view)
+        connect(m_view, &View::frameDrawn, this, &Engine::onFrameDrawn);
+}
+
+Engine::~Engine()
+{
+    // The module's widgets live in the view; the library stays loaded for the process, since
+    // code of the module may still be referenced by objects it left behind.
+    m_registrars.clear();
+}
+
+bool Engine::load(QString *error)
+{
+    if (!QFileInfo(m_project.modulePath).isFile()) {
+        if (error)
+            *error = QStringLiteral("module not found: %1").arg(m_project.modulePath);
+        return false;
+    }
+    m_library.setFileName(m_project.modulePath);
+    if (!m_library.load()) {
+        if (error)
+            *error = m_library.errorString();
+        return false;
+    }
+    m_entry = reinterpret_cast<PagoraModuleMain>(m_library.resolve(PAGORA_MODULE_ENTRY_NAME));
+    if (!m_entry) {
+        if (error)
+            *error = QStringLiteral("entry point %1 not found in %2")
+                         .arg(QLatin1String(PAGORA_MODULE_ENTRY_NAME), m_project.modulePath);
+        return false;
+    }
+    return true;
+}
+
+void Engine::start()
+{
+    if (m_started || !m_entry)
+        return;
+    m_started = true;
+    QTimer::singleShot(0, this, &Engine::runEntry);
+}
+
+void Engine::runEntry()
+{
+    const int code = m_entry(this);
+    if (code != 0)
+        emit moduleFailed(code);
+}
+
+PluginRegistrar *Engine::pluginRegistrar(const QString &pluginName)
+{
+    auto &slot = m_registrars[pluginName];
+    if (!slot)
+        slot = std::make_unique<PluginRegistrar>(pluginName, m_messenger, m_view.data());
+    return slot.get();
+}
+
+void Engine::setNextFrameCallback(std::function<void()> callback)
+{
+    m_nextFrame = std::move(callback);
+}
+
+void Engine::onFrameDrawn()
+{
+    if (!m_nextFrame)
+        return;
+    auto callback = std::move(m_nextFrame);
+    m_nextFrame = nullptr;
+    callback();
+}
+
+void Engine::reloadSystemFonts()
+{
+    // The toolkit reads system fonts itself; redraw so the view picks them up.
+    if (m_view)
+        m_view->requestFrame();
+}
+
+void Engine::setRootWidget(QWidget *root)
+{
+    if (m_view)
+        m_view->setRootWidget(root);
+    else
+        delete root;
+}
+
+} // namespace embedding
