@@ -134,6 +134,7 @@ private:
     static QCoro::Task<QueryResult> run(SupabaseClient *client, RequestSpec spec);
     enum class Op { select, insert, update, upsert, delete_, rpc };
     QueryBuilder &addFilter(const QString &column, const QString &expr);
+    void setParam(const QString &key, const QString &value); // replaces an earlier value
 
     SupabaseClient *m_client;
     QString m_table;
@@ -145,7 +146,6 @@ private:
     QJsonValue m_body;
     UpsertOptions m_upsert;
     QList<QPair<QString, QString>> m_params; // filters and shaping, in call order
-    QList<QPair<QString, QString>> m_orders; // key ("order" or "<t>.order") -> term
     bool m_single = false;
     bool m_maybeSingle = false;
     bool m_rpcGet = false;

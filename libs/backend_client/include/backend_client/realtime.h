@@ -72,6 +72,7 @@ public:
 
 signals:
     void statusChanged(pagora::backend::RealtimeSubscribeStatus status, QString message);
+    void left(); // the server acknowledged phx_leave
 
 private:
     friend class RealtimeClient;
@@ -134,14 +135,16 @@ private:
     explicit RealtimeClient(SupabaseClient *client);
 
     void ensureConnected();
-    QString push(const QString &topic, const QString &event, const QJsonObject &payload, const QString &joinRef);
+    // Sends one frame when the socket is open; returns its ref (a new one when `ref` is empty).
+    QString push(const QString &topic, const QString &event, const QJsonObject &payload, const QString &joinRef,
+                 QString ref = {});
     QString nextRef();
     QString currentToken() const;
     void onTextMessage(const QString &message);
     QCoro::Task<void> drain();
     void dispatch(const QJsonObject &frame);
     void onSocketConnected();
-    void onSocketClosed();
+    void onSocketClosed(QWebSocket *socket);
     void sendHeartbeat();
     void scheduleReconnect();
 
