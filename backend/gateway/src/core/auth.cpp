@@ -15,9 +15,6 @@ namespace gw {
 
 namespace {
 
-constexpr std::int64_t kFailureWindow = 15 * 60;
-constexpr std::size_t kMaxFailures = 10;
-
 // A transaction as service_role, rolled back unless committed.
 class ServiceTx {
 public:
@@ -43,15 +40,7 @@ private:
     bool done_ = false;
 };
 
-#define GW_ISO(col) "to_char(" col " AT TIME ZONE 'UTC', 'YYYY-MM-DD\"T\"HH24:MI:SS.US\"Z\"')"
-
-const char* kUserJsonSql =
-    "SELECT json_build_object('id', u.id, 'aud', 'authenticated', 'role', 'authenticated',"
-    " 'email', u.email, 'email_confirmed_at', " GW_ISO("u.email_confirmed_at") ", 'phone', '',"
-    " 'confirmed_at', " GW_ISO("u.email_confirmed_at") ", 'last_sign_in_at', " GW_ISO("u.last_sign_in_at") ","
-    " 'app_metadata', u.app_metadata, 'user_metadata', u.user_metadata, 'identities', '[]'::json,"
-    " 'created_at', " GW_ISO("u.created_at") ", 'updated_at', " GW_ISO("u.updated_at") ","
-    " 'is_anonymous', false)::text FROM auth.users u WHERE u.id = $1::uuid";
+const char* kUserJsonSql = "SELECT auth.user_object($1::uuid)::text";
 
 HttpResponse internalError()
 {
@@ -88,7 +77,7 @@ const json::string* stringMember(const json::object& o, std::string_view key)
 std::optional<std::string> userJson(PGconn* conn, const std::string& userId)
 {
     Result r = execParams(conn, kUserJsonSql, {userId});
-    if (!r.ok() || r.rows() != 1) return std::nullopt;
+    if (!r.ok() || r.rows() != 1 || r.isNull(0, 0)) return std::nullopt;
     return r.value(0, 0);
 }
 
@@ -173,37 +162,6 @@ std::optional<Claims> Auth::userBearer(const HttpRequest& req, PGconn* conn, Htt
     return check.claims;
 }
 
-bool Auth::rateLimited(const std::string& email)
-{
-    std::lock_guard lock(mutex_);
-    auto it = failures_.find(email);
-    if (it == failures_.end()) return false;
-    std::int64_t now = settings_.now();
-    auto& q = it->second;
-    while (!q.empty() && q.front() <= now - kFailureWindow) q.pop_front();
-    if (q.empty()) {
-        failures_.erase(it);
-        return false;
-    }
-    return q.size() >= kMaxFailures;
-}
-
-void Auth::recordFailure(const std::string& email)
-{
-    std::lock_guard lock(mutex_);
-    std::int64_t now = settings_.now();
-    if (failures_.size() > 100000) {
-        // Drop stale entries so unknown e-mails cannot grow the map without end.
-        for (auto it = failures_.begin(); it != failures_.end();) {
-            if (it->second.empty() || it->second.back() <= now - kFailureWindow) it = failures_.erase(it);
-            else ++it;
-        }
-    }
-    auto& q = failures_[email];
-    q.push_back(now);
-    while (q.size() > kMaxFailures) q.pop_front();
-}
-
 HttpResponse Auth::passwordGrant(const HttpRequest& req, PGconn* conn)
 {
     auto body = parseObject(req.body);
@@ -212,20 +170,21 @@ HttpResponse Auth::passwordGrant(const HttpRequest& req, PGconn* conn)
     if (!email || !password || email->empty() || password->empty())
         return authError(400, "validation_failed", "Missing email or password");
     std::string key = lower(trim(*email));
-    if (rateLimited(key))
-        return authError(429, "over_request_rate_limit", "Too many sign-in attempts. Please wait and try again.");
 
     ServiceTx tx(conn);
     if (!tx.ok()) return internalError();
-    Result r = execParams(conn, "SELECT id FROM auth.sign_in_password($1, $2)", {key, std::string(*password)});
-    if (!r.ok()) return internalError();
-    if (r.rows() != 1) {
+    Result r = execParams(conn, "SELECT status, user_id FROM auth.sign_in($1, $2)", {key, std::string(*password)});
+    if (!r.ok() || r.rows() != 1) return internalError();
+    std::string status = r.value(0, 0);
+    if (status != "ok") {
+        // The failure count lives in this transaction.
         tx.commit();
-        recordFailure(key);
-        log::write("auth_sign_in_refused", {});
+        log::write("auth_sign_in_refused", {log::str("reason", status)});
+        if (status == "rate_limited")
+            return authError(429, "over_request_rate_limit", "Too many sign-in attempts. Please wait and try again.");
         return authError(400, "invalid_credentials", "Invalid login credentials");
     }
-    std::string userId = r.value(0, 0);
+    std::string userId = r.value(0, 1);
     Result s = execParams(conn,
                           "SELECT session_id, refresh_token FROM auth.create_session($1::uuid, make_interval(secs => $2::bigint))",
                           {userId, std::to_string(settings_.sessionMaxSeconds)});
@@ -339,9 +298,7 @@ HttpResponse Auth::putUser(const HttpRequest& req, const Claims& claims, PGconn*
         if (!k.ok()) return internalError();
     }
     if (data && data->is_object()) {
-        Result r = execParams(conn,
-                              "UPDATE auth.users SET user_metadata = user_metadata || $2::jsonb, updated_at = now() "
-                              "WHERE id = $1::uuid",
+        Result r = execParams(conn, "SELECT auth.update_user_metadata($1::uuid, $2::jsonb)",
                               {claims.sub, json::serialize(*data)});
         if (!r.ok()) return internalError();
     }

@@ -1,9 +1,6 @@
 #pragma once
 // /auth/v1: password and refresh grants, the user, logout.
 
-#include <deque>
-#include <map>
-#include <mutex>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -42,13 +39,8 @@ private:
     HttpResponse session(PGconn* conn, const std::string& userId, const std::string& sessionId,
                          const std::string& refreshToken);
 
-    bool rateLimited(const std::string& email);
-    void recordFailure(const std::string& email);
-
     const Settings& settings_;
     const TokenVerifier& verifier_;
-    std::mutex mutex_;
-    std::map<std::string, std::deque<std::int64_t>> failures_;
 };
 
 }  // namespace gw
