@@ -1,0 +1,12 @@
+#pragma once
+
+#include <QSettings>
+#include <memory>
+
+// The workstation's key-value preferences. Tests point it at a file of their own.
+class AppPreferences {
+public:
+    static std::unique_ptr<QSettings> open();
+    // An INI file used instead of the platform store; empty restores the default.
+    static void setFileForTesting(const QString &path);
+};
