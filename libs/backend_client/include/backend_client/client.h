@@ -23,12 +23,12 @@ namespace pagora::backend {
 struct ClientOptions {
     // Where the session is kept between runs; default: the OS credential store
     // (service "Pagora"), memory when it is unavailable.
-    std::shared_ptr<SessionStore> sessionStore;
+    std::shared_ptr<SessionStore> sessionStore{};
     bool persistSession = true;
     bool autoRefreshToken = true;
     int requestTimeoutMs = 30000;
     // Unix seconds; replaceable in tests.
-    std::function<qint64()> clock;
+    std::function<qint64()> clock{};
 };
 
 // One HTTP exchange as the client sends and receives it.

@@ -20,7 +20,7 @@ struct FunctionResponse {
 
 struct InvokeOptions {
     QByteArray method = "POST";
-    QList<QPair<QByteArray, QByteArray>> headers;
+    QList<QPair<QByteArray, QByteArray>> headers{};
 };
 
 // Functions: POST /functions/v1/<name> with the user's token (or the anonymous key).

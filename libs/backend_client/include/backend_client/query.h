@@ -27,12 +27,12 @@ struct SelectOptions {
 
 struct OrderOptions {
     bool ascending = true;
-    std::optional<bool> nullsFirst; // unset: the database's default
-    QString referencedTable;        // order inside an embed
+    std::optional<bool> nullsFirst{}; // unset: the database's default
+    QString referencedTable{};        // order inside an embed
 };
 
 struct UpsertOptions {
-    QString onConflict; // comma list of columns; empty: primary key
+    QString onConflict{}; // comma list of columns; empty: primary key
     bool ignoreDuplicates = false;
 };
 
