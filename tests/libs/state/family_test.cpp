@@ -1,0 +1,120 @@
+#include "pending.h"
+#include "state/state.h"
+
+#include "async/testing.h"
+
+#include <QCoreApplication>
+
+#include <gtest/gtest.h>
+
+#include <map>
+
+using namespace pagora::state;
+using pagora::state::test::Pending;
+
+namespace {
+
+std::map<QString, int> &familyBuilds()
+{
+    static std::map<QString, int> b;
+    return b;
+}
+
+class FamilyTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        pagora::testing::ensureApplication();
+        familyBuilds().clear();
+    }
+};
+
+inline const auto lengthFamily = ProviderFamily<int, QString>([](const Ref &, const QString &key) {
+    ++familyBuilds()[key];
+    return int(key.size());
+});
+
+TEST_F(FamilyTest, OneMemberPerDistinctKey)
+{
+    Container c;
+    EXPECT_EQ(c.read(lengthFamily("ab")), 2);
+    EXPECT_EQ(c.read(lengthFamily(QStringLiteral("ab"))), 2); // equal key: same member
+    EXPECT_EQ(c.read(lengthFamily("abcd")), 4);
+    EXPECT_EQ(c.read(lengthFamily("")), 0);
+    EXPECT_EQ(familyBuilds(), (std::map<QString, int>{{"", 1}, {"ab", 1}, {"abcd", 1}}));
+    EXPECT_TRUE(c.exists(lengthFamily("ab")));
+    EXPECT_FALSE(c.exists(lengthFamily("zz")));
+}
+
+TEST_F(FamilyTest, InvalidateOneMemberOrTheWholeFamily)
+{
+    Container c;
+    auto a = c.watch(lengthFamily("a"), [](int) {});
+    auto b = c.watch(lengthFamily("b"), [](int) {});
+    c.invalidate(lengthFamily("a"));
+    EXPECT_EQ(familyBuilds(), (std::map<QString, int>{{"a", 2}, {"b", 1}}));
+    c.invalidate(lengthFamily);
+    EXPECT_EQ(familyBuilds(), (std::map<QString, int>{{"a", 3}, {"b", 2}}));
+}
+
+TEST_F(FamilyTest, AutoDisposeMembersAreDroppedOneByOne)
+{
+    static const auto fam = ProviderFamily<int, int>([](const Ref &, int k) { return k * k; }, Lifetime::AutoDispose);
+    Container c;
+    auto keep = c.watch(fam(2), [](int) {});
+    {
+        auto gone = c.watch(fam(3), [](int) {});
+    }
+    QCoreApplication::sendPostedEvents();
+    EXPECT_TRUE(c.exists(fam(2)));
+    EXPECT_FALSE(c.exists(fam(3)));
+}
+
+TEST_F(FamilyTest, MemberOverrideWinsOverFamilyOverride)
+{
+    const std::vector<Override> overrides = {
+        lengthFamily.overrideWith([](const Ref &, const QString &key) { return -int(key.size()); }),
+        lengthFamily("special").overrideWithValue(1000),
+    };
+    Container c(overrides);
+    EXPECT_EQ(c.read(lengthFamily("abc")), -3);
+    EXPECT_EQ(c.read(lengthFamily("special")), 1000);
+    Container plain;
+    EXPECT_EQ(plain.read(lengthFamily("abc")), 3);
+}
+
+Pending<int> &pendingInts()
+{
+    static Pending<int> p;
+    return p;
+}
+
+// The key reaches the coroutine by reference: it must stay valid while suspended,
+// even though the member provider object was a temporary.
+inline const auto echoFamily = FutureProviderFamily<QString, QString>(
+    [](const Ref &, const QString &key) -> QCoro::Task<QString> {
+        co_await pendingInts().next();
+        co_return key + QStringLiteral("/") + QString::number(key.size());
+    });
+
+TEST_F(FamilyTest, AsyncMemberKeepsItsKeyAcrossSuspension)
+{
+    pendingInts() = Pending<int>();
+    Container c;
+    c.read(echoFamily(QStringLiteral("first-key-long-enough-to-allocate")));
+    c.read(echoFamily(QStringLiteral("second")));
+    pendingInts().complete(1, 0);
+    pendingInts().complete(0, 0);
+    EXPECT_EQ(c.read(echoFamily("first-key-long-enough-to-allocate")).value(), "first-key-long-enough-to-allocate/33");
+    EXPECT_EQ(c.read(echoFamily("second")).value(), "second/6");
+}
+
+TEST_F(FamilyTest, AsyncFamilyOverrideAppliesToEveryMember)
+{
+    Container c({echoFamily.overrideWith(
+        [](const Ref &, const QString &key) -> QCoro::Task<QString> { co_return key.toUpper(); })});
+    EXPECT_EQ(c.read(echoFamily("x")).value(), "X");
+    EXPECT_EQ(c.read(echoFamily("y")).value(), "Y");
+}
+
+} // namespace
