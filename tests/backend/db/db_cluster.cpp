@@ -103,6 +103,10 @@ Result Session::exec(const std::string& sql, const std::vector<std::optional<std
     Result out;
     const auto st = PQresultStatus(r);
     out.ok = st == PGRES_COMMAND_OK || st == PGRES_TUPLES_OK;
+    if (out.ok) {
+        const char* n = PQcmdTuples(r);
+        out.affected = (n && *n) ? std::atol(n) : 0;
+    }
     if (!out.ok) {
         const char* code = PQresultErrorField(r, PG_DIAG_SQLSTATE);
         const char* msg = PQresultErrorField(r, PG_DIAG_MESSAGE_PRIMARY);

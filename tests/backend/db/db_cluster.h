@@ -31,6 +31,7 @@ struct Result {
     std::string sqlstate;
     std::string message;
     std::vector<std::vector<std::optional<std::string>>> rows;
+    long affected = 0;  // rows changed by INSERT, UPDATE or DELETE
 
     // First column of the first row ("" when null or absent).
     std::string value() const { return at(0, 0); }
@@ -75,6 +76,8 @@ public:
     std::string loan(const std::string& accession, const std::string& userId, const std::string& staffId,
                      const std::string& status = "ACTIVE");
 
+    // One statement as it is, outside the savepoint handling of run().
+    Result raw(const std::string& sql) { return exec(sql, {}); }
     PGconn* raw() { return conn_; }
 
 private:
