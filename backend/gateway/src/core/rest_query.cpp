@@ -125,7 +125,9 @@ struct SelectParser {
             ++pos;
         }
         if (pos == start) fail("expected a name");
-        return std::string(s.substr(start, pos - start));
+        std::string_view n = s.substr(start, pos - start);
+        if (n.find("->") != std::string_view::npos) fail("JSON paths are not supported");
+        return std::string(n);
     }
 
     std::vector<SelectItem> list(bool nested)
@@ -162,7 +164,7 @@ struct SelectParser {
             it.name = first;
         }
         if (at(':')) fail("casts are not supported");
-        if (at('.') || (pos + 1 < s.size() && s.substr(pos, 2) == "->")) fail("unexpected character");
+        if (at('.')) fail("unexpected character");
         bool embed = false;
         while (at('!')) {
             ++pos;
