@@ -1,0 +1,58 @@
+#include "features/auth/screens/password_form.h"
+
+#include "app/app_theme.h"
+#include "async/exception.h"
+#include "core/widgets/app_text_field.h"
+#include "core/widgets/rounded_panel.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+
+QString passwordFailureText(const std::exception &error)
+{
+    QString text = pagora::errorText(error);
+    const qsizetype at = text.indexOf(QLatin1String("Exception: "));
+    if (at >= 0)
+        text.remove(at, 11);
+    return text;
+}
+
+FormErrorBanner::FormErrorBanner(QWidget *parent) : QWidget(parent)
+{
+    auto *outer = new QHBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    auto *panel = new RoundedPanel(this);
+    panel->setFill(QColor(0xFEF2F2));
+    panel->setBorder(AppColors::withOpacity(AppColors::errorBorder, 0.35), 1);
+    panel->setRadius(12);
+    auto *l = new QHBoxLayout(panel);
+    l->setContentsMargins(12, 10, 12, 10);
+    l->setSpacing(10);
+    l->addWidget(new IconView(QStringLiteral("error_outline"), 20, AppColors::errorRed, panel), 0, Qt::AlignTop);
+    m_text = makeLabel(QString(), AppTheme::inter(13, QFont::Medium), AppColors::errorRed, panel,
+                       Qt::AlignLeft | Qt::AlignVCenter, true);
+    l->addWidget(m_text, 1);
+    outer->addWidget(panel);
+    hide();
+}
+
+void FormErrorBanner::setMessage(const std::optional<QString> &message)
+{
+    setVisible(message.has_value());
+    m_text->setText(message.value_or(QString()));
+}
+
+std::optional<QString> FormErrorBanner::message() const
+{
+    if (isHidden())
+        return std::nullopt;
+    return m_text->text();
+}
+
+AppTextField *makePasswordField(const QString &hint, QWidget *parent)
+{
+    auto *f = new AppTextField(hint, true, parent);
+    f->setLeadingIcon(QStringLiteral("lock"));
+    f->addVisibilityToggle();
+    return f;
+}

@@ -1,0 +1,29 @@
+#pragma once
+
+#include <QCoroTask>
+#include <QString>
+#include <QWidget>
+#include <functional>
+#include <optional>
+
+class AppTextField;
+class QLabel;
+class RoundedPanel;
+
+// The failure's text with its first "Exception: " removed.
+QString passwordFailureText(const std::exception &error);
+
+// Inline error banner of the password forms.
+class FormErrorBanner : public QWidget {
+    Q_OBJECT
+public:
+    explicit FormErrorBanner(QWidget *parent = nullptr);
+    void setMessage(const std::optional<QString> &message);
+    std::optional<QString> message() const;
+
+private:
+    QLabel *m_text;
+};
+
+// A hidden-text field with its eye button.
+AppTextField *makePasswordField(const QString &hint, QWidget *parent);
