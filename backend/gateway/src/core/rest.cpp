@@ -371,7 +371,7 @@ Response handle(PGconn* conn, const Request& req)
 {
     try {
         try {
-            std::string path = percentDecode(req.path);
+            std::string path = req.path;  // already decoded by the server
             while (!path.empty() && path.back() == '/') path.pop_back();
             if (path.empty()) {
                 Response r;
