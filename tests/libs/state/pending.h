@@ -41,7 +41,8 @@ public:
     {
         auto slot = std::make_shared<Slot>();
         m_slots.push_back(slot);
-        co_return co_await Awaiter{slot};
+        Awaiter awaiter{slot}; // named: a temporary awaiter in co_await is miscompiled by GCC 12
+        co_return co_await awaiter;
     }
 
     int calls() const { return int(m_slots.size()); }

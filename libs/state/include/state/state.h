@@ -749,7 +749,9 @@ QCoro::Task<> driveAsync(std::weak_ptr<ValueNode<AsyncValue<T>>> weak, AsyncBuil
 {
     std::optional<AsyncValue<T>> result;
     try {
-        result = AsyncValue<T>::data(co_await build(ref));
+        QCoro::Task<T> task = build(ref);
+        T value = co_await task;
+        result = AsyncValue<T>::data(std::move(value));
     } catch (...) {
         result = AsyncValue<T>::error(std::current_exception());
     }
