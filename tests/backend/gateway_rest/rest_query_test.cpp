@@ -182,6 +182,25 @@ TEST(RestQuery, LogicTrees)
              [](const char* in) { return show(parseLogicItems(in)); });
 }
 
+// Nesting is bounded, so hostile input cannot exhaust the stack.
+TEST(RestQuery, DeepNestingIsRefused)
+{
+    auto nest = [](const char* open, const char* leaf, int depth) {
+        std::string s;
+        for (int i = 0; i < depth; ++i) s += open;
+        s += leaf;
+        for (int i = 0; i < depth; ++i) s += ")";
+        return s;
+    };
+    EXPECT_NO_THROW(parseSelect(nest("a(", "b", 32)));
+    EXPECT_NO_THROW(parseLogicItems(nest("or(", "a.eq.1", 32)));
+    for (int depth : {33, 100000}) {
+        EXPECT_THROW(parseSelect(nest("a(", "b", depth)), ApiError);
+        EXPECT_THROW(parseLogicItems(nest("or(", "a.eq.1", depth)), ApiError);
+        EXPECT_THROW(parseLogicItems(nest("not.and(", "a.eq.1", depth)), ApiError);
+    }
+}
+
 TEST(RestQuery, Order)
 {
     auto text = [](const char* in) {

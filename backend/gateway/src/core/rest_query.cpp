@@ -100,10 +100,14 @@ std::int64_t parseCount(std::string_view key, std::string_view v)
 
 // ---- select ----
 
+// Deepest embed or logic nesting accepted; deeper input is refused, not recursed into.
+constexpr int kMaxDepth = 32;
+
 struct SelectParser {
     std::string_view s;
     std::string_view whole;
     std::size_t pos = 0;
+    int depth = 0;
 
     [[noreturn]] void fail(const std::string& why) const
     {
@@ -182,7 +186,9 @@ struct SelectParser {
         if (at('(')) {
             ++pos;
             it.kind = SelectItem::Kind::Embed;
+            if (++depth > kMaxDepth) fail("embeds nested too deeply");
             it.children = list(true);
+            --depth;
             if (!at(')')) fail("expected \")\"");
             ++pos;
             return it;
@@ -299,6 +305,7 @@ Operation finishOperation(OpHead h, std::string value)
 struct LogicParser {
     std::string_view s;
     std::size_t pos = 0;
+    int depth = 0;
 
     ApiError fail(const std::string& why) const
     {
@@ -333,7 +340,9 @@ struct LogicParser {
                 pos += kw.size();
                 c.kind = kw == "and(" ? Condition::Kind::And : Condition::Kind::Or;
                 c.negate = negate;
+                if (++depth > kMaxDepth) throw fail("logic tree nested too deeply");
                 c.children = items();
+                --depth;
                 if (pos >= s.size() || s[pos] != ')') throw fail("expected \")\"");
                 ++pos;
                 return c;
