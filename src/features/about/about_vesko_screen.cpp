@@ -315,7 +315,8 @@ QCoro::Task<void> AboutVeskoScreen::loadVersion(VersionLookup lookup)
     QPointer<AboutVeskoScreen> self(this);
     std::optional<AppInfo> info;
     try {
-        info = co_await lookup();
+        auto task = lookup();
+        info = co_await task;
     } catch (...) {
         info.reset();
     }

@@ -135,8 +135,10 @@ QCoro::Task<void> ChangePasswordScreen::run(QString newPassword, std::optional<Q
     QPointer<ChangePasswordScreen> self(this);
     std::optional<QString> failure;
     try {
-        if (m_action)
-            co_await m_action(std::move(newPassword), std::move(current));
+        if (m_action) {
+            auto task = m_action(std::move(newPassword), std::move(current));
+            co_await task;
+        }
     } catch (const std::exception &e) {
         failure = passwordFailureText(e);
     }

@@ -168,8 +168,10 @@ QCoro::Task<void> MemberChangePasswordScreen::run(QString current, QString next)
     QPointer<MemberChangePasswordScreen> self(this);
     std::optional<QString> failure;
     try {
-        if (m_action)
-            co_await m_action(std::move(current), std::move(next));
+        if (m_action) {
+            auto task = m_action(std::move(current), std::move(next));
+            co_await task;
+        }
     } catch (const std::exception &e) {
         failure = passwordFailureText(e);
     }
