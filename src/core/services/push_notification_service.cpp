@@ -1,0 +1,52 @@
+#include "core/services/push_notification_service.h"
+
+PushNotificationService::PushNotificationService(std::shared_ptr<DeviceTokenRevoker> repository,
+                                                 std::function<QCoro::Task<bool>()> openSettings)
+    : m_repository(std::move(repository)), m_openSettings(std::move(openSettings))
+{
+}
+
+QCoro::Task<void> PushNotificationService::initialize()
+{
+    m_initialized = true;
+    co_return;
+}
+
+QCoro::Task<void> PushNotificationService::registerToken(QString)
+{
+    co_return;
+}
+
+QCoro::Task<bool> PushNotificationService::requestPermissions()
+{
+    co_return false;
+}
+
+QCoro::Task<bool> PushNotificationService::isPermissionGranted()
+{
+    co_return false;
+}
+
+QCoro::Task<void> PushNotificationService::revokeToken()
+{
+    if (!m_token || m_token->isEmpty())
+        co_return;
+    const QString token = *m_token;
+    m_token.reset();
+    if (!m_repository)
+        co_return;
+    try {
+        co_await m_repository->revokeDeviceToken(token);
+    } catch (...) {
+    }
+}
+
+QCoro::Task<void> PushNotificationService::openNotificationSettings()
+{
+    if (!m_openSettings)
+        co_return;
+    try {
+        co_await m_openSettings();
+    } catch (...) {
+    }
+}
