@@ -379,6 +379,12 @@ Response handle(PGconn* conn, const Request& req)
                 r.body = "{}";
                 return r;
             }
+            // only the public schema is exposed
+            for (const char* h : {"accept-profile", "content-profile"}) {
+                std::string profile = trim(header(req, h));
+                if (!profile.empty() && profile != "public")
+                    throw ApiError(406, "PGRST106", "The schema must be one of the following: public");
+            }
             if (path.rfind("rpc/", 0) == 0) {
                 std::string fn = path.substr(4);
                 if (fn.empty() || fn.find('/') != std::string::npos)
