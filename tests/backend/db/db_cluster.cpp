@@ -160,6 +160,10 @@ Result Session::must(const std::string& sql, const std::vector<std::optional<std
     return r;
 }
 
+std::string dbScript(const std::string& command) {
+    return script(command + " " + shellQuote(Cluster::instance().dir()));
+}
+
 std::string unique(const std::string& prefix) {
     static std::atomic<int> n{0};
     return prefix + std::to_string(getpid() % 10000) + "x" + std::to_string(++n);

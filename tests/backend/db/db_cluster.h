@@ -87,6 +87,10 @@ private:
     int counter_ = 0;
 };
 
+// Runs backend/scripts/db with the arguments (the cluster folder is appended);
+// returns its output, throws when it fails.
+std::string dbScript(const std::string& command);
+
 // A fresh unique suffix for keys (accession numbers, Library IDs, codes).
 std::string unique(const std::string& prefix);
 

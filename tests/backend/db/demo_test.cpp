@@ -1,0 +1,59 @@
+// The first administrator and the demo library, loaded through the cluster
+// script as the run command does, keep every rule of the lending desk.
+#include "db_cluster.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+using namespace dbtest;
+
+TEST(Demo, BootstrapThenDemoLibrary) {
+    Cluster::instance();
+    setenv("PAGORA_ADMIN_LIBRARY_ID", "Chief01", 1);
+    unsetenv("PAGORA_ADMIN_PASSWORD");
+    const std::string first = dbScript("bootstrap-admin");
+    EXPECT_NE(first.find("Library ID: CHIEF01"), std::string::npos) << first;
+    EXPECT_NE(first.find("One-time password: "), std::string::npos) << first;
+    EXPECT_NE(dbScript("bootstrap-admin").find("already exists"), std::string::npos);
+
+    Session s(false);
+    EXPECT_EQ(s.must("SELECT p.email || ' ' || p.requires_password_change || ' ' || (u.temp_password_set_at IS NOT NULL) "
+                     "FROM profiles p JOIN auth.users u USING (id) WHERE p.role = 'ADMIN'")
+                  .value(),
+              "chief01@library.pagora.test true true");
+
+    setenv("PAGORA_DEMO_PASSWORD", "DemoPass123", 1);
+    dbScript("seed-demo");
+    EXPECT_NE(dbScript("seed-demo").find("already loaded"), std::string::npos);
+    const Result counts = s.must(
+        "SELECT (SELECT count(*) FROM book_titles) >= 200, (SELECT count(*) FROM book_copies) >= 300,"
+        "       (SELECT count(DISTINCT status) FROM loans), (SELECT count(DISTINCT status) FROM reservations),"
+        "       (SELECT count(DISTINCT status) FROM clearances), (SELECT count(DISTINCT status) FROM charges),"
+        "       (SELECT count(*) > 0 FROM library_sessions WHERE starts_at > now()),"
+        "       (SELECT count(*) > 0 FROM notifications)");
+    EXPECT_EQ(counts.rows[0], (std::vector<std::optional<std::string>>{"t", "t", "3", "5", "3", "2", "t", "t"}));
+    // the desk's rules hold in the demo data
+    const Result broken = s.must(
+        "SELECT (SELECT count(*) FROM (SELECT user_id FROM loans l JOIN profiles p ON p.id = l.user_id "
+        "         WHERE l.status = 'ACTIVE' AND p.role = 'STUDENT' GROUP BY user_id HAVING count(*) > 2) x),"
+        "       (SELECT count(*) FROM reservations r WHERE r.status = 'PENDING' AND EXISTS (SELECT 1 FROM book_copies c "
+        "         WHERE c.title_id = r.title_id AND c.status = 'AVAILABLE')),"
+        "       (SELECT count(*) FROM book_copies c WHERE (c.status = 'ISSUED') <> EXISTS (SELECT 1 FROM loans l "
+        "         WHERE l.accession_number = c.accession_number AND l.status = 'ACTIVE')),"
+        "       (SELECT count(*) FROM book_copies c WHERE (c.status = 'RESERVED') <> EXISTS (SELECT 1 FROM reservations r "
+        "         WHERE r.assigned_copy = c.accession_number AND r.status = 'READY')),"
+        "       (SELECT count(*) FROM categories c WHERE EXISTS (SELECT 1 FROM book_copies b WHERE b.accession_number = "
+        "         app_private.accession_text(c.code, c.current_sequence + 1)))");
+    EXPECT_EQ(broken.rows[0], (std::vector<std::optional<std::string>>{"0", "0", "0", "0", "0"}));
+    // the demo's overdue hold can be processed, and a demo member can sign in
+    const std::string admin = s.must("SELECT id FROM profiles WHERE role = 'ADMIN'").value();
+    // pending its first password change, the administrator may not work the desk
+    EXPECT_EQ(s.run(Actor::user(admin), "SELECT expire_reservations()").sqlstate, "42501");
+    s.must("SELECT auth.set_password($1, 'MyOwnPass42')", {admin});
+    ASSERT_TRUE(s.run(Actor::user(admin), "SELECT complete_password_change()").ok);
+    Result expiry = s.run(Actor::user(admin), "SELECT expire_reservations()->>'expired_count'");
+    EXPECT_TRUE(expiry.ok) << expiry.message;
+    EXPECT_EQ(expiry.value(), "1");
+    EXPECT_EQ(s.must("SELECT status FROM auth.sign_in('2025lib01@library.pagora.test', 'DemoPass123')").value(), "ok");
+}
