@@ -2,7 +2,6 @@
 
 #include <embedding/plugin_registrar.h>
 
-#include <QCoreApplication>
 #include <QRegularExpression>
 
 namespace host {
@@ -25,7 +24,7 @@ std::optional<QString> initialLinkFrom(const QStringList &arguments)
 void registerAppLinksPlugin(void *registrar)
 {
     auto *r = static_cast<embedding::PluginRegistrar *>(registrar);
-    const std::optional<QString> link = initialLinkFrom(QCoreApplication::arguments().mid(1));
+    const std::optional<QString> link = initialLinkFrom(r->arguments());
     r->messenger().setMethodHandler(r->channelName(), [link](const QString &method, const QVariant &, embedding::MethodReply reply) {
         // One instance receives no further links: the latest is the initial one.
         if (method == QLatin1String("getInitialLink") || method == QLatin1String("getLatestLink"))

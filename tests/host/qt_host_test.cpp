@@ -220,7 +220,20 @@ TEST_F(Plugins, SettingsOpenerAnswersFalseAndLinksAnswerNoneWithoutOne)
     for (const char *method : {"getInitialLink", "getLatestLink"}) {
         const MethodResult link = call(messenger, QStringLiteral("pagora/app_links"), QString::fromUtf8(method));
         EXPECT_EQ(link.kind, MethodResult::Kind::Success);
-        EXPECT_FALSE(link.value.isValid()) << method;  // this test program got no link
+        EXPECT_FALSE(link.value.isValid()) << method;  // started without a link
+    }
+}
+
+TEST(AppLinksPlugin, AnswersTheLinkTheProgramWasStartedWith)
+{
+    embedding::Messenger messenger;
+    embedding::PluginRegistrar registrar(QStringLiteral("app_links"), messenger, nullptr,
+                                         {QStringLiteral("--x"), QStringLiteral("pagora://login-callback#t=1")});
+    registerAppLinksPlugin(&registrar);
+    for (const char *method : {"getInitialLink", "getLatestLink"}) {
+        const MethodResult link = call(messenger, QStringLiteral("pagora/app_links"), QString::fromUtf8(method));
+        EXPECT_EQ(link.kind, MethodResult::Kind::Success);
+        EXPECT_EQ(link.value, QVariant(QStringLiteral("pagora://login-callback#t=1"))) << method;
     }
 }
 

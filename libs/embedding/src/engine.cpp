@@ -65,7 +65,7 @@ PluginRegistrar *Engine::pluginRegistrar(const QString &pluginName)
 {
     auto &slot = m_registrars[pluginName];
     if (!slot)
-        slot = std::make_unique<PluginRegistrar>(pluginName, m_messenger, m_view.data());
+        slot = std::make_unique<PluginRegistrar>(pluginName, m_messenger, m_view.data(), m_project.arguments);
     return slot.get();
 }
 
