@@ -238,7 +238,9 @@ QCoro::Task<QString> GoTrueClient::accessToken()
         const Session s = co_await refreshSession();
         co_return s.accessToken;
     }
-    co_return m_session->accessToken;
+    // A copy: QCoro moves from any lvalue given to co_return.
+    const QString token = m_session->accessToken;
+    co_return token;
 }
 
 QCoro::Task<Session> GoTrueClient::refreshSession()
@@ -292,7 +294,8 @@ QCoro::Task<Session> GoTrueClient::runRefresh(QString refreshToken, quint64 gene
         // Signed out or in again meanwhile: this answer belongs to the old session.
         if (!m_session)
             throw sessionMissing();
-        co_return *m_session;
+        const Session current = *m_session; // a copy: co_return moves from lvalues
+        co_return current;
     }
     if (s->user.id().isEmpty() && m_session)
         s->user = m_session->user;
