@@ -34,6 +34,8 @@ Router *RouterView::router() const
 void RouterView::rebuild()
 {
     // A page may navigate while it is being built: build once more afterwards.
+    if (!m_router)
+        return;
     if (m_rebuilding) {
         m_again = true;
         return;

@@ -197,6 +197,21 @@ TEST_F(ContainerTest, ListenerThatClosesAnotherDuringANotificationSkipsIt)
     EXPECT_EQ(second, 0);
 }
 
+TEST_F(ContainerTest, ChangeMadeByAListenerReachesEveryoneLastAndNoStaleValueFollows)
+{
+    Container c;
+    std::vector<int> laterSaw;
+    auto first = c.listen(sourceProvider, [&](int, int next) {
+        if (next == 2)
+            c.notifier(sourceProvider).set(3); // corrects the value while others are being told
+    });
+    auto later = c.listen(sourceProvider, [&](int, int next) { laterSaw.push_back(next); });
+    c.notifier(sourceProvider).set(2);
+    ASSERT_FALSE(laterSaw.empty());
+    EXPECT_EQ(laterSaw.back(), 3);
+    EXPECT_EQ(c.read(sourceProvider), 3);
+}
+
 TEST_F(ContainerTest, SubscriptionOutlivingItsContainerIsHarmless)
 {
     Subscription sub;

@@ -118,3 +118,35 @@ TEST_F(FamilyTest, AsyncFamilyOverrideAppliesToEveryMember)
 }
 
 } // namespace
+
+namespace {
+
+class CartNotifier : public Notifier<QStringList> {
+public:
+    explicit CartNotifier(const QString &owner) : m_owner(owner) {}
+    QStringList build() override { return {m_owner}; }
+    void add(const QString &item) { setState(state() + QStringList{item}); }
+
+private:
+    QString m_owner;
+};
+inline const auto cartFamily = NotifierProviderFamily<CartNotifier, QStringList, QString>();
+
+TEST_F(FamilyTest, NotifierMembersAreMadeFromTheirKeyAndKeptApart)
+{
+    Container c;
+    c.notifier(cartFamily("ada")).add("book");
+    c.notifier(cartFamily("bob")).add("map");
+    c.notifier(cartFamily("ada")).add("pen");
+    EXPECT_EQ(c.read(cartFamily("ada")), (QStringList{"ada", "book", "pen"}));
+    EXPECT_EQ(c.read(cartFamily("bob")), (QStringList{"bob", "map"}));
+
+    Container fake({cartFamily.overrideWith([](const QString &owner) {
+                        return std::make_shared<CartNotifier>(owner.toUpper());
+                    }),
+                    cartFamily("bob").overrideWithState({"fixed"})});
+    EXPECT_EQ(fake.read(cartFamily("ada")), QStringList{"ADA"});
+    EXPECT_EQ(fake.read(cartFamily("bob")), QStringList{"fixed"});
+}
+
+} // namespace

@@ -6,6 +6,7 @@
 
 #include <QMap>
 #include <QObject>
+#include <QPointer>
 #include <QString>
 #include <QStringList>
 #include <QWidget>
@@ -154,7 +155,7 @@ signals:
 private:
     void rebuild();
 
-    Router *m_router;
+    QPointer<Router> m_router;
     PageWrapper m_wrapper;
     QWidget *m_shown = nullptr; // wrapper output or page
     QWidget *m_page = nullptr;

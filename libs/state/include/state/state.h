@@ -147,11 +147,13 @@ private:
     void announce(const S &previous)
     {
         auto keep = shared_from_this();
+        const quint64 serial = ++m_announcements;
         const S current = *m_state;
         propagate();
         auto listeners = m_listeners;
         for (const auto &[id, fn] : listeners) {
-            if (disposed)
+            // A newer change, made by a dependent or a listener, has told everyone already.
+            if (disposed || serial != m_announcements)
                 return;
             const bool stillThere = std::any_of(m_listeners.begin(), m_listeners.end(),
                                                 [id = id](const auto &l) { return l.first == id; });
@@ -163,6 +165,7 @@ private:
     std::optional<S> m_state;
     std::optional<S> m_beforeBuild;
     bool m_deferred = false;
+    quint64 m_announcements = 0;
     std::vector<std::pair<quint64, std::shared_ptr<Listener>>> m_listeners;
 };
 
@@ -525,6 +528,9 @@ public:
     const detail::Key &key() const { return m_spec->key; }
 
 private:
+    template <class, class, class>
+    friend class NotifierProviderFamily;
+    explicit NotifierProvider(std::shared_ptr<const detail::Spec<Recipe>> spec) : m_spec(std::move(spec)) {}
     std::shared_ptr<const detail::Spec<Recipe>> m_spec;
 };
 
@@ -665,6 +671,54 @@ private:
     static typename Member::Recipe bind(FamilyRecipe build, Arg arg)
     {
         return [build = std::move(build), arg = std::move(arg)](const Ref &ref) { return build(ref, arg); };
+    }
+    std::shared_ptr<const Def> m_def;
+};
+
+// One NotifierProvider<N, S> per parameter value; the notifier is made from the
+// parameter (default: N(arg)).
+template <class N, class S, class Arg>
+class NotifierProviderFamily {
+public:
+    using Member = NotifierProvider<N, S>;
+    using Create = std::function<std::shared_ptr<N>(const Arg &)>;
+
+    explicit NotifierProviderFamily(Lifetime lifetime = Lifetime::KeepAlive)
+        : NotifierProviderFamily(Create([](const Arg &arg) { return std::make_shared<N>(arg); }), lifetime)
+    {
+    }
+    explicit NotifierProviderFamily(Create create, Lifetime lifetime = Lifetime::KeepAlive)
+        : m_def(std::make_shared<Def>(Def{std::move(create), lifetime}))
+    {
+    }
+
+    Member operator()(const Arg &arg) const
+    {
+        auto spec = std::make_shared<detail::Spec<typename Member::Recipe>>();
+        spec->key = detail::Key{m_def.get(), std::make_shared<const detail::ArgHolder<Arg>>(arg)};
+        spec->recipe = bind(m_def->create, arg);
+        spec->lifetime = m_def->lifetime;
+        spec->bindFamily = [arg](const void *familyRecipe) {
+            return bind(*static_cast<const Create *>(familyRecipe), arg);
+        };
+        return Member(std::move(spec));
+    }
+
+    // Another notifier for every member.
+    Override overrideWith(Create create) const
+    {
+        return Override(detail::Key{m_def.get(), nullptr}, true, std::make_shared<const Create>(std::move(create)));
+    }
+    const void *familyDef() const { return m_def.get(); }
+
+private:
+    struct Def {
+        Create create;
+        Lifetime lifetime;
+    };
+    static typename Member::Recipe bind(Create create, Arg arg)
+    {
+        return {[create = std::move(create), arg = std::move(arg)] { return create(arg); }, std::nullopt};
     }
     std::shared_ptr<const Def> m_def;
 };
