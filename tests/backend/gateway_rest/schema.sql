@@ -88,6 +88,12 @@ CREATE FUNCTION refuse(p_reason text) RETURNS void LANGUAGE plpgsql AS
 $$ BEGIN RAISE EXCEPTION 'Refused: %', p_reason USING DETAIL = 'the detail', HINT = 'the hint'; END $$;
 CREATE FUNCTION pay_first() RETURNS void LANGUAGE plpgsql AS
 $$ BEGIN RAISE SQLSTATE 'PT402' USING MESSAGE = 'Payment required'; END $$;
+CREATE FUNCTION teapot() RETURNS void LANGUAGE plpgsql AS
+$$ BEGIN RAISE SQLSTATE 'PGRST' USING
+     MESSAGE = '{"code":"T1","message":"Short and stout","details":"d","hint":null}',
+     DETAIL = '{"status":418,"headers":{"X-Kind":"teapot"}}'; END $$;
+CREATE FUNCTION broken_raise() RETURNS void LANGUAGE plpgsql AS
+$$ BEGIN RAISE SQLSTATE 'PGRST' USING MESSAGE = 'not json', DETAIL = '{}'; END $$;
 CREATE FUNCTION staff_only() RETURNS void LANGUAGE plpgsql AS
 $$ BEGIN RAISE EXCEPTION 'Unauthorized: staff only' USING ERRCODE = '42501'; END $$;
 
