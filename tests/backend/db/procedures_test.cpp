@@ -788,6 +788,13 @@ TEST(Procedures, Announcements) {
     EXPECT_EQ(feed.at(0, 1), "1");
     EXPECT_EQ(l.call(l.staff, "SELECT delete_admin_notification($1)", {"00000000-0000-0000-0000-00000000000b"}).message,
               "Notification not found.");
+    Result metrics = l.call(l.staff, "SELECT x->>'total_notifications', x->>'today_notifications', "
+                                     "x->>'total_announcements', x->>'push_sent' FROM get_admin_notification_metrics() AS x");
+    ASSERT_TRUE(metrics.ok) << metrics.message;
+    const std::string total = l.q("SELECT count(*) FROM notifications");
+    EXPECT_EQ(metrics.rows[0], (std::vector<std::optional<std::string>>{total, total, students, "0"}));
+    EXPECT_EQ(l.call(l.student, send, {"t", "m", "ALL_MEMBERS", std::nullopt, "key-5"}).message, kStaff);
+    EXPECT_EQ(l.call(l.student, "SELECT get_admin_notification_metrics()").message, kStaff);
 }
 
 TEST(Procedures, MemberPortalHelpers) {

@@ -361,3 +361,18 @@ TEST(Accounts, ResetAndDelete) {
               "0");
     EXPECT_EQ(s.run(Actor::service(), "SELECT app_private.delete_account($1, $2)", {staff, member}).sqlstate, "P0002");
 }
+
+TEST(Schema, DueNoticesAreWrittenOncePerLoanAndDate) {
+    Desk d;
+    const std::string soon = d.s.loan(d.copy, d.student, d.staff);
+    d.q("UPDATE loans SET due_date = now() + interval '3 hours' WHERE id = $1", {soon});
+    const std::string late = d.s.loan(d.s.copy(d.title), d.student2, d.staff);
+    d.q("UPDATE loans SET due_date = now() - interval '1 day' WHERE id = $1", {late});
+    d.s.loan(d.s.copy(d.title), d.student2, d.staff);  // due in 14 days: nothing yet
+    EXPECT_EQ(d.s.run(Actor::service(), "SELECT app_private.generate_due_notices()").value(), "2");
+    EXPECT_EQ(d.s.run(Actor::service(), "SELECT app_private.generate_due_notices()").value(), "0");
+    EXPECT_EQ(d.q("SELECT string_agg(type, ',' ORDER BY type) FROM notifications"), "DUE_SOON,OVERDUE");
+    // a renewal moves the due date, so the new date is reminded again later
+    d.q("UPDATE loans SET due_date = now() + interval '2 hours' WHERE id = $1", {late});
+    EXPECT_EQ(d.s.run(Actor::service(), "SELECT app_private.generate_due_notices()").value(), "1");
+}
