@@ -21,7 +21,8 @@ SELECT json_build_object(
   'tables', (SELECT coalesce(json_agg(json_build_object(
       'name', r.relname,
       'columns', (SELECT coalesce(json_agg(json_build_object(
-            'name', a.attname, 'type', format_type(a.atttypid, a.atttypmod), 'def', a.atthasdef)
+            'name', a.attname, 'type', format_type(a.atttypid, a.atttypmod), 'def', a.atthasdef,
+            'notnull', a.attnotnull)
             ORDER BY a.attnum), '[]')
           FROM pg_attribute a WHERE a.attrelid = r.oid AND a.attnum > 0 AND NOT a.attisdropped),
       'pk', (SELECT coalesce(json_agg(a.attname ORDER BY k.o), '[]')
@@ -92,7 +93,7 @@ std::shared_ptr<const Catalog> loadCatalog(PGconn* conn)
         ti.name = t.at("name").as_string().c_str();
         for (auto& c : t.at("columns").as_array())
             ti.columns.push_back({c.at("name").as_string().c_str(), c.at("type").as_string().c_str(),
-                                  c.at("def").as_bool()});
+                                  c.at("def").as_bool(), c.at("notnull").as_bool()});
         ti.primaryKey = strings(t.at("pk"));
         cat->tables.emplace(ti.name, std::move(ti));
     }

@@ -15,6 +15,7 @@ struct ColumnInfo {
     std::string name;
     std::string type;  // format_type(), safe to write into SQL
     bool hasDefault = false;
+    bool notNull = false;
 };
 
 struct TableInfo {

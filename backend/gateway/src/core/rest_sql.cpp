@@ -138,10 +138,12 @@ public:
         if (it == q_.levels.end() || it->second.order.empty()) return "";
         std::vector<std::string> terms;
         for (const OrderTerm& t : it->second.order) {
-            if (!n.table->column(t.column)) throw unknownColumn(n.table->name, t.column);
+            const ColumnInfo* col = n.table->column(t.column);
+            if (!col) throw unknownColumn(n.table->name, t.column);
             std::string s = n.alias + "." + quoteIdent(t.column) + (t.desc ? " DESC" : " ASC");
-            if (t.nulls == OrderTerm::Nulls::First) s += " NULLS FIRST";
-            if (t.nulls == OrderTerm::Nulls::Last) s += " NULLS LAST";
+            // a NOT NULL column has no nulls to place; leaving the clause out lets a plain index serve
+            if (!col->notNull && t.nulls == OrderTerm::Nulls::First) s += " NULLS FIRST";
+            if (!col->notNull && t.nulls == OrderTerm::Nulls::Last) s += " NULLS LAST";
             terms.push_back(std::move(s));
         }
         return " ORDER BY " + joinStrings(terms, ", ");
