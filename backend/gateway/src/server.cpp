@@ -172,7 +172,7 @@ private:
 
     void write(const std::string& method, const std::string& path, HttpResponse resp)
     {
-        auto res = std::make_shared<http::response<http::string_body>>();
+        auto res = std::make_unique<http::response<http::string_body>>();
         res->version(version_);
         res->result(static_cast<unsigned>(resp.status));
         for (auto& [n, v] : resp.headers) res->insert(n, v);
@@ -186,8 +186,9 @@ private:
                                log::num("us", elapsed.count()), log::num("bytes", static_cast<long long>(length)),
                                log::str("peer", peer_)});
         stream_.expires_after(server_->settings.requestTimeout);
+        bool keep = res->keep_alive();
         http::message_generator gen(std::move(*res));
-        beast::async_write(stream_, std::move(gen), [self = shared_from_this(), keep = res->keep_alive()](beast::error_code ec, std::size_t) {
+        beast::async_write(stream_, std::move(gen), [self = shared_from_this(), keep](beast::error_code ec, std::size_t) {
             self->stream_.expires_never();
             if (ec || !keep) return self->close();
             self->waitForRequest(self->server_->settings.idleTimeout);
