@@ -257,3 +257,23 @@ TEST(AccessMatrix, RefusalsReadAsSentences) {
         EXPECT_EQ(r.message.find("system_maintenance"), std::string::npos);
     }
 }
+
+// The gateway's own code bypasses row security but still meets the triggers:
+// none of its reads or writes may fail on a missing privilege.
+TEST(AccessMatrix, ServiceRoleReachesEveryTable) {
+    World w;
+    for (const auto& t : kMatrix) {
+        SCOPED_TRACE(t.table);
+        for (const char* sql : {t.select, t.update, t.remove}) {
+            w.s.raw("SAVEPOINT cell");
+            Result r = w.s.run(Actor::service(), w.fill(sql));
+            w.s.raw("ROLLBACK TO SAVEPOINT cell");
+            EXPECT_NE(r.sqlstate, "42501") << sql << ": " << r.message;
+        }
+    }
+    Result audit = w.s.run(Actor::service(), "INSERT INTO audit_logs (admin_id, action, entity_type) "
+                                             "VALUES ($1, 'DELETE_USER', 'USER_PROFILE') RETURNING admin_id",
+                           {w.ids["staff"]});
+    ASSERT_TRUE(audit.ok) << audit.message;
+    EXPECT_EQ(audit.value(), w.ids["staff"]);  // the service role names the actor itself
+}
