@@ -1,0 +1,165 @@
+// Renders the main screens offscreen, one PNG per screen name.
+#include "app/app_assets.h"
+#include "app/app_theme.h"
+#include "app/vesko_notification_host.h"
+#include "features/about/about_vesko_screen.h"
+#include "features/admin/screens/admin_shell.h"
+#include "features/admin/screens/placeholder_page.h"
+#include "features/auth/screens/change_password_screen.h"
+#include "features/auth/screens/login_screen.h"
+#include "features/auth/screens/member_change_password_screen.h"
+#include "features/auth/screens/splash_screen.h"
+#include "features/onboarding/onboarding_screen.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QEventLoop>
+#include <QMap>
+#include <QTimer>
+#include <cstdio>
+#include <functional>
+
+namespace {
+
+void settle(int ms)
+{
+    QEventLoop loop;
+    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
+    loop.exec();
+}
+
+Profile sampleAdmin()
+{
+    Profile p;
+    p.id = QStringLiteral("u1");
+    p.libraryId = QStringLiteral("admin01");
+    p.fullName = QStringLiteral("Amara Okafor");
+    p.role = UserRole::admin;
+    p.isActive = true;
+    return p;
+}
+
+struct Shot {
+    QSize size;
+    std::function<QWidget *()> build;
+    std::function<void(QWidget *)> prepare = {};
+};
+
+QMap<QString, Shot> shots()
+{
+    QMap<QString, Shot> m;
+    m["splash"] = {{1280, 720}, [] { return new SplashScreen; }};
+    m["splash_error"] = {{1280, 720}, [] {
+                             auto *s = new SplashScreen;
+                             AuthState st;
+                             st.status = AuthStatus::error;
+                             st.errorMessage = QStringLiteral(
+                                 "Library backend service is not initialized. Please check network/configuration and retry.");
+                             s->setAuthState(st);
+                             return s;
+                         }};
+    for (int i = 0; i < 3; ++i) {
+        m[QStringLiteral("onboarding_%1").arg(i + 1)] = {{1280, 720}, [i] {
+                                                             auto *o = new OnboardingScreen;
+                                                             for (int k = 0; k < i; ++k)
+                                                                 o->goToNextPage();
+                                                             return o;
+                                                         }};
+    }
+    m["login"] = {{1280, 720}, [] { return new LoginScreen; }};
+    m["login_error"] = {{1280, 720}, [] {
+                            auto *l = new LoginScreen;
+                            AuthState st;
+                            st.status = AuthStatus::inactive;
+                            l->setAuthState(st);
+                            return l;
+                        }};
+    m["login_forgot_sheet"] = {{1280, 720}, [] { return new LoginScreen; },
+                               [](QWidget *w) { static_cast<LoginScreen *>(w)->openForgotPasswordSheet(); }};
+    m["change_password"] = {{1280, 720}, [] {
+                                auto *c = new ChangePasswordScreen;
+                                c->setProfile(sampleAdmin());
+                                return c;
+                            }};
+    m["member_change_password"] = {{1280, 720}, [] { return new MemberChangePasswordScreen; }};
+    m["admin_shell_wide"] = {{1280, 720}, [] {
+                                 return new AdminShell(new PlaceholderPage(QStringLiteral("AdminUsersScreen")),
+                                                       QStringLiteral("/admin/users"), AdminWorkspaceMode::admin, sampleAdmin());
+                             }};
+    m["admin_shell_librarian"] = {{1280, 720}, [] {
+                                      return new AdminShell(new PlaceholderPage(QStringLiteral("AdminBooksScreen")),
+                                                            QStringLiteral("/admin/books"), AdminWorkspaceMode::librarian,
+                                                            std::nullopt);
+                                  }};
+    m["admin_shell_narrow"] = {{760, 720}, [] {
+                                   return new AdminShell(new PlaceholderPage(QStringLiteral("AdminCirculationScreen")),
+                                                         QStringLiteral("/admin/circulation"), AdminWorkspaceMode::librarian,
+                                                         sampleAdmin());
+                               }};
+    m["admin_shell_signout"] = {{1280, 720}, [] {
+                                    return new AdminShell(new PlaceholderPage(QStringLiteral("AdminDashboardScreen")),
+                                                          QStringLiteral("/admin"), AdminWorkspaceMode::admin, sampleAdmin());
+                                },
+                                [](QWidget *w) { static_cast<AdminShell *>(w)->confirmLogout(); }};
+    m["about"] = {{1280, 900}, [] { return new AboutVeskoScreen; }};
+    return m;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    QString out = QStringLiteral("build/screenshots");
+    QStringList names;
+    const QStringList args = app.arguments().mid(1);
+    for (int i = 0; i < args.size(); ++i) {
+        if (args[i] == QLatin1String("--out") && i + 1 < args.size())
+            out = args[++i];
+        else if (args[i] == QLatin1String("--list")) {
+            for (const QString &n : shots().keys())
+                std::printf("%s\n", qPrintable(n));
+            return 0;
+        } else
+            names << args[i];
+    }
+    if (AppAssets::path().isEmpty())
+        AppAssets::setPath(QStringLiteral(PAGORA_SOURCE_ASSETS));
+    AppTheme::loadFonts(AppAssets::path());
+    AppTheme::apply(app);
+    OnboardingScreen::setReduceMotion(true);
+
+    const auto all = shots();
+    if (names.isEmpty())
+        names = all.keys();
+    QDir().mkpath(out);
+    int failures = 0;
+    for (const QString &name : names) {
+        if (!all.contains(name)) {
+            std::fprintf(stderr, "unknown screen: %s\n", qPrintable(name));
+            ++failures;
+            continue;
+        }
+        const Shot &shot = all[name];
+        QWidget window;
+        window.resize(shot.size);
+        auto *page = shot.build();
+        page->setParent(&window);
+        page->setGeometry(QRect(QPoint(0, 0), shot.size));
+        window.show();
+        settle(50);
+        if (shot.prepare)
+            shot.prepare(page);
+        settle(900);
+        const QString file = QDir(out).filePath(name + QStringLiteral(".png"));
+        if (!window.grab().save(file)) {
+            std::fprintf(stderr, "could not write %s\n", qPrintable(file));
+            ++failures;
+        } else {
+            std::printf("%s\n", qPrintable(file));
+        }
+    }
+    return failures == 0 ? 0 : 1;
+}
