@@ -1,4 +1,5 @@
 #include "core/host_main.h"
+#include "core/win32_window.h"
 #include "plugins/native_plugins.h"
 #include "qt/qt_engine.h"
 #include "qt/qt_platform.h"
@@ -333,6 +334,7 @@ struct HostRun {
     QVariantList paintsWhenShown;
     QRect geometry;
     QSize minimum;
+    qreal ratio = 0;
     QString title;
     std::string err;
 
@@ -349,6 +351,7 @@ struct HostRun {
                 paintsWhenShown = app().property("testModulePaints").toList();
                 geometry = window->geometry();
                 minimum = window->minimumSize();
+                ratio = window->devicePixelRatioF();
                 title = window->windowTitle();
                 window->close();
             } else if (closeWhenEntryRan && app().property("testModuleRan").toBool()) {
@@ -384,8 +387,10 @@ TEST(HostProgram, ShowsTheWindowAfterTheFirstFrameAndExitsWithZeroWhenClosed)
     EXPECT_EQ(run.exitCode, 0) << run.err;
     ASSERT_TRUE(run.sawVisible);
     EXPECT_EQ(run.title, QStringLiteral("Pagora"));
-    EXPECT_EQ(run.geometry, QRect(10, 10, 1280, 720));  // this screen has 96 DPI
+    // In Qt's logical units whatever the screen's scale (also run with QT_SCALE_FACTOR set).
+    EXPECT_EQ(run.geometry, QRect(10, 10, 1280, 720));
     EXPECT_EQ(run.minimum, QSize(1024, 640));
+    EXPECT_DOUBLE_EQ(run.ratio, qEnvironmentVariable("QT_SCALE_FACTOR", QStringLiteral("1")).toDouble());
     // A frame was drawn before the window appeared, with the window still hidden.
     ASSERT_FALSE(run.paintsWhenShown.isEmpty());
     EXPECT_EQ(run.paintsWhenShown.first(), QVariant(false));
@@ -396,6 +401,35 @@ TEST(HostProgram, ShowsTheWindowAfterTheFirstFrameAndExitsWithZeroWhenClosed)
     // The plug-ins answered the module's very first call.
     EXPECT_EQ(app().property("testModuleFirstCall").toInt(), int(MethodResult::Kind::Success));
     EXPECT_EQ(hostWindow(), nullptr);
+}
+
+TEST(QtLayer, TitleBarFollowsThePaletteAndItsChanges)
+{
+    app();
+    const QPalette original = QGuiApplication::palette();
+    QPalette dark = original;
+    dark.setColor(QPalette::Window, QColor(0x20, 0x20, 0x20));
+    dark.setColor(QPalette::WindowText, QColor(0xF0, 0xF0, 0xF0));
+    QPalette light = original;
+    light.setColor(QPalette::Window, QColor(0xF0, 0xF0, 0xF0));
+    light.setColor(QPalette::WindowText, QColor(0x10, 0x10, 0x10));
+
+    QtPlatform platform({"Pagora"});
+    QApplication::setPalette(light);
+    {
+        Win32Window window(platform);
+        ASSERT_TRUE(window.createWindow(kWindowTitle, kWindowOrigin, kWindowSize));
+        auto *widget = static_cast<QWidget *>(window.windowHandle());
+        EXPECT_EQ(widget->property("pagoraDarkTitleBar"), QVariant(false));
+        QApplication::setPalette(dark);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(widget->property("pagoraDarkTitleBar"), QVariant(true));
+        QApplication::setPalette(light);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(widget->property("pagoraDarkTitleBar"), QVariant(false));
+    }
+    QApplication::setPalette(original);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
 TEST(HostProgram, ModuleThatDrawsNothingKeepsTheWindowHidden)
