@@ -139,6 +139,7 @@ QCoro::Task<void> RealtimeChannel::unsubscribe()
     m_wanted = false;
     m_joinTimer.stop();
     m_rejoinTimer.stop();
+    const bool wasOpen = m_state != State::closed;
     const bool wasLive = m_state == State::joined || m_state == State::joining;
     if (wasLive && m_client->isConnected()) {
         m_state = State::leaving;
@@ -146,10 +147,10 @@ QCoro::Task<void> RealtimeChannel::unsubscribe()
         m_leaveRef = m_client->push(m_topic, QStringLiteral("phx_leave"), QJsonObject(), m_joinRef);
         co_await acknowledged;
     }
-    if (m_state != State::closed) {
-        m_state = State::closed;
+    m_state = State::closed;
+    m_leaveRef.clear();
+    if (wasOpen)
         report(RealtimeSubscribeStatus::closed, QString());
-    }
 }
 
 void RealtimeChannel::report(RealtimeSubscribeStatus status, const QString &message)
