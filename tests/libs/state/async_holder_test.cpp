@@ -141,6 +141,19 @@ TEST_F(AsyncHolderTest, ResultOfASupersededComputationIsDropped)
     }
 }
 
+TEST_F(AsyncHolderTest, UnwatchedHolderInvalidatedWhileLoadingDropsTheOldResultAndRecomputesOnRead)
+{
+    Container c;
+    EXPECT_TRUE(c.read(valueProvider).isLoading());
+    c.invalidate(valueProvider); // nothing watches it: recomputed at the next read
+    EXPECT_EQ(pendingInts().calls(), 1);
+    pendingInts().complete(0, 100);
+    EXPECT_TRUE(c.read(valueProvider).isLoading());
+    ASSERT_EQ(pendingInts().calls(), 2);
+    pendingInts().complete(1, 5);
+    EXPECT_EQ(seen(c.read(valueProvider)), (Seen{false, true, 5, ""}));
+}
+
 TEST_F(AsyncHolderTest, ErrorOfASupersededComputationIsDroppedToo)
 {
     Container c;

@@ -810,8 +810,8 @@ QCoro::Task<> driveAsync(std::weak_ptr<ValueNode<AsyncValue<T>>> weak, AsyncBuil
         result = AsyncValue<T>::error(std::current_exception());
     }
     auto node = weak.lock();
-    if (!node || node->disposed || node->generation != generation)
-        co_return; // superseded or gone: dropped
+    if (!node || node->disposed || node->dirty || node->generation != generation)
+        co_return; // superseded (also by an invalidation waiting for the next read) or gone: dropped
     node->setState(std::move(*result));
 }
 
