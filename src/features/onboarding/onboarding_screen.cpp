@@ -299,7 +299,7 @@ OnboardingScreen::OnboardingScreen(QWidget *parent) : QWidget(parent), m_entranc
         cl->addSpacing(16);
         auto *text = spacedLabel(QString::fromUtf8(t.text), AppTheme::inter(15, QFont::Medium),
                                  AppColors::withOpacity(AppColors::ink, 0.85), 1.55);
-        text->setMaximumWidth(320);
+        text->setFixedWidth(320);
         cl->addWidget(text, 0, Qt::AlignHCenter);
         cl->addStretch();
         auto *effect = new QGraphicsOpacityEffect(content);
