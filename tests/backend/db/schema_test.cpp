@@ -189,6 +189,16 @@ TEST(Schema, DeletingWithHistoryWithdraws) {
                   {d.student2}),
               "1");
 
+    // deleting a copy that a hold waits on (an import rolled back) puts the member back in the queue
+    const std::string other = d.s.title(d.cat);
+    const std::string heldCopy = d.s.copy(other);
+    d.q("INSERT INTO reservations (title_id, user_id) VALUES ($1, $2)", {other, d.student});
+    d.q("SELECT app_private.offer_copy($1)", {heldCopy});
+    ASSERT_TRUE(d.asStaff("DELETE FROM book_copies WHERE accession_number IN ($1)", {heldCopy}).ok);
+    EXPECT_EQ(d.q("SELECT count(*) FROM book_copies WHERE accession_number = $1", {heldCopy}), "0");
+    EXPECT_EQ(d.q("SELECT status || coalesce(assigned_copy, '-') FROM reservations WHERE title_id = $1", {other}),
+              "PENDING-");
+
     // a title with a live copy is kept by its foreign key
     const std::string live = d.s.title(d.cat);
     d.s.copy(live);
