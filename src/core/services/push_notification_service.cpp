@@ -1,5 +1,10 @@
 #include "core/services/push_notification_service.h"
 
+#include "async/exception.h"
+#include "backend_client/supabase.h"
+#include "core/platform/module_channels.h"
+#include "services/supabase/supabase_service.h"
+
 PushNotificationService::PushNotificationService(std::shared_ptr<DeviceTokenRevoker> repository,
                                                  std::function<QCoro::Task<bool>()> openSettings)
     : m_repository(std::move(repository)), m_openSettings(std::move(openSettings))
@@ -49,4 +54,26 @@ QCoro::Task<void> PushNotificationService::openNotificationSettings()
         co_await m_openSettings();
     } catch (...) {
     }
+}
+
+QCoro::Task<bool> PushNotificationService::openSystemSettings()
+{
+    const embedding::MethodResult result =
+        co_await ModuleChannels::invoke(ModuleChannels::permissionHandler, QStringLiteral("openAppSettings"));
+    const bool opened = result.kind == embedding::MethodResult::Kind::Success && result.value.toBool();
+    co_return opened;
+}
+
+QCoro::Task<void> SupabaseDeviceTokenRevoker::revokeDeviceToken(QString token)
+{
+    std::optional<QString> failure;
+    try {
+        pagora::backend::QueryBuilder call =
+            SupabaseService::client()->rpc(QStringLiteral("revoke_device_token"), QJsonObject{{QStringLiteral("p_fcm_token"), token}});
+        co_await call.execute();
+    } catch (const std::exception &e) {
+        failure = pagora::stripExceptionPrefix(pagora::errorText(e));
+    }
+    if (failure)
+        throw pagora::Exception(QStringLiteral("Failed to revoke device token: ") + *failure);
 }

@@ -40,9 +40,34 @@ public:
 
     bool isInitialized() const { return m_initialized; }
 
+    // The permission handler's openAppSettings through the host.
+    static QCoro::Task<bool> openSystemSettings();
+
 private:
     std::shared_ptr<DeviceTokenRevoker> m_repository;
     std::function<QCoro::Task<bool>()> m_openSettings;
     bool m_initialized = false;
     std::optional<QString> m_token; // never set on this platform
 };
+
+#include <state/state.h>
+
+// revoke_device_token over the process's backend client.
+class SupabaseDeviceTokenRevoker : public DeviceTokenRevoker {
+public:
+    QCoro::Task<void> revokeDeviceToken(QString token) override;
+};
+
+inline const auto pushNotificationServiceProvider = pagora::state::Provider<std::shared_ptr<IPushNotificationService>>(
+    [](const pagora::state::Ref &) -> std::shared_ptr<IPushNotificationService> {
+        return std::make_shared<PushNotificationService>(std::make_shared<SupabaseDeviceTokenRevoker>(),
+                                                         &PushNotificationService::openSystemSettings);
+    });
+
+inline const auto notificationPermissionGrantedProvider = pagora::state::FutureProvider<bool>(
+    [](const pagora::state::Ref &ref) -> QCoro::Task<bool> {
+        const std::shared_ptr<IPushNotificationService> service = ref.watch(pushNotificationServiceProvider);
+        const bool granted = co_await service->isPermissionGranted();
+        co_return granted;
+    },
+    pagora::state::Lifetime::AutoDispose);

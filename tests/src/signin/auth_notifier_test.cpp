@@ -41,6 +41,7 @@ class AuthNotifierTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
+        pagora::testing::ensureApplication();
         qunsetenv("PAGORA_MAIL_DOMAIN");
         backend = std::make_unique<FakeAuthBackend>();
         credentials = std::make_shared<FakeCredentials>();
@@ -61,29 +62,23 @@ protected:
             co_return;
         };
         deps.autoLoginDelay = std::chrono::milliseconds(20);
-        notifier = std::make_unique<AuthNotifier>(std::move(deps));
-        QObject::connect(notifier.get(), &AuthNotifier::stateChanged,
-                         [this](const AuthState &s) { statuses.append(s.status); });
-        return *notifier;
+        container = std::make_unique<pagora::state::Container>(std::vector<pagora::state::Override>{
+            authProvider.overrideWith([deps] { return std::make_shared<AuthNotifier>(deps); })});
+        subscription = container->listen(authProvider,
+                                         [this](const AuthState &, const AuthState &next) { statuses.append(next.status); });
+        return container->notifier(authProvider);
     }
 
-    // Runs the event loop until the state satisfies `pred` (fails after 5 s).
+    // Runs the event loop until the state satisfies `pred`.
     template<typename Pred>
     void waitFor(Pred pred)
     {
-        if (pred(notifier->state()))
-            return;
-        QEventLoop loop;
-        QTimer deadline;
-        deadline.setSingleShot(true);
-        QObject::connect(&deadline, &QTimer::timeout, &loop, &QEventLoop::quit);
-        QObject::connect(notifier.get(), &AuthNotifier::stateChanged, &loop, [&](const AuthState &s) {
-            if (pred(s))
-                loop.quit();
-        });
-        deadline.start(5000);
-        loop.exec();
-        ASSERT_TRUE(pred(notifier->state())) << authStatusName(notifier->state().status).toStdString();
+        pagora::testing::runUntil([&] { return pred(container->read(authProvider)); });
+    }
+    // Lets the start-up (initialize and its delayed fallback) finish.
+    void settle()
+    {
+        waitFor([](const AuthState &s) { return s.status != AuthStatus::initializing; });
     }
     void waitForStatus(AuthStatus status)
     {
@@ -96,7 +91,8 @@ protected:
     CountingPush push;
     QStringList clearedFor;
     QList<AuthStatus> statuses;
-    std::unique_ptr<AuthNotifier> notifier; // destroyed before the backend
+    std::unique_ptr<pagora::state::Container> container; // destroyed before the backend
+    pagora::state::Subscription subscription;
 };
 
 } // namespace
@@ -190,8 +186,9 @@ TEST_F(AuthNotifierTest, ProfileDecidesTheStatus)
          "Failed to load profile. Please check your connection and try again."},
         {activeStudent, {}, {}, AuthStatus::authenticated, std::nullopt},
     };
+    backend->sessionNow = FakeAuthBackend::session(FakeAuthBackend::user(QStringLiteral("u1")));
     AuthNotifier &n = make();
-    run(n.initialize());
+    settle();
     for (const auto &c : cases) {
         backend->profiles.clear();
         if (c.row)
@@ -207,7 +204,7 @@ TEST_F(AuthNotifierTest, SignInTrimsRemembersAndLoadsTheProfile)
 {
     backend->profiles.insert(QStringLiteral("u1"), row(activeStudent));
     AuthNotifier &n = make();
-    run(n.initialize());
+    settle();
     run(n.signIn(QStringLiteral("  2026LIB001 "), QStringLiteral("Secret123")));
     EXPECT_EQ(n.state().status, AuthStatus::authenticated);
     ASSERT_EQ(backend->signIns.size(), 1);
@@ -220,7 +217,7 @@ TEST_F(AuthNotifierTest, SignInTrimsRemembersAndLoadsTheProfile)
 TEST_F(AuthNotifierTest, SignInFailures)
 {
     AuthNotifier &n = make();
-    run(n.initialize());
+    settle();
     const quint64 before = n.requestGeneration();
     run(n.signIn(QStringLiteral("   "), QStringLiteral("x")));
     EXPECT_EQ(n.state().errorMessage, "Please enter both Library ID and Password.");
@@ -246,7 +243,7 @@ TEST_F(AuthNotifierTest, SecondSignInWhileAuthenticatingIsIgnored)
 {
     backend->hold = true;
     AuthNotifier &n = make();
-    run(n.initialize());
+    settle();
     auto first = n.signIn(QStringLiteral("2026LIB001"), QStringLiteral("Secret123"));
     EXPECT_EQ(n.state().status, AuthStatus::authenticating);
     run(n.signIn(QStringLiteral("2026LIB001"), QStringLiteral("Secret123")));
@@ -314,7 +311,7 @@ TEST_F(AuthNotifierTest, EventsReloadOnlyWhenNeeded)
 {
     backend->profiles.insert(QStringLiteral("u1"), row(activeStudent));
     AuthNotifier &n = make();
-    run(n.initialize());
+    settle();
     run(n.signIn(QStringLiteral("2026LIB001"), QStringLiteral("Secret123")));
     const int fetches = backend->profileFetches;
     backend->fire(AuthChangeEvent::tokenRefreshed, backend->sessionNow);
@@ -337,7 +334,7 @@ TEST_F(AuthNotifierTest, SignOutDropsTheLoadInFlightAndForgetsEverything)
     credentials->libraryId = QStringLiteral("2026LIB001");
     credentials->password = QStringLiteral("Secret123");
     AuthNotifier &n = make();
-    run(n.initialize());
+    settle();
     backend->hold = true;
     auto load = n.loadProfile(FakeAuthBackend::user(QStringLiteral("u1")));
     backend->hold = false;
@@ -358,7 +355,7 @@ TEST_F(AuthNotifierTest, FailedBackendSignOutKeepsTheStatusWithAMessage)
 {
     backend->profiles.insert(QStringLiteral("u1"), row(activeStudent));
     AuthNotifier &n = make();
-    run(n.initialize());
+    settle();
     run(n.signIn(QStringLiteral("2026LIB001"), QStringLiteral("Secret123")));
     backend->signOutError = std::make_exception_ptr(pagora::backend::NetworkException(QStringLiteral("down")));
     run(n.signOut());
@@ -371,7 +368,7 @@ TEST_F(AuthNotifierTest, RetryReloadsForTheSameUser)
 {
     backend->profiles.insert(QStringLiteral("u1"), row(activeStudent));
     AuthNotifier &n = make();
-    run(n.initialize());
+    settle();
     backend->profileError = std::make_exception_ptr(pagora::backend::NetworkException(QStringLiteral("down")));
     run(n.signIn(QStringLiteral("2026LIB001"), QStringLiteral("Secret123")));
     EXPECT_EQ(n.state().status, AuthStatus::error);
@@ -391,7 +388,7 @@ TEST_F(AuthNotifierTest, ForcedPasswordChange)
     backend->profiles.insert(QStringLiteral("u1"),
                              row(R"({"id":"u1","library_id":"2026lib001","role":"FACULTY","is_active":true,"requires_password_change":true})"));
     AuthNotifier &n = make();
-    run(n.initialize());
+    settle();
     run(n.signIn(QStringLiteral("2026LIB001"), QStringLiteral("Secret123")));
     ASSERT_EQ(n.state().status, AuthStatus::passwordChangeRequired);
 
@@ -432,7 +429,7 @@ TEST_F(AuthNotifierTest, VoluntaryPasswordChange)
 {
     backend->profiles.insert(QStringLiteral("u1"), row(activeStudent));
     AuthNotifier &n = make();
-    run(n.initialize());
+    settle();
     run(n.signIn(QStringLiteral("2026LIB001"), QStringLiteral("Secret123"), false));
     backend->accounts.insert(QStringLiteral("u1@mail.test"), {FakeAuthBackend::user(QStringLiteral("u1")), QStringLiteral("Secret123")});
 

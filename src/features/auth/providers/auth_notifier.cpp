@@ -2,10 +2,12 @@
 
 #include "async/exception.h"
 #include "backend_client/errors.h"
+#include "core/services/app_cache_service.h"
 #include "core/services/push_notification_service.h"
 #include "features/auth/services/auth_backend.h"
 #include "features/auth/services/remembered_credentials.h"
 #include "features/auth/utils/auth_utils.h"
+#include "services/supabase/supabase_service.h"
 
 #include <QCoroTimer>
 #include <QJsonArray>
@@ -70,10 +72,37 @@ QJsonObject voluntaryChangeAudit(const User &updated, const Profile &profile)
 
 } // namespace
 
-AuthNotifier::AuthNotifier(Dependencies dependencies, QObject *parent)
-    : QObject(parent), m_deps(std::move(dependencies)), m_state(AuthState::initial())
+AuthNotifier::Dependencies AuthNotifier::defaultDependencies()
 {
+    Dependencies deps;
+    deps.client = [] { return SupabaseService::authBackend(); };
+    deps.credentials = std::make_shared<SystemRememberedCredentials>();
+    deps.clearUserScopedCaches = [](QString userId) { return AppCacheService::instance().clearUserScopedCaches(userId); };
+    return deps;
+}
+
+AuthNotifier::AuthNotifier() : AuthNotifier(defaultDependencies()) {}
+
+AuthNotifier::AuthNotifier(Dependencies dependencies) : m_deps(std::move(dependencies)) {}
+
+AuthState AuthNotifier::build()
+{
+    QPointer<AuthNotifier> self(this);
+    ref().onDispose([self] {
+        if (self && self->m_unsubscribe) {
+            self->m_unsubscribe();
+            self->m_unsubscribe = nullptr;
+        }
+    });
     QTimer::singleShot(0, this, [this] { initialize(); });
+    return AuthState::initial();
+}
+
+IPushNotificationService *AuthNotifier::pushService()
+{
+    if (m_deps.pushService)
+        return m_deps.pushService();
+    return ref().read(pushNotificationServiceProvider).get();
 }
 
 AuthNotifier::~AuthNotifier()
@@ -87,14 +116,6 @@ AuthBackend *AuthNotifier::client() const
     return m_deps.client ? m_deps.client() : nullptr;
 }
 
-void AuthNotifier::setState(AuthState state)
-{
-    const bool changed = !(state == m_state);
-    m_state = std::move(state);
-    if (changed)
-        emit stateChanged(m_state);
-}
-
 QCoro::Task<void> AuthNotifier::initialize()
 {
     if (m_unsubscribe) {
@@ -103,7 +124,7 @@ QCoro::Task<void> AuthNotifier::initialize()
     }
     AuthBackend *backend = client();
     if (!backend) {
-        setState(m_state.copyWith({.status = AuthStatus::error, .errorMessage = notInitializedMessage}));
+        setState(state().copyWith({.status = AuthStatus::error, .errorMessage = notInitializedMessage}));
         co_return;
     }
     QPointer<AuthNotifier> self(this);
@@ -125,7 +146,7 @@ QCoro::Task<void> AuthNotifier::autoLoginAfterDelay()
     timer.setSingleShot(true);
     timer.start(m_deps.autoLoginDelay);
     co_await timer;
-    if (!self || m_state.status != AuthStatus::initializing)
+    if (!self || state().status != AuthStatus::initializing)
         co_return;
     AuthBackend *backend = client();
     if (backend && backend->currentSession())
@@ -150,7 +171,7 @@ void AuthNotifier::onAuthEvent(AuthChangeEvent event, const std::optional<Sessio
     case AuthChangeEvent::userUpdated:
         if (!session)
             return;
-        if (m_state.user && m_state.user->id() == session->user.id() && m_state.profile)
+        if (state().user && state().user->id() == session->user.id() && state().profile)
             return;
         loadProfile(session->user);
         return;
@@ -162,8 +183,8 @@ void AuthNotifier::onAuthEvent(AuthChangeEvent event, const std::optional<Sessio
 QCoro::Task<void> AuthNotifier::handleSignedOut()
 {
     ++m_requestGeneration;
-    if (m_state.user)
-        clearCaches(m_state.user->id()); // not awaited
+    if (state().user)
+        clearCaches(state().user->id()); // not awaited
     setState(AuthState::signedOut());
     co_return;
 }
@@ -181,11 +202,11 @@ QCoro::Task<void> AuthNotifier::clearCaches(QString userId)
 QCoro::Task<void> AuthNotifier::loadProfile(User user)
 {
     const quint64 generation = ++m_requestGeneration;
-    setState(m_state.copyWith({.status = AuthStatus::initializing, .user = user}));
+    setState(state().copyWith({.status = AuthStatus::initializing, .user = user}));
     AuthBackend *backend = client();
     if (!backend) {
         if (generation == m_requestGeneration)
-            setState(m_state.copyWith({.status = AuthStatus::error, .errorMessage = unavailableMessage}));
+            setState(state().copyWith({.status = AuthStatus::error, .errorMessage = unavailableMessage}));
         co_return;
     }
     try {
@@ -193,7 +214,7 @@ QCoro::Task<void> AuthNotifier::loadProfile(User user)
         if (generation != m_requestGeneration)
             co_return;
         if (!row) {
-            setState(m_state.copyWith(
+            setState(state().copyWith(
                 {.status = AuthStatus::profileMissing,
                  .errorMessage = QString::fromUtf8("Your library account is not fully set up. Please contact the administrator."),
                  .clearProfile = true}));
@@ -202,23 +223,23 @@ QCoro::Task<void> AuthNotifier::loadProfile(User user)
         const bool flag = forcedChangeFlag(*row, user);
         const Profile profile = Profile::fromJson(*row, flag);
         if (!profile.isActive) {
-            setState(m_state.copyWith(
+            setState(state().copyWith(
                 {.status = AuthStatus::inactive,
                  .profile = profile,
                  .errorMessage = QString::fromUtf8("Your library account is inactive. Please contact the library administrator.")}));
         } else if (profile.role == UserRole::unknown) {
-            setState(m_state.copyWith(
+            setState(state().copyWith(
                 {.status = AuthStatus::unknownRole,
                  .profile = profile,
                  .errorMessage = QString::fromUtf8("Your account has an unrecognized role. Please contact the administrator.")}));
         } else if (flag) {
-            setState(m_state.copyWith({.status = AuthStatus::passwordChangeRequired, .profile = profile}));
+            setState(state().copyWith({.status = AuthStatus::passwordChangeRequired, .profile = profile}));
         } else {
-            setState(m_state.copyWith({.status = AuthStatus::authenticated, .profile = profile}));
+            setState(state().copyWith({.status = AuthStatus::authenticated, .profile = profile}));
         }
     } catch (...) {
         if (generation == m_requestGeneration)
-            setState(m_state.copyWith(
+            setState(state().copyWith(
                 {.status = AuthStatus::error,
                  .errorMessage = QString::fromUtf8("Failed to load profile. Please check your connection and try again.")}));
     }
@@ -226,20 +247,20 @@ QCoro::Task<void> AuthNotifier::loadProfile(User user)
 
 QCoro::Task<void> AuthNotifier::signIn(QString libraryId, QString password, bool remember)
 {
-    if (m_state.status == AuthStatus::authenticating)
+    if (state().status == AuthStatus::authenticating)
         co_return;
     const QString id = libraryId.trimmed();
     if (id.isEmpty() || password.isEmpty()) {
-        setState(m_state.copyWith(
+        setState(state().copyWith(
             {.status = AuthStatus::error, .errorMessage = QString::fromUtf8("Please enter both Library ID and Password.")}));
         co_return;
     }
     const quint64 generation = ++m_requestGeneration;
-    setState(m_state.copyWith({.status = AuthStatus::authenticating}));
+    setState(state().copyWith({.status = AuthStatus::authenticating}));
     AuthBackend *backend = client();
     if (!backend) {
         if (generation == m_requestGeneration)
-            setState(m_state.copyWith({.status = AuthStatus::error, .errorMessage = unavailableMessage}));
+            setState(state().copyWith({.status = AuthStatus::error, .errorMessage = unavailableMessage}));
         co_return;
     }
     std::optional<QString> failure;
@@ -248,7 +269,7 @@ QCoro::Task<void> AuthNotifier::signIn(QString libraryId, QString password, bool
         if (generation != m_requestGeneration)
             co_return;
         if (!user) {
-            setState(m_state.copyWith({.status = AuthStatus::error, .errorMessage = AuthUtils::invalidCredentialsMessage}));
+            setState(state().copyWith({.status = AuthStatus::error, .errorMessage = AuthUtils::invalidCredentialsMessage}));
             co_return;
         }
         if (remember && m_deps.credentials) {
@@ -265,7 +286,7 @@ QCoro::Task<void> AuthNotifier::signIn(QString libraryId, QString password, bool
         failure = AuthUtils::mapAuthError(pagora::Exception(QString::fromUtf8("unknown failure")));
     }
     if (failure && generation == m_requestGeneration)
-        setState(m_state.copyWith({.status = AuthStatus::error, .errorMessage = *failure}));
+        setState(state().copyWith({.status = AuthStatus::error, .errorMessage = *failure}));
 }
 
 QCoro::Task<void> AuthNotifier::tryAutoLoginFromPrefs()
@@ -281,7 +302,7 @@ QCoro::Task<void> AuthNotifier::tryAutoLoginFromPrefs()
         }
     } catch (...) {
     }
-    if (m_state.status == AuthStatus::initializing)
+    if (state().status == AuthStatus::initializing)
         setState(AuthState::signedOut());
 }
 
@@ -289,7 +310,7 @@ QCoro::Task<void> AuthNotifier::signOut()
 {
     ++m_requestGeneration;
     try {
-        if (IPushNotificationService *push = m_deps.pushService ? m_deps.pushService() : nullptr)
+        if (IPushNotificationService *push = pushService())
             co_await push->revokeToken();
     } catch (...) {
     }
@@ -300,8 +321,8 @@ QCoro::Task<void> AuthNotifier::signOut()
         } catch (...) {
         }
     }
-    if (m_state.user)
-        co_await clearCaches(m_state.user->id());
+    if (state().user)
+        co_await clearCaches(state().user->id());
     bool failed = false;
     try {
         if (AuthBackend *backend = client())
@@ -310,7 +331,7 @@ QCoro::Task<void> AuthNotifier::signOut()
         failed = true;
     }
     if (failed)
-        setState(m_state.copyWith({.errorMessage = QString::fromUtf8("Failed to sign out properly. Please check your connection.")}));
+        setState(state().copyWith({.errorMessage = QString::fromUtf8("Failed to sign out properly. Please check your connection.")}));
     else
         setState(AuthState::signedOut());
 }
@@ -319,12 +340,12 @@ QCoro::Task<void> AuthNotifier::retry()
 {
     AuthBackend *backend = client();
     if (!backend) {
-        setState(m_state.copyWith({.status = AuthStatus::error, .errorMessage = unavailableMessage}));
+        setState(state().copyWith({.status = AuthStatus::error, .errorMessage = unavailableMessage}));
         co_return;
     }
     std::optional<User> user = backend->currentUser();
     if (!user)
-        user = m_state.user;
+        user = state().user;
     if (!user) {
         if (const auto session = backend->currentSession())
             user = session->user;
@@ -387,14 +408,14 @@ QCoro::Task<void> AuthNotifier::changePassword(QString newPassword, std::optiona
 
     co_await rememberPassword(password);
 
-    const std::optional<Profile> profile = m_state.profile;
+    const std::optional<Profile> profile = state().profile;
     const QJsonObject audit = forcedChangeAudit(*updated, profile);
     co_await writeAudit(audit);
 
     AuthState::Changes changes{.status = AuthStatus::authenticated, .user = *updated};
-    if (m_state.profile)
-        changes.profile = m_state.profile->copyWith({.requiresPasswordChange = false});
-    setState(m_state.copyWith(changes));
+    if (state().profile)
+        changes.profile = state().profile->copyWith({.requiresPasswordChange = false});
+    setState(state().copyWith(changes));
 }
 
 QCoro::Task<void> AuthNotifier::updateMemberPassword(QString currentPassword, QString newPassword)
@@ -406,15 +427,15 @@ QCoro::Task<void> AuthNotifier::updateMemberPassword(QString currentPassword, QS
     if (const auto session = backend->currentSession())
         user = session->user;
     if (!user)
-        user = m_state.user;
-    if (!user || !m_state.profile)
+        user = state().user;
+    if (!user || !state().profile)
         throw pagora::Exception(QString::fromUtf8("You must be signed in to change your password."));
     if (currentPassword.isEmpty())
         throw pagora::Exception(QString::fromUtf8("Please enter your current password."));
     if (const auto problem = AuthUtils::validatePassword(newPassword, currentPassword, false))
         throw pagora::Exception(*problem);
     const QString password = newPassword.trimmed();
-    const Profile profile = *m_state.profile;
+    const Profile profile = *state().profile;
 
     const QString email = user->email().isEmpty() ? AuthUtils::libraryIdToEmail(profile.libraryId) : user->email();
     const QString incorrect = QString::fromUtf8("Current password is incorrect.");
@@ -446,5 +467,5 @@ QCoro::Task<void> AuthNotifier::updateMemberPassword(QString currentPassword, QS
     co_await rememberPassword(password);
     const QJsonObject audit = voluntaryChangeAudit(*updated, profile);
     co_await writeAudit(audit);
-    setState(m_state.copyWith({.user = *updated}));
+    setState(state().copyWith({.user = *updated}));
 }

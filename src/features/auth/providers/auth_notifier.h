@@ -5,6 +5,7 @@
 #include <QCoroTask>
 #include <QObject>
 #include <QPointer>
+#include <state/state.h>
 #include <chrono>
 #include <functional>
 #include <memory>
@@ -14,15 +15,15 @@ class AuthBackend;
 class RememberedCredentials;
 class IPushNotificationService;
 
-// The only code that changes the signed-in state. No operation raises except the two
-// password changes, whose error message is the text to show.
-class AuthNotifier : public QObject {
-    Q_OBJECT
+// The only code that changes the signed-in state (the state of authProvider). No
+// operation raises except the two password changes, whose error message is the text to show.
+class AuthNotifier : public pagora::state::Notifier<AuthState> {
 public:
     struct Dependencies {
         // The backend when its client was initialised, else null. Asked afresh each time.
         std::function<AuthBackend *()> client;
         std::shared_ptr<RememberedCredentials> credentials;
+        // Empty: the service of pushNotificationServiceProvider.
         std::function<IPushNotificationService *()> pushService;
         // Drops the member's response-cache keys.
         std::function<QCoro::Task<void>(QString)> clearUserScopedCaches;
@@ -33,11 +34,15 @@ public:
         QStringLiteral("Library backend service is not initialized. Please check network/configuration and retry.");
     static inline const QString unavailableMessage = QStringLiteral("Backend service is unavailable.");
 
-    // Starts in the initial state and schedules initialize() for the next turn of the event loop.
-    explicit AuthNotifier(Dependencies dependencies, QObject *parent = nullptr);
+    // The process's backend, credential store, push service and response cache.
+    static Dependencies defaultDependencies();
+
+    AuthNotifier();
+    explicit AuthNotifier(Dependencies dependencies);
     ~AuthNotifier() override;
 
-    const AuthState &state() const { return m_state; }
+    // The initial state; initialize() runs on the next turn of the event loop.
+    AuthState build() override;
 
     QCoro::Task<void> initialize();
     QCoro::Task<void> signIn(QString libraryId, QString password, bool remember = true);
@@ -53,12 +58,7 @@ public:
 
     quint64 requestGeneration() const { return m_requestGeneration; }
 
-signals:
-    // Only for a state that differs from the previous one.
-    void stateChanged(const AuthState &state);
-
 private:
-    void setState(AuthState state);
     void onAuthEvent(pagora::backend::AuthChangeEvent event, const std::optional<pagora::backend::Session> &session);
     QCoro::Task<void> clearCaches(QString userId);
     QCoro::Task<void> rememberPassword(QString password);
@@ -67,8 +67,12 @@ private:
     QCoro::Task<void> autoLoginAfterDelay();
     AuthBackend *client() const;
 
+    IPushNotificationService *pushService();
+
     Dependencies m_deps;
-    AuthState m_state;
     std::function<void()> m_unsubscribe;
     quint64 m_requestGeneration = 0;
 };
+
+inline const auto authProvider = pagora::state::NotifierProvider<AuthNotifier, AuthState>(
+    [] { return std::make_shared<AuthNotifier>(); });
