@@ -474,6 +474,19 @@ TEST_F(RestProtocol, SingleObject)
          {406, {}, nullptr},
          Call{"GET", "book_copies", {{"select", "location"}, {"title_id", "eq." T1}}},
          R"([{"location":"Shelf 1"},{"location":"Shelf 1"}])"},
+        {"a delete of two rows asked as one object deletes nothing",
+         Who::Admin,
+         {"DELETE", "notifications", {{"user_id", "not.is.null"}},
+          {{"prefer", "return=representation"}, {"accept", "application/vnd.pgrst.object+json"}}},
+         {406, {}, nullptr},
+         Call{"GET", "notifications", {{"select", "title"}, {"order", "title"}}},
+         R"([{"title":"Announcement"},{"title":"Due soon"},{"title":"Overdue"}])"},
+        {"an update of one row as one object, with an embed",
+         Who::Admin,
+         {"PATCH", "book_titles", {{"id", "eq." T1}, {"select", "title,categories(code),book_copies(accession_number)"},
+                                   {"book_copies.order", "accession_number"}},
+          {{"prefer", "return=representation"}, {"accept", "application/vnd.pgrst.object+json"}}, R"({"title":"Alpha 2"})"},
+         {200, {}, R"({"title":"Alpha 2","categories":{"code":"GEN"},"book_copies":[{"accession_number":"A-1"},{"accession_number":"A-2"}]})"}},
     });
 }
 
