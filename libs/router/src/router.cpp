@@ -113,7 +113,8 @@ void Router::navigate(const QString &requested)
             state = RouteState::parse(requested);
             break;
         }
-        if (!next || *next == state.location)
+        // The redirect sees the path alone: answering it (or the whole location) is staying.
+        if (!next || *next == state.location || *next == state.path)
             break;
         chain << *next;
         if (visited.contains(*next)) {

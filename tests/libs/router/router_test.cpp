@@ -198,11 +198,13 @@ TEST_F(RouterTest, AnswerEqualToTheLocationEnteredIsStaying)
     Router r(std::move(config));
     EXPECT_EQ(r.currentLocation(), "/login");
     EXPECT_FALSE(r.currentError());
-    calls = 0;
-    r.go("/login");
-    EXPECT_EQ(calls, 1);
-    EXPECT_EQ(r.currentLocation(), "/login");
-    EXPECT_FALSE(r.currentError());
+    for (const QString &entered : {QStringLiteral("/login"), QStringLiteral("/login?from=mail")}) {
+        calls = 0;
+        r.go(entered);
+        EXPECT_EQ(calls, 1) << entered.toStdString();
+        EXPECT_EQ(r.currentLocation(), entered); // the query stays with the page
+        EXPECT_FALSE(r.currentError());
+    }
 }
 
 TEST_F(RouterTest, RedirectChainsUpToTheLimitAndFailsBeyondIt)

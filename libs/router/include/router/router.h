@@ -63,7 +63,7 @@ struct RouterError {
 };
 
 // Answers the location to go to instead of `state`, or nothing to stay. An
-// answer equal to the location being entered counts as staying.
+// answer equal to the location being entered, or to its path, counts as staying.
 using Redirect = std::function<std::optional<QString>(const RouteState &state)>;
 using ErrorBuilder = std::function<QWidget *(const RouteState &state, const RouterError &error)>;
 

@@ -860,6 +860,8 @@ protected:
     {
         if (!m_notifier)
             m_notifier = m_recipe.create();
+        if (!m_notifier)
+            throw Exception(QStringLiteral("Notifier factory returned no notifier"));
         m_notifier->m_node = this->weak_from_this();
         m_notifier->m_ref = Ref(this->weak_from_this(), this->generation);
         if (m_recipe.initialState)
@@ -891,6 +893,8 @@ protected:
     {
         if (!m_notifier)
             m_notifier = m_recipe.create();
+        if (!m_notifier)
+            throw Exception(QStringLiteral("Notifier factory returned no notifier"));
         m_notifier->m_node = this->weak_from_this();
         m_notifier->m_ref = Ref(this->weak_from_this(), this->generation);
         if (m_recipe.initialState) {
