@@ -148,3 +148,26 @@ TEST(Concurrency, ReturnsAndExpiryLeaveOneConsistentQueue) {
     ASSERT_EQ(state.size(), 1u);
     EXPECT_EQ(state.rows[0], (std::vector<std::optional<std::string>>{"10", "0", "4", "10", "2", "10", "0", "0"}));
 }
+
+// A member reactivated while a desk issues to them: either order is fine, a
+// deadlock is not.
+TEST(Concurrency, ReactivationAndIssueDoNotDeadlock) {
+    Session s(false);
+    const std::string staff = s.profile("ADMIN");
+    for (int round = 0; round < 10; ++round) {
+        const std::string member = s.profile("STUDENT", false);
+        const std::string title = s.title(s.category());
+        const std::string onShelf = s.copy(title);
+        s.must("INSERT INTO reservations (title_id, user_id) VALUES ($1, $2)", {title, member});
+        const auto results = together({{staff, "UPDATE profiles SET is_active = true WHERE id = $1", {member}},
+                                       {staff, "SELECT issue_book($1, $2)", {onShelf, member}}});
+        SCOPED_TRACE(round);
+        EXPECT_TRUE(results[0].ok) << results[0].sqlstate << " " << results[0].message;
+        if (!results[1].ok) {
+            EXPECT_EQ(results[1].message, "Borrower account is inactive.");
+        }
+        // the copy is either on loan to the member or held for them
+        EXPECT_EQ(s.must("SELECT status FROM book_copies WHERE accession_number = $1", {onShelf}).value(),
+                  results[1].ok ? "ISSUED" : "RESERVED");
+    }
+}
