@@ -36,9 +36,9 @@ bool EngineHostWindow::afterCreate()
 
 void EngineHostWindow::beforeDestroy()
 {
+    // Cleared before the release, so messages sent while the engine ends find none.
     if (m_viewController) {
         std::unique_ptr<ViewController> released = std::move(m_viewController);
-        m_viewController.reset();
         released.reset();
     }
     Win32Window::beforeDestroy();

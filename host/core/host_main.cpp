@@ -3,8 +3,6 @@
 #include "engine_host_window.h"
 #include "native_platform.h"
 
-#include <cstdio>
-#include <utility>
 
 namespace host {
 
