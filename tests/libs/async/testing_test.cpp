@@ -101,3 +101,33 @@ TEST_F(RunUntilTest, TurnsTheLoopUntilTheConditionHolds)
 }
 
 } // namespace
+
+#include "async/detach.h"
+
+namespace {
+
+TEST_F(RunTaskTest, DetachedTaskRunsToItsEndAndReportsItsFailure)
+{
+    struct Case {
+        const char *name;
+        bool fails;
+    };
+    for (const Case k : {Case{"success", false}, Case{"failure", true}}) {
+        bool done = false;
+        QStringList errors;
+        auto work = [](bool fails, bool *doneFlag) -> QCoro::Task<int> {
+            co_await afterTurns(2, 0);
+            *doneFlag = true;
+            if (fails)
+                throw pagora::Exception("Sign out failed");
+            co_return 1;
+        };
+        pagora::detach(work(k.fails, &done), [&errors](const QString &text) { errors << text; });
+        EXPECT_FALSE(done) << k.name; // not awaited: still running
+        runUntil([&] { return done; });
+        QCoreApplication::processEvents();
+        EXPECT_EQ(errors, k.fails ? QStringList{"Exception: Sign out failed"} : QStringList{}) << k.name;
+    }
+}
+
+} // namespace
