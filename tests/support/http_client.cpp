@@ -69,8 +69,9 @@ bool sendAll(int fd, const std::string& data)
     return true;
 }
 
-std::string readUntilClose(int fd, std::chrono::milliseconds timeout)
+std::string readUntilClose(int fd, std::chrono::milliseconds timeout, bool* peerClosed = nullptr)
 {
+    if (peerClosed) *peerClosed = false;
     std::string out;
     auto deadline = std::chrono::steady_clock::now() + timeout;
     char buf[16384];
@@ -83,7 +84,10 @@ std::string readUntilClose(int fd, std::chrono::milliseconds timeout)
         if (r <= 0) break;
         ssize_t n = ::recv(fd, buf, sizeof buf, 0);
         if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) break;
+        if (n <= 0) {
+            if (peerClosed) *peerClosed = true;
+            break;
+        }
         out.append(buf, static_cast<std::size_t>(n));
     }
     return out;
@@ -97,13 +101,14 @@ std::string HttpReply::header(const std::string& lowerName) const
     return it == headers.end() ? std::string() : it->second;
 }
 
-std::string rawExchange(const std::string& baseUrl, const std::string& bytes, std::chrono::milliseconds timeout)
+std::string rawExchange(const std::string& baseUrl, const std::string& bytes, std::chrono::milliseconds timeout,
+                        bool* peerClosed)
 {
     std::string error;
     int fd = connectTo(baseUrl, error);
     if (fd < 0) throw std::runtime_error(error);
     sendAll(fd, bytes);
-    std::string out = readUntilClose(fd, timeout);
+    std::string out = readUntilClose(fd, timeout, peerClosed);
     ::close(fd);
     return out;
 }

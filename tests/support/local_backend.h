@@ -27,9 +27,10 @@ HttpReply httpRequest(const std::string& baseUrl, const std::string& method, con
                       const Headers& headers = {}, const std::string& body = {},
                       std::chrono::milliseconds timeout = std::chrono::seconds(30));
 
-// Sends raw bytes and reads until the peer closes or `timeout` passes.
+// Sends raw bytes and reads until the peer closes or `timeout` passes;
+// `peerClosed` tells which of the two ended the read.
 std::string rawExchange(const std::string& baseUrl, const std::string& bytes,
-                        std::chrono::milliseconds timeout = std::chrono::seconds(30));
+                        std::chrono::milliseconds timeout = std::chrono::seconds(30), bool* peerClosed = nullptr);
 
 class LocalBackend {
 public:

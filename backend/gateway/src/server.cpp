@@ -93,8 +93,16 @@ private:
         parser_.emplace();
         parser_->body_limit(s.maxBodyBytes);
         parser_->header_limit(static_cast<std::uint32_t>(s.maxHeaderBytes));
-        // The whole request must arrive within the request time-out.
-        stream_.expires_after(s.requestTimeout);
+        // The whole request must arrive within the request time-out. The timer
+        // only cancels the read, so the socket stays open for the 408 answer.
+        timedOut_ = false;
+        timer_.expires_after(s.requestTimeout);
+        timer_.async_wait([self = shared_from_this()](beast::error_code ec) {
+            if (ec) return;
+            self->timedOut_ = true;
+            beast::error_code ignored;
+            self->stream_.socket().cancel(ignored);
+        });
         started_ = std::chrono::steady_clock::now();
         http::async_read(stream_, buffer_, *parser_,
                          [self = shared_from_this()](beast::error_code ec, std::size_t) { self->onRead(ec); });
@@ -102,14 +110,14 @@ private:
 
     void onRead(beast::error_code ec)
     {
+        timer_.cancel();
+        if (timedOut_) return refuse(408, R"({"message":"Request timed out"})");
         if (ec == http::error::end_of_stream || ec == asio::error::eof || ec == asio::error::connection_reset)
             return close();
-        if (ec == beast::error::timeout) return refuse(408, R"({"message":"Request timed out"})");
         if (ec == http::error::body_limit) return refuse(413, R"({"message":"Request body is too large"})");
         if (ec == http::error::header_limit)
             return refuse(431, R"({"message":"Request header fields are too large"})");
         if (ec) return refuse(400, R"({"message":"Bad request"})");
-        stream_.expires_never();
 
         auto& req = parser_->get();
         std::string target(req.target());
@@ -209,6 +217,7 @@ private:
     std::optional<http::request_parser<http::string_body>> parser_;
     std::string peer_;
     bool keepAlive_ = true;
+    bool timedOut_ = false;
     unsigned version_ = 11;
     std::chrono::steady_clock::time_point started_ = std::chrono::steady_clock::now();
 };

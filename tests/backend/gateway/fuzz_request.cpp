@@ -1,0 +1,69 @@
+// Fuzz entry for the request path that runs before any database work: the
+// HTTP parser with the gateway's limits, query values, the bearer check and
+// the REST query grammar.
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include <boost/beast/core/flat_buffer.hpp>
+#include <boost/beast/http/parser.hpp>
+#include <boost/beast/http/string_body.hpp>
+
+#include "core/http.h"
+#include "core/rest_query.h"
+#include "core/tokens.h"
+
+namespace http = boost::beast::http;
+
+namespace {
+
+const gw::TokenVerifier& verifier()
+{
+    static const gw::TokenVerifier v("fuzz-secret-fuzz-secret-fuzz-secret-000", [] { return std::int64_t{1800000000}; });
+    return v;
+}
+
+void exerciseQuery(std::string_view query)
+{
+    std::string value;
+    gw::queryValue(query, "grant_type", value);
+    gw::queryValue(query, "select", value);
+    try {
+        (void)gw::rest::parseQuery(query, false);
+    } catch (const gw::rest::ApiError&) {
+    }
+    try {
+        (void)gw::rest::parseQuery(query, true);
+    } catch (const gw::rest::ApiError&) {
+    }
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+{
+    std::string_view input(reinterpret_cast<const char*>(data), size);
+
+    // The raw input as a token and as a query string.
+    (void)verifier().verify(input);
+    exerciseQuery(input);
+
+    // The raw input as an HTTP request.
+    http::request_parser<http::string_body> parser;
+    parser.body_limit(1 << 16);
+    parser.header_limit(1 << 14);
+    parser.eager(true);
+    boost::beast::error_code ec;
+    parser.put(boost::asio::buffer(input.data(), input.size()), ec);
+    if (!ec && parser.is_done()) {
+        const auto& req = parser.get();
+        std::string target(req.target());
+        auto q = target.find('?');
+        if (q != std::string::npos) exerciseQuery(std::string_view(target).substr(q + 1));
+        (void)gw::percentDecode(target.substr(0, q), false);
+        auto auth = req.find(http::field::authorization);
+        if (auth != req.end() && auth->value().size() > 7) (void)verifier().verify(auth->value().substr(7));
+    }
+    return 0;
+}
