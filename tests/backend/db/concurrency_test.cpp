@@ -14,7 +14,7 @@ using namespace dbtest;
 namespace {
 
 struct Call {
-    std::string who;
+    std::string who;  // the user whose token the call carries; empty: the gateway's service role
     std::string sql;
     std::vector<std::optional<std::string>> params;
 };
@@ -29,7 +29,8 @@ std::vector<Result> together(const std::vector<Call>& calls) {
     for (size_t i = 0; i < calls.size(); ++i) {
         threads.emplace_back([&, i] {
             go.arrive_and_wait();
-            results[i] = sessions[i]->run(Actor::user(calls[i].who), calls[i].sql, calls[i].params);
+            const Actor who = calls[i].who.empty() ? Actor::service() : Actor::user(calls[i].who);
+            results[i] = sessions[i]->run(who, calls[i].sql, calls[i].params);
         });
     }
     for (auto& t : threads) t.join();
@@ -169,5 +170,21 @@ TEST(Concurrency, ReactivationAndIssueDoNotDeadlock) {
         // the copy is either on loan to the member or held for them
         EXPECT_EQ(s.must("SELECT status FROM book_copies WHERE accession_number = $1", {onShelf}).value(),
                   results[1].ok ? "ISSUED" : "RESERVED");
+    }
+}
+
+// Deleting an administrator's account while another desk deactivates it.
+TEST(Concurrency, DeactivationAndDeletionDoNotDeadlock) {
+    Session s(false);
+    const std::string a = s.profile("ADMIN"), b = s.profile("ADMIN");
+    for (int round = 0; round < 10; ++round) {
+        SCOPED_TRACE(round);
+        const std::string target = s.profile("ADMIN");
+        const auto results =
+            together({{a, "UPDATE profiles SET is_active = false WHERE id = $1", {target}},
+                      {"", "SELECT app_private.delete_account($1, $2)", {b, target}}});
+        EXPECT_TRUE(results[0].ok) << results[0].message;
+        // the deletion either went first or found the account already deactivated and history-free
+        EXPECT_TRUE(results[1].ok) << results[1].sqlstate << " " << results[1].message;
     }
 }
