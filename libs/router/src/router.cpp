@@ -179,8 +179,11 @@ QWidget *Router::buildCurrentPage() const
     if (!found.route || !found.route->builder)
         return nullptr;
     QWidget *page = found.route->builder(m_state);
-    if (found.shell && found.shell->builder)
+    if (found.shell && found.shell->builder) {
+        if (!page)
+            page = new QWidget; // a shell always gets a child to frame
         return found.shell->builder(m_state, page);
+    }
     return page;
 }
 

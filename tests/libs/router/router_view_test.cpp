@@ -43,7 +43,8 @@ RouterConfig config(Counter *counter, Router **self = nullptr)
                                child->setParent(frame);
                                return frame;
                            },
-                           {make("/s/one", "/s/two"), make("/s/two", "/s/one")}},
+                           {make("/s/one", "/s/two"), make("/s/two", "/s/one"),
+                            Route{"/s/none", [](const RouteState &) -> QWidget * { return nullptr; }}}},
                 Route{"/empty", [](const RouteState &) -> QWidget * { return nullptr; }}};
     return c;
 }
@@ -114,6 +115,8 @@ TEST_F(RouterViewTest, ShellIsBuiltAfreshAroundEachNestedPage)
     EXPECT_NE(view.currentPage(), frame);
     EXPECT_EQ(view.currentPage()->objectName(), "frame:/s/two");
     EXPECT_NE(view.currentPage()->findChild<QPushButton *>("/s/two"), nullptr);
+    router.go("/s/none"); // a missing nested page still gets its frame
+    EXPECT_EQ(view.currentPage()->objectName(), "frame:/s/none");
 }
 
 TEST_F(RouterViewTest, WrapperSurroundsEveryPageAndAMissingPageBecomesAnEmptyBox)
