@@ -1,12 +1,18 @@
+#include "router/router.h" // before vesko_app.h, which holds a QPointer<Router>
+#include "app/vesko_app.h"
+#include "core/startup/startup_sequence.h"
 #include "embedding/module.h"
 
-#include <QLabel>
+#include <state/state.h>
 
-// Placeholder entry point until the start-up sequence lands.
 extern "C" int pagora_module_main(embedding::ModuleHost *host)
 {
-    auto *label = new QLabel(QStringLiteral("Pagora"));
-    label->setAlignment(Qt::AlignCenter);
-    host->setRootWidget(label);
+    StartupSequence::begin(host);
+    // The rest waits for the environment file and the backend client on the event loop;
+    // the frame lives in the application-wide state container, kept until the process ends.
+    StartupSequence::finish(host, [] {
+        static auto *container = new pagora::state::Container();
+        return new VeskoApp(*container);
+    });
     return 0;
 }

@@ -20,9 +20,9 @@ public:
     enum class SizeClass { tiny, small, regular };
 
     struct Options {
-        std::optional<QString> imageUrl;
-        std::optional<QString> categoryCode, categoryId, categoryName;
-        std::optional<int> width; // none: fills the width it gets
+        std::optional<QString> imageUrl = {};
+        std::optional<QString> categoryCode = {}, categoryId = {}, categoryName = {};
+        std::optional<int> width = {}; // none: fills the width it gets
         int height = 120;
         CornerRadii radius = CornerRadii::all(8);
     };

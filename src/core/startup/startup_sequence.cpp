@@ -1,0 +1,58 @@
+#include "core/startup/startup_sequence.h"
+
+#include "app/app_assets.h"
+#include "async/exception.h"
+#include "core/config/app_env_config.h"
+#include "core/platform/module_channels.h"
+#include "core/startup/startup_diagnostics.h"
+#include "core/startup/ui_error_hook.h"
+#include "embedding/module.h"
+#include "services/supabase/supabase_service.h"
+
+namespace StartupSequence {
+
+void begin(embedding::ModuleHost *host)
+{
+    StartupDiagnostics::init();
+    StartupDiagnostics::log(QStringLiteral("Step 1: main() entrypoint reached"));
+    ModuleChannels::setMessenger(&host->messenger());
+    AppAssets::setPath(host->assetsPath());
+    StartupDiagnostics::log(QStringLiteral("Step 2: QApplication initialized"));
+    StartupDiagnostics::log(QStringLiteral("Step 3: Preferred orientations configured"));
+}
+
+QCoro::Task<void> finish(embedding::ModuleHost *host, std::function<QWidget *()> createFrame)
+{
+    try {
+        AppEnvConfig::load(host->assetsPath() + QStringLiteral("/.env"));
+        StartupDiagnostics::log(QStringLiteral("Step 4: .env file loaded successfully"));
+    } catch (const std::exception &e) {
+        StartupDiagnostics::log(QStringLiteral("Step 4: .env file not found or failed to load, falling back to defaults: ")
+                                + pagora::errorText(e));
+    }
+    const QString url = AppEnvConfig::supabaseUrl();
+    const QString anonKey = AppEnvConfig::supabaseAnonKey(); // never logged
+    StartupDiagnostics::log(QStringLiteral("Step 4b: Supabase configuration resolved (url=") + url + QStringLiteral(")"));
+
+    UiErrorHook::install();
+
+    StartupDiagnostics::log(QStringLiteral("Step 5: Initializing SupabaseService"));
+    std::optional<QString> failure;
+    try {
+        co_await SupabaseService::initialize(url, anonKey);
+        StartupDiagnostics::log(QStringLiteral("Step 5: SupabaseService initialized successfully"));
+    } catch (const std::exception &e) {
+        failure = pagora::errorText(e);
+    } catch (...) {
+        failure = QStringLiteral("Unknown error");
+    }
+    if (failure)
+        StartupDiagnostics::logError(QStringLiteral("SupabaseService.initialize"), *failure);
+
+    StartupDiagnostics::log(QStringLiteral("Step 6: Firebase skipped on non-mobile/non-web platform"));
+    StartupDiagnostics::log(QStringLiteral("Step 7: Calling ") + startCall + QStringLiteral("(VeskoApp)"));
+    host->setRootWidget(createFrame());
+    StartupDiagnostics::log(QStringLiteral("Step 8: ") + startCall + QStringLiteral(" completed"));
+}
+
+} // namespace StartupSequence
