@@ -45,8 +45,10 @@ std::unique_ptr<J, DeleteLater> makeJob(const QString &service, const QString &k
 
 QCoro::Task<std::optional<QString>> KeychainSessionStore::load(QString key)
 {
-    if (m_fallback)
-        co_return co_await m_memory.load(key);
+    if (m_fallback) {
+        auto fromMemory = m_memory.load(key); // named: GCC 12 mishandles awaited temporaries here
+        co_return co_await fromMemory;
+    }
     auto job = makeJob<QKeychain::ReadPasswordJob>(m_service, key);
     auto finished = qCoro(job.get(), &QKeychain::Job::finished); // connected before start()
     job->start();
@@ -58,7 +60,8 @@ QCoro::Task<std::optional<QString>> KeychainSessionStore::load(QString key)
     if (error == QKeychain::EntryNotFound)
         co_return std::nullopt;
     m_fallback = true;
-    co_return co_await m_memory.load(key);
+    auto fromMemory = m_memory.load(key);
+    co_return co_await fromMemory;
 }
 
 QCoro::Task<void> KeychainSessionStore::save(QString key, QString value)

@@ -1,0 +1,253 @@
+// The client against the real local backend: auth, refresh, sign-out, table shapes, procedures.
+#include "backend_client/supabase.h"
+#include "local_backend.h"
+#include "test_app.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QUuid>
+#include <gtest/gtest.h>
+
+using namespace pagora::backend;
+using pagora::test::LocalBackend;
+
+namespace {
+
+QString q(const std::string &s) { return QString::fromStdString(s); }
+
+class WithLocalBackend : public ::testing::Test {
+protected:
+    static void SetUpTestSuite()
+    {
+        test::ensureApp();
+        LocalBackend &b = LocalBackend::instance();
+        const std::string suffix = QUuid::createUuid().toString(QUuid::Id128).left(6).toStdString();
+        staff = new LocalBackend::User(b.createUser("2026lib9" + suffix, "ADMIN"));
+        member = new LocalBackend::User(b.createUser("2026stu9" + suffix, "STUDENT"));
+
+        // A small catalogue: titles whose names hold pattern and filter characters.
+        code = "T" + QUuid::createUuid().toString(QUuid::Id128).left(5).toUpper().toStdString();
+        category = b.sql("INSERT INTO public.categories (code, name) VALUES ($1, 'Test') RETURNING id", {code}).at(0);
+        for (const char *title : {"50%_x", "50ab", "a,b (c)", "say \"hi\""}) {
+            const std::string id = b.sql("INSERT INTO public.book_titles (title, author, category_id) VALUES ($1, 'A', $2::uuid) RETURNING id",
+                                         {title, category})
+                                       .at(0);
+            for (int i = 0; i < 3; ++i)
+                b.sql("INSERT INTO public.book_copies (accession_number, title_id, condition) VALUES ($1, $2::uuid, 'GOOD')",
+                      {code + "-" + std::to_string(copies++), id});
+        }
+    }
+
+    std::unique_ptr<SupabaseClient> makeClient()
+    {
+        ClientOptions o;
+        o.sessionStore = std::make_shared<MemorySessionStore>();
+        o.autoRefreshToken = false;
+        o.clock = [this] { return QDateTime::currentSecsSinceEpoch() + clockOffset; };
+        auto c = std::make_unique<SupabaseClient>(q(LocalBackend::instance().url()), q(LocalBackend::instance().anonKey()), o);
+        test::run(c->start());
+        return c;
+    }
+
+    std::unique_ptr<SupabaseClient> signedIn(const LocalBackend::User &u)
+    {
+        auto c = makeClient();
+        test::run(c->auth().signInWithPassword(q(u.email), q(u.password)));
+        return c;
+    }
+
+    QueryBuilder copiesOfTheTestCategory(SupabaseClient &c)
+    {
+        return c.from("book_copies")
+            .select("accession_number, book_titles!inner(id,title,category_id)", {Count::exact})
+            .eq("book_titles.category_id", q(category));
+    }
+
+    static inline LocalBackend::User *staff = nullptr;
+    static inline LocalBackend::User *member = nullptr;
+    static inline std::string category;
+    static inline std::string code;
+    static inline int copies = 0;
+    static inline std::string insertedId;
+    qint64 clockOffset = 0;
+};
+
+TEST_F(WithLocalBackend, SignInRefusalsCarryTheServiceTexts)
+{
+    auto c = makeClient();
+    struct Case {
+        std::string email, password;
+        int status;
+        QString code, message;
+    } cases[] = {
+        {staff->email, "wrong-password1", 400, "invalid_credentials", "Invalid login credentials"},
+        {"nobody@" + LocalBackend::instance().mailDomain(), "Passw0rd42", 400, "invalid_credentials", "Invalid login credentials"},
+        {staff->email, "", 400, "validation_failed", "Missing email or password"},
+    };
+    for (const Case &k : cases) {
+        SCOPED_TRACE(k.email + " / " + k.password);
+        try {
+            test::run(c->auth().signInWithPassword(q(k.email), q(k.password)));
+            ADD_FAILURE() << "signed in";
+        } catch (const AuthException &e) {
+            EXPECT_EQ(e.status(), k.status);
+            EXPECT_EQ(e.code(), k.code);
+            EXPECT_EQ(e.message(), k.message);
+        }
+    }
+    const AuthResponse ok = test::run(c->auth().signInWithPassword(q(staff->email), q(staff->password)));
+    ASSERT_TRUE(ok.user);
+    EXPECT_EQ(ok.user->id(), q(staff->id));
+    EXPECT_EQ(ok.user->email(), q(staff->email));
+}
+
+TEST_F(WithLocalBackend, AnExpiredSessionIsRefreshedBeforeTheRequest)
+{
+    auto c = signedIn(*member);
+    const Session before = *c->auth().currentSession();
+    clockOffset = 3600; // the client believes the token has expired
+    const QueryResult r = test::run(c->from("profiles").select("id, role").eq("id", q(member->id)).maybeSingle().execute());
+    EXPECT_EQ(r.object().value("role").toString(), "STUDENT");
+    const Session after = *c->auth().currentSession();
+    EXPECT_NE(after.refreshToken, before.refreshToken);
+    EXPECT_EQ(after.user.id(), q(member->id));
+}
+
+TEST_F(WithLocalBackend, AfterSignOutTheOldTokenIsRefusedAndNotSent)
+{
+    auto c = signedIn(*member);
+    const std::string oldToken = c->auth().currentSession()->accessToken.toStdString();
+    test::run(c->auth().signOut());
+    EXPECT_FALSE(c->auth().currentSession());
+    EXPECT_EQ(LocalBackend::instance().request("GET", "/rest/v1/profiles?select=id", "", oldToken).status, 401);
+    // The client goes on as anonymous: what anon may read still works, profiles do not.
+    test::run(c->from("system_maintenance").select().execute());
+    EXPECT_THROW(test::run(c->from("profiles").select("id").execute()), PostgrestException);
+    // Signing out twice is harmless.
+    test::run(c->auth().signOut());
+}
+
+TEST_F(WithLocalBackend, UserUpdateMergesMetadataAndRefusesWeakPasswords)
+{
+    const LocalBackend::User u = LocalBackend::instance().createUser(
+        "2026fac9" + QUuid::createUuid().toString(QUuid::Id128).left(6).toStdString(), "FACULTY", true, true);
+    auto c = signedIn(u);
+    UserAttributes flag;
+    flag.data = QJsonObject{{"requires_password_change", false}};
+    const auto user = test::run(c->auth().updateUser(flag));
+    ASSERT_TRUE(user);
+    EXPECT_EQ(user->userMetadata().value("requires_password_change"), QJsonValue(false));
+    EXPECT_EQ(c->auth().currentUser()->userMetadata().value("requires_password_change"), QJsonValue(false));
+
+    UserAttributes weak;
+    weak.password = "short1";
+    try {
+        test::run(c->auth().updateUser(weak));
+        ADD_FAILURE() << "accepted";
+    } catch (const AuthException &e) {
+        EXPECT_EQ(e.status(), 422);
+        EXPECT_EQ(e.code(), "weak_password");
+        EXPECT_EQ(e.message(), "New password must be at least 8 characters long.");
+    }
+}
+
+TEST_F(WithLocalBackend, CataloguePagesCountsAndSearches)
+{
+    auto c = signedIn(*staff);
+    const QueryResult page = test::run(copiesOfTheTestCategory(*c).order("accession_number", {.ascending = false}).range(0, 4).execute());
+    EXPECT_EQ(page.rows().size(), 5);
+    EXPECT_EQ(page.count, 12);
+    EXPECT_TRUE(page.rows().at(0).toObject().value("book_titles").isObject());
+
+    for (qint64 from : {12, 40}) { // at and past the end
+        SCOPED_TRACE(from);
+        const QueryResult past = test::run(copiesOfTheTestCategory(*c).range(from, from + 4).execute());
+        EXPECT_TRUE(past.rows().isEmpty());
+        EXPECT_EQ(past.count, 12);
+    }
+
+    const QueryResult head = test::run(c->from("book_copies")
+                                           .select("accession_number, book_titles!inner(category_id)", {Count::exact, true})
+                                           .eq("book_titles.category_id", q(category))
+                                           .execute());
+    EXPECT_EQ(head.count, 12);
+
+    struct Search {
+        QString pattern;
+        QStringList titles;
+    } searches[] = {
+        {quoteFilterValue("%" + escapeLikePattern("50%_") + "%"), {"50%_x"}},     // typed text matched literally
+        {quoteFilterValue("%50%"), {"50%_x", "50ab"}},                             // typed % kept as a wildcard
+        {quoteFilterValue("%a,b (c)%"), {"a,b (c)"}},                              // reserved characters inside quotes
+        {quoteFilterValue("%say \"hi%"), {"say \"hi\""}},
+    };
+    for (const Search &s : searches) {
+        SCOPED_TRACE(s.pattern.toStdString());
+        const QueryResult r = test::run(c->from("book_titles")
+                                            .select("title")
+                                            .eq("category_id", q(category))
+                                            .or_(QStringLiteral("title.ilike.%1,author.ilike.%1").arg(s.pattern))
+                                            .order("title")
+                                            .execute());
+        QStringList got;
+        for (const QJsonValue &v : r.rows())
+            got << v.toObject().value("title").toString();
+        EXPECT_EQ(got, s.titles);
+    }
+}
+
+TEST_F(WithLocalBackend, WritesSingleRowsAndRefusals)
+{
+    auto c = signedIn(*staff);
+    const QueryResult inserted = test::run(c->from("book_titles")
+                                               .insert(QJsonObject{{"title", "Fresh"}, {"author", "B"}, {"price", 10}, {"category_id", q(category)}})
+                                               .select("id, categories(code)")
+                                               .single()
+                                               .execute());
+    EXPECT_EQ(inserted.status, 201);
+    EXPECT_FALSE(inserted.object().value("id").toString().isEmpty());
+    EXPECT_EQ(inserted.object().value("categories").toObject().value("code").toString(), q(code));
+
+    // Two rows where at most one is expected.
+    try {
+        test::run(c->from("book_titles").select("id").eq("category_id", q(category)).ilike("title", "50%").maybeSingle().execute());
+        ADD_FAILURE() << "no error";
+    } catch (const PostgrestException &e) {
+        EXPECT_EQ(e.code(), "PGRST116");
+    }
+
+    insertedId = inserted.object().value("id").toString().toStdString();
+    struct Refusal {
+        const char *name;
+        std::function<QueryBuilder(SupabaseClient &)> build;
+        int status;
+        QString code;
+    } refusals[] = {
+        {"duplicate key",
+         [](SupabaseClient &s) {
+             return s.from("book_copies").insert(QJsonObject{{"accession_number", q(code) + "-0"}, {"title_id", q(insertedId)}, {"condition", "GOOD"}});
+         },
+         409, "23505"},
+        {"unknown procedure", [](SupabaseClient &s) { return s.rpc("no_such_procedure"); }, 404, "PGRST202"},
+        {"not a uuid", [](SupabaseClient &s) { return s.from("profiles").select("id").eq("id", "not-a-uuid"); }, 400, "22P02"},
+    };
+    for (const Refusal &r : refusals) {
+        SCOPED_TRACE(r.name);
+        try {
+            test::run(r.build(*c).execute());
+            ADD_FAILURE() << "accepted";
+        } catch (const PostgrestException &e) {
+            EXPECT_EQ(e.status(), r.status);
+            EXPECT_EQ(e.code(), r.code);
+            EXPECT_TRUE(e.toString().startsWith("PostgrestException(message: "));
+        }
+    }
+
+    const QueryResult updated = test::run(c->from("book_titles").update(QJsonObject{{"publisher", "P"}}).eq("id", q(insertedId)).execute());
+    EXPECT_EQ(updated.status, 204);
+    EXPECT_TRUE(updated.isNull());
+    const QueryResult removed = test::run(c->from("book_titles").delete_().eq("id", q(insertedId)).execute());
+    EXPECT_EQ(removed.status, 204);
+}
+
+} // namespace
