@@ -2,20 +2,30 @@
 //   "ok" (default)  records what it was given, calls one plug-in, shows a widget that
 //                   records every paint together with whether its window was visible;
 //   "fail"          returns 3 from the entry point;
-//   "noroot"        returns 0 without any content.
+//   "noroot"        returns 0 without any content;
+//   "close"         prints the process facts to standard output, then closes the window
+//                   once it has painted while visible.
 #include "embedding/module.h"
 
 #include <QCoreApplication>
 #include <QPainter>
+#include <QTimer>
+
+#include <cstdio>
 #include <QVariantList>
 #include <QWidget>
 
 namespace {
 
 class PaintRecorder : public QWidget {
+public:
+    bool closeWhenVisible = false;
+
 protected:
     void paintEvent(QPaintEvent *) override
     {
+        if (closeWhenVisible && window()->isVisible())
+            QTimer::singleShot(0, window(), &QWidget::close);
         QVariantList paints = qApp->property("testModulePaints").toList();
         paints.push_back(window()->isVisible());
         qApp->setProperty("testModulePaints", paints);
@@ -39,6 +49,15 @@ extern "C" Q_DECL_EXPORT int pagora_module_main(embedding::ModuleHost *host)
                                    });
     if (mode == "noroot")
         return 0;
-    host->setRootWidget(new PaintRecorder);
+    auto *root = new PaintRecorder;
+    if (mode == "close") {
+        root->closeWhenVisible = true;
+        std::printf("name=%s\nversion=%s\n", qUtf8Printable(QCoreApplication::applicationName()),
+                    qUtf8Printable(QCoreApplication::applicationVersion()));
+        for (const QString &argument : host->arguments())
+            std::printf("arg=%s\n", qUtf8Printable(argument));
+        std::fflush(stdout);
+    }
+    host->setRootWidget(root);
     return 0;
 }
