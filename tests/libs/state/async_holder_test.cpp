@@ -280,3 +280,37 @@ TEST_F(AsyncHolderTest, RealTimerDrivenComputationCompletesOnTheEventLoop)
     pagora::testing::runUntil([&] { return c.read(timed).hasValue(); });
     EXPECT_EQ(c.read(timed).value(), 11);
 }
+
+TEST(AsyncValueTest, WhenPicksTheBranchForEachStateAndOption)
+{
+    const auto data = AsyncValue<int>::data(1);
+    const auto error = AsyncValue<int>::error(pagora::Exception("e"));
+    struct Case {
+        const char *name;
+        AsyncValue<int> value;
+        QString byDefault;   // refresh keeps the result, reload shows loading
+        QString neverSkip;   // always loading while computing
+        QString alwaysSkip;  // always the previous result while computing
+    };
+    const Case cases[] = {
+        {"loading", AsyncValue<int>::loading(), "loading", "loading", "loading"},
+        {"data", data, "data 1", "data 1", "data 1"},
+        {"error", error, "error Exception: e", "error Exception: e", "error Exception: e"},
+        {"refreshing data", AsyncValue<int>().asLoadingFrom(data, true), "data 1", "loading", "data 1"},
+        {"reloading data", AsyncValue<int>().asLoadingFrom(data, false), "loading", "loading", "data 1"},
+        {"refreshing error", AsyncValue<int>().asLoadingFrom(error, true), "error Exception: e", "loading",
+         "error Exception: e"},
+    };
+    auto pick = [](const AsyncValue<int> &v, WhenOptions o) {
+        return v.when([](int x) { return QStringLiteral("data %1").arg(x); },
+                      [](const QString &text, std::exception_ptr) { return QStringLiteral("error ") + text; },
+                      [] { return QStringLiteral("loading"); }, o);
+    };
+    for (const Case &k : cases) {
+        EXPECT_EQ(pick(k.value, {}), k.byDefault) << k.name;
+        EXPECT_EQ(pick(k.value, {false, false}), k.neverSkip) << k.name;
+        EXPECT_EQ(pick(k.value, {true, true}), k.alwaysSkip) << k.name;
+    }
+    EXPECT_THROW(AsyncValue<int>::loading().value(), pagora::Exception);
+    EXPECT_EQ(AsyncValue<int>::loading().valueOr(9), 9);
+}
