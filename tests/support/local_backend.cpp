@@ -194,19 +194,21 @@ void LocalBackend::startGateway(unsigned short port)
     port_ = static_cast<unsigned short>(std::stoi(url_.substr(url_.rfind(':') + 1)));
 }
 
-void LocalBackend::stopGateway()
+int LocalBackend::stopGateway()
 {
-    if (gatewayPid_ <= 0) return;
+    if (gatewayPid_ <= 0) return -1;
     ::kill(gatewayPid_, SIGTERM);
     int status = 0;
     ::waitpid(gatewayPid_, &status, 0);
     gatewayPid_ = -1;
+    return status;
 }
 
-void LocalBackend::restartGateway()
+int LocalBackend::restartGateway()
 {
-    stopGateway();
+    int status = stopGateway();
     startGateway(port_);
+    return status;
 }
 
 std::string LocalBackend::tokenSecret() const

@@ -75,15 +75,16 @@ public:
     Session signIn(const std::string& email, const std::string& password) const;
     Session signIn(const User& user) const { return signIn(user.email, user.password); }
 
-    // Stops and starts the gateway on the same port and data (sessions stay valid).
-    void restartGateway();
+    // Stops (SIGTERM) and starts the gateway on the same port and data
+    // (sessions stay valid). Returns the stopped gateway's wait status.
+    int restartGateway();
 
     ~LocalBackend();
 
 private:
     LocalBackend();
     void startGateway(unsigned short port);
-    void stopGateway();
+    int stopGateway();
     std::string superConninfo() const;
 
     std::string dir_;

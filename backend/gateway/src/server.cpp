@@ -39,7 +39,8 @@ struct Server::Impl : std::enable_shared_from_this<Server::Impl> {
     std::optional<asio::thread_pool> workers;
     tcp::acceptor acceptor{ioc};
     asio::signal_set signals{ioc, SIGTERM, SIGINT};
-    std::atomic<int> active{0};
+    std::atomic<int> active{0};  // open connections
+    std::atomic<int> busy{0};    // requests being answered
     std::atomic<bool> stopping{false};
 #ifdef GW_HAVE_REALTIME
     std::unique_ptr<realtime::Hub> hub;
@@ -63,7 +64,11 @@ public:
         auto ep = stream_.socket().remote_endpoint(ec);
         if (!ec) peer_ = ep.address().to_string() + ":" + std::to_string(ep.port());
     }
-    ~Connection() { --server_->active; }
+    ~Connection()
+    {
+        idle();
+        --server_->active;
+    }
 
     void start() { waitForRequest(server_->settings.requestTimeout); }
 
@@ -138,6 +143,8 @@ private:
         }
         hr.body = std::move(req.body());
         keepAlive_ = req.keep_alive();
+        ++server_->busy;
+        busy_ = true;
         version_ = req.version();
 
         // Database work runs on the worker pool, never on the socket threads.
@@ -198,13 +205,23 @@ private:
         http::message_generator gen(std::move(*res));
         beast::async_write(stream_, std::move(gen), [self = shared_from_this(), keep](beast::error_code ec, std::size_t) {
             self->stream_.expires_never();
+            self->idle();
             if (ec || !keep) return self->close();
             self->waitForRequest(self->server_->settings.idleTimeout);
         });
     }
 
+    void idle()
+    {
+        if (busy_) {
+            busy_ = false;
+            --server_->busy;
+        }
+    }
+
     void close()
     {
+        idle();
         beast::error_code ec;
         stream_.socket().shutdown(tcp::socket::shutdown_both, ec);
         stream_.socket().close(ec);
@@ -218,6 +235,7 @@ private:
     std::string peer_;
     bool keepAlive_ = true;
     bool timedOut_ = false;
+    bool busy_ = false;
     unsigned version_ = 11;
     std::chrono::steady_clock::time_point started_ = std::chrono::steady_clock::now();
 };
@@ -236,19 +254,20 @@ void Server::Impl::accept()
 void Server::Impl::shutdown()
 {
     if (stopping.exchange(true)) return;
-    log::write("shutdown", {log::num("open_connections", active.load())});
+    log::write("shutdown", {log::num("open_connections", active.load()), log::num("busy", busy.load())});
     beast::error_code ec;
     acceptor.close(ec);
     signals.cancel(ec);
 #ifdef GW_HAVE_REALTIME
     if (hub) hub->stop();
 #endif
-    // Let answers in flight finish, for a short while.
+    // Let answers in flight finish, for a short while; idle keep-alive
+    // connections are simply closed when the loop stops.
     auto timer = std::make_shared<asio::steady_timer>(ioc);
     auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
     auto tick = std::make_shared<std::function<void()>>();
     *tick = [this, timer, deadline, tick] {
-        if (active.load() == 0 || std::chrono::steady_clock::now() >= deadline) {
+        if (busy.load() == 0 || std::chrono::steady_clock::now() >= deadline) {
             ioc.stop();
             *tick = nullptr;
             return;

@@ -5,6 +5,8 @@
 #include <sstream>
 #include <thread>
 
+#include <sys/wait.h>
+
 #include "local_backend.h"
 
 using pagora::test::LocalBackend;
@@ -76,6 +78,25 @@ TEST(Limits, KeepAliveServesPipelinedRequestsInOrder)
     EXPECT_NE(second, std::string::npos) << raw;
     EXPECT_LT(first, second);
     EXPECT_TRUE(closed);
+}
+
+TEST(Limits, TermStopsCleanlyWithAnIdleConnectionOpen)
+{
+    auto& b = LocalBackend::instance();
+    // An idle keep-alive client must not hold up the stop.
+    bool closed = false;
+    std::thread idle([&] {
+        rawExchange(b.url(), "GET /rest/v1/ HTTP/1.1\r\nHost: t\r\napikey: " + b.anonKey() + "\r\n\r\n",
+                    std::chrono::seconds(30), &closed);
+    });
+    // Served once the idle client's request has been answered.
+    EXPECT_EQ(pagora::test::httpRequest(b.url(), "GET", "/rest/v1/", {{"apikey", b.anonKey()}}).status, 200);
+    int status = b.restartGateway();
+    idle.join();
+    EXPECT_TRUE(closed);
+    EXPECT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+    EXPECT_EQ(pagora::test::httpRequest(b.url(), "GET", "/rest/v1/", {{"apikey", b.anonKey()}}).status, 200);
 }
 
 TEST(Limits, LogNamesRequestsButNoSecrets)
