@@ -8,6 +8,7 @@
 #include <QNetworkRequest>
 #include <QPointer>
 #include <QScopeGuard>
+#include <utility>
 
 namespace pagora::backend {
 
@@ -132,20 +133,17 @@ QCoro::Task<HttpResponse> SupabaseClient::send(HttpRequest request)
 }
 
 namespace {
-std::unique_ptr<SupabaseClient> &instance()
-{
-    static std::unique_ptr<SupabaseClient> client;
-    return client;
-}
+// Process-wide and never freed: it must outlive everything that still holds it at exit.
+SupabaseClient *g_client = nullptr;
 bool g_initialized = false;
 } // namespace
 
 QCoro::Task<SupabaseClient *> Supabase::initialize(QString url, QString anonKey, ClientOptions options)
 {
-    if (instance())
+    if (g_client)
         throw ClientException(QStringLiteral("The backend client is already initialised."));
-    instance() = std::make_unique<SupabaseClient>(url, anonKey, std::move(options));
-    SupabaseClient *client = instance().get();
+    g_client = new SupabaseClient(url, anonKey, std::move(options));
+    SupabaseClient *client = g_client;
     co_await client->start();
     g_initialized = true;
     co_return client;
@@ -155,15 +153,15 @@ bool Supabase::isInitialized() { return g_initialized; }
 
 SupabaseClient *Supabase::client()
 {
-    if (!g_initialized || !instance())
+    if (!g_initialized || !g_client)
         throw ClientException(QStringLiteral("The backend client has not been initialised: call Supabase::initialize first."));
-    return instance().get();
+    return g_client;
 }
 
 void Supabase::reset()
 {
     g_initialized = false;
-    instance().reset();
+    delete std::exchange(g_client, nullptr);
 }
 
 } // namespace pagora::backend

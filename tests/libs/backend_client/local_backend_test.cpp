@@ -251,3 +251,31 @@ TEST_F(WithLocalBackend, WritesSingleRowsAndRefusals)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(WithLocalBackend, TheSessionOutlivesAGatewayRestart)
+{
+    auto c = signedIn(*member);
+    LocalBackend::instance().restartGateway();
+    const QueryResult r = test::run(c->from("profiles").select("id").eq("id", q(member->id)).maybeSingle().execute());
+    EXPECT_EQ(r.object().value("id").toString(), q(member->id));
+    clockOffset = 3600; // and it still refreshes after the restart
+    test::run(c->auth().refreshSession());
+    EXPECT_EQ(c->auth().currentUser()->id(), q(member->id));
+}
+
+TEST_F(WithLocalBackend, TheProcessWideClientIsInitialisedOnce)
+{
+    Supabase::reset();
+    ClientOptions o;
+    o.sessionStore = std::make_shared<MemorySessionStore>();
+    SupabaseClient *c = test::run(Supabase::initialize(q(LocalBackend::instance().url()), q(LocalBackend::instance().anonKey()), o));
+    EXPECT_TRUE(Supabase::isInitialized());
+    EXPECT_EQ(Supabase::client(), c);
+    EXPECT_THROW(test::run(Supabase::initialize(q(LocalBackend::instance().url()), q(LocalBackend::instance().anonKey()), o)), ClientException);
+    test::run(c->from("system_maintenance").select().execute());
+    Supabase::reset();
+}
+
+} // namespace
