@@ -188,3 +188,34 @@ TEST(Concurrency, DeactivationAndDeletionDoNotDeadlock) {
         EXPECT_TRUE(results[1].ok) << results[1].sqlstate << " " << results[1].message;
     }
 }
+
+// A status chip on a held copy while another desk runs the expiry, and a chip
+// on a copy while it is being issued.
+TEST(Concurrency, StatusChipsAndDeskActionsDoNotDeadlock) {
+    Session s(false);
+    const std::string a = s.profile("ADMIN"), b = s.profile("ADMIN");
+    for (int round = 0; round < 10; ++round) {
+        SCOPED_TRACE(round);
+        const std::string title = s.title(s.category());
+        const std::string held = s.copy(title, "RESERVED");
+        const std::string spare = s.copy(title, "DAMAGED");
+        s.must("INSERT INTO reservations (title_id, user_id, status, assigned_copy, expires_at) "
+               "VALUES ($1, $2, 'READY', $3, now() - interval '1 minute')",
+               {title, s.profile("STUDENT"), held});
+        s.must("INSERT INTO reservations (title_id, user_id) VALUES ($1, $2)", {title, s.profile("STUDENT")});
+        const auto results = together({
+            {a, "UPDATE book_copies SET status = 'LOST' WHERE accession_number = $1", {held}},
+            {b, "SELECT expire_reservations()", {}},
+            {a, "UPDATE book_copies SET status = 'AVAILABLE' WHERE accession_number = $1", {spare}},
+            {b, "SELECT issue_book($1, $2)", {spare, s.profile("FACULTY")}},
+        });
+        for (size_t i = 0; i < 3; ++i) EXPECT_TRUE(results[i].ok) << i << ": " << results[i].message;
+        // the spare copy ends up held for the waiting member, or issued when the desk came first
+        const std::string spareStatus =
+            s.must("SELECT status FROM book_copies WHERE accession_number = $1", {spare}).value();
+        EXPECT_TRUE(spareStatus == "RESERVED" || spareStatus == "ISSUED") << spareStatus;
+        if (!results[3].ok) {
+            EXPECT_NE(results[3].sqlstate, "40P01");
+        }
+    }
+}
