@@ -167,3 +167,40 @@ TEST(Engine, NextFrameCallbackRunsOnceAndRegistrarsAreKeptPerName)
 }
 
 } // namespace
+
+namespace {
+
+TEST(Engine, ModuleHostOutlivesTheEngine)
+{
+    app();
+    embedding::ModuleHost *host = nullptr;
+    QPointer<QWidget> late;
+    {
+        embedding::View view;
+        embedding::Engine engine({QStringLiteral("/nonexistent/app.so"), QStringLiteral("/assets"), {}}, &view);
+        host = engine.moduleHost();
+        embedding::PluginRegistrar *registrar = engine.pluginRegistrar(QStringLiteral("connectivity"));
+        registrar->messenger().setMethodHandler(registrar->channelName(),
+                                                [](const QString &, const QVariant &, MethodReply reply) {
+                                                    reply(MethodResult::success(true));
+                                                });
+        std::optional<MethodResult> before;
+        host->messenger().invokeMethod(QStringLiteral("pagora/connectivity"), QStringLiteral("check"), {},
+                                       [&before](MethodResult r) { before = r; });
+        ASSERT_TRUE(before);
+        EXPECT_EQ(before->kind, MethodResult::Kind::Success);
+    }
+    // What the module kept still answers, without plug-ins or a view.
+    std::optional<MethodResult> after;
+    host->messenger().invokeMethod(QStringLiteral("pagora/connectivity"), QStringLiteral("check"), {},
+                                   [&after](MethodResult r) { after = r; });
+    ASSERT_TRUE(after);
+    EXPECT_EQ(after->kind, MethodResult::Kind::NotImplemented);
+    EXPECT_EQ(host->assetsPath(), QStringLiteral("/assets"));
+    late = new QWidget;
+    host->setRootWidget(late);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(late.isNull());
+}
+
+} // namespace

@@ -10,7 +10,36 @@
 
 namespace embedding {
 
-Engine::Engine(Project project, View *view) : m_project(std::move(project)), m_view(view)
+class Engine::Host : public ModuleHost {
+public:
+    Host(const Project &project, View *view) : m_arguments(project.arguments), m_assets(project.assetsPath), m_view(view) {}
+
+    QStringList arguments() const override { return m_arguments; }
+    QString assetsPath() const override { return m_assets; }
+    Messenger &messenger() override { return m_messenger; }
+    void setRootWidget(QWidget *root) override
+    {
+        if (m_view)
+            m_view->setRootWidget(root);
+        else if (root)
+            root->deleteLater();
+    }
+
+    void detach()
+    {
+        m_view = nullptr;
+        m_messenger.clear();
+    }
+
+private:
+    QStringList m_arguments;
+    QString m_assets;
+    QPointer<View> m_view;
+    Messenger m_messenger;
+};
+
+Engine::Engine(Project project, View *view)
+    : m_project(std::move(project)), m_view(view), m_host(new Host(m_project, view))
 {
     if (m_view)
         connect(m_view, &View::frameDrawn, this, &Engine::onFrameDrawn);
@@ -18,8 +47,9 @@ Engine::Engine(Project project, View *view) : m_project(std::move(project)), m_v
 
 Engine::~Engine()
 {
-    // The module's widgets live in the view; the library stays loaded for the process, since
-    // code of the module may still be referenced by objects it left behind.
+    // The library stays loaded for the process too: objects the module left behind still
+    // refer to its code.
+    m_host->detach();
     m_registrars.clear();
 }
 
@@ -46,6 +76,21 @@ bool Engine::load(QString *error)
     return true;
 }
 
+ModuleHost *Engine::moduleHost() const
+{
+    return m_host;
+}
+
+Messenger &Engine::messenger()
+{
+    return m_host->messenger();
+}
+
+void Engine::setRootWidget(QWidget *root)
+{
+    m_host->setRootWidget(root);
+}
+
 void Engine::start()
 {
     if (m_started || !m_entry)
@@ -56,7 +101,7 @@ void Engine::start()
 
 void Engine::runEntry()
 {
-    const int code = m_entry(this);
+    const int code = m_entry(m_host);
     if (code != 0)
         emit moduleFailed(code);
 }
@@ -65,7 +110,7 @@ PluginRegistrar *Engine::pluginRegistrar(const QString &pluginName)
 {
     auto &slot = m_registrars[pluginName];
     if (!slot)
-        slot = std::make_unique<PluginRegistrar>(pluginName, m_messenger, m_view.data(), m_project.arguments);
+        slot = std::make_unique<PluginRegistrar>(pluginName, m_host->messenger(), m_view.data(), m_project.arguments);
     return slot.get();
 }
 
@@ -90,12 +135,5 @@ void Engine::reloadSystemFonts()
         m_view->requestFrame();
 }
 
-void Engine::setRootWidget(QWidget *root)
-{
-    if (m_view)
-        m_view->setRootWidget(root);
-    else
-        delete root;
-}
 
 } // namespace embedding

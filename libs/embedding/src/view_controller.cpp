@@ -33,8 +33,9 @@ std::unique_ptr<ViewController> ViewController::create(int width, int height, Pr
 
 ViewController::~ViewController()
 {
-    m_engine.reset();
+    // The module's widgets go first, while its channels still answer.
     delete m_view.data();
+    m_engine.reset();
 }
 
 void ViewController::forceRedraw()

@@ -24,8 +24,10 @@ struct Project {
     QStringList arguments;
 };
 
-// Loads the module, runs its entry point and serves it as its ModuleHost.
-class Engine : public QObject, public ModuleHost {
+// Loads the module, runs its entry point and serves it as its ModuleHost. The module may
+// keep that host for the life of the process, so it outlives the engine: once the engine
+// ends, its channels answer NotImplemented and new content is discarded.
+class Engine : public QObject {
     Q_OBJECT
 public:
     Engine(Project project, View *view);
@@ -43,11 +45,9 @@ public:
     void setNextFrameCallback(std::function<void()> callback);
     void reloadSystemFonts();
 
-    // ModuleHost
-    QStringList arguments() const override { return m_project.arguments; }
-    QString assetsPath() const override { return m_project.assetsPath; }
-    Messenger &messenger() override { return m_messenger; }
-    void setRootWidget(QWidget *root) override;
+    ModuleHost *moduleHost() const;
+    Messenger &messenger();
+    void setRootWidget(QWidget *root);
 
 signals:
     // The entry point returned `code` (non-zero).
@@ -57,11 +57,13 @@ private:
     void runEntry();
     void onFrameDrawn();
 
+    class Host;
+
     Project m_project;
     QPointer<View> m_view;
     QLibrary m_library;
     PagoraModuleMain m_entry = nullptr;
-    Messenger m_messenger;
+    Host *m_host;  // never deleted: the module may hold it until the process ends
     std::map<QString, std::unique_ptr<PluginRegistrar>> m_registrars;
     std::function<void()> m_nextFrame;
     bool m_started = false;

@@ -38,6 +38,8 @@ public:
     }
 
     bool hasHandler(const QString &channel) const { return m_handlers.contains(channel); }
+    // Host side: every plug-in goes (the engine ends); calls answer NotImplemented from here on.
+    void clear() { m_handlers.clear(); }
 
     // Module side: a call on a channel nobody handles answers NotImplemented.
     void invokeMethod(const QString &channel, const QString &method, const QVariant &arguments, MethodReply reply) const
