@@ -953,7 +953,8 @@ QCoro::Task<> FutureProvider<T>::neverTask()
         void await_suspend(std::coroutine_handle<>) const noexcept {}
         void await_resume() const noexcept {}
     };
-    co_await Never{};
+    Never never;
+    co_await never;
 }
 
 // ----------------------------------------------------------------- Ref methods
