@@ -692,6 +692,12 @@ TEST_F(RestProtocol, CatalogueReloadsOnUnknownNames)
     gwtest::exec(conn_, "CREATE TABLE shelves (id integer PRIMARY KEY, label text); INSERT INTO shelves VALUES (1, 'S1');"
                         "GRANT SELECT ON shelves TO anon");
     run({{"new table", Who::Anon, {"GET", "shelves", {}}, {200, {}, R"([{"id":1,"label":"S1"}])"}}});
+    // a column that went away is refused by the database once, then by the fresh catalogue
+    gwtest::exec(conn_, "ALTER TABLE shelves DROP COLUMN label");
+    run({{"dropped column", Who::Anon, {"GET", "shelves", {{"select", "label"}}}, {400, {}, nullptr}},
+         {"dropped column, fresh catalogue", Who::Anon, {"GET", "shelves", {{"select", "label"}}},
+          {400, {}, R"({"code":"42703","message":"column shelves.label does not exist","details":null,"hint":null})"}},
+         {"the rest still reads", Who::Anon, {"GET", "shelves", {}}, {200, {}, R"([{"id":1}])"}}});
 }
 
 }  // namespace

@@ -402,6 +402,11 @@ Response handle(PGconn* conn, const Request& req)
                 return writeTable(conn, req, path, q, prefs, singular);
             throw ApiError(405, "PGRST117", "Unsupported HTTP method: " + req.method);
         } catch (const PgFailure& f) {
+            // a table, column or function the cache still names is gone
+            if (const char* st = PQresultErrorField(f.res, PG_DIAG_SQLSTATE);
+                st && (std::string_view(st) == "42P01" || std::string_view(st) == "42703" ||
+                       std::string_view(st) == "42883"))
+                invalidateCatalog();
             Response r = pgErrorFor(f.res, callerIsAuthenticated(req));
             PQclear(f.res);
             return r;

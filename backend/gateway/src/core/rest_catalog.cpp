@@ -139,4 +139,10 @@ std::shared_ptr<const Catalog> reloadCatalog(PGconn* conn)
     return fresh;
 }
 
+void invalidateCatalog()
+{
+    std::lock_guard lock(cacheMutex);
+    cache.reset();
+}
+
 }  // namespace gw::rest

@@ -64,5 +64,8 @@ std::shared_ptr<const Catalog> loadCatalog(PGconn* conn);
 std::shared_ptr<const Catalog> cachedCatalog(PGconn* conn);
 // Loads again (after a name was not found) and replaces the cache.
 std::shared_ptr<const Catalog> reloadCatalog(PGconn* conn);
+// Drops the cache, so the next request reads the catalogue again (after the
+// database refused a name the cache still held).
+void invalidateCatalog();
 
 }  // namespace gw::rest
