@@ -377,7 +377,11 @@ AdminShell::AdminShell(QWidget *child, const QString &currentPath, AdminWorkspac
 
     connect(m_switcher, &HeaderModeSwitcher::modeChosen, this, &AdminShell::modeChosen);
     rebuildChrome();
-    applyLayout();
+    // Wide until the first resize tells the width it is shown at.
+    m_sidebar->setVisible(true);
+    m_header->setVisible(true);
+    m_topBar->setVisible(false);
+    m_bottomBar->setVisible(false);
 }
 
 AdminDestination AdminShell::getCurrentDestination(const QString &path, const QList<AdminDestination> &destinations)
@@ -466,8 +470,7 @@ QStringList AdminShell::accountCard() const
 
 void AdminShell::applyLayout()
 {
-    // Before the first resize the shell has no width yet: lay it out wide.
-    m_wide = width() == 0 || width() >= kWideBreakpoint;
+    m_wide = width() >= kWideBreakpoint;
     m_sidebar->setVisible(m_wide);
     m_header->setVisible(m_wide);
     m_topBar->setVisible(!m_wide);
