@@ -75,7 +75,7 @@ RealtimeChannel::RealtimeChannel(RealtimeClient *client, QString topic)
     });
     connect(&m_rejoinTimer, &QTimer::timeout, this, [this] {
         if (m_wanted && m_state == State::errored && m_client->isConnected())
-            sendJoin(m_client->currentToken());
+            RealtimeClient::join(m_client, {this});
     });
 }
 
@@ -116,10 +116,9 @@ RealtimeChannel &RealtimeChannel::subscribe(StatusCallback callback, int timeout
     m_wanted = true;
     m_state = State::joining;
     m_client->ensureConnected();
+    m_joinTimer.start(); // covers the wait for the socket and for a live token
     if (m_client->isConnected())
-        sendJoin(m_client->currentToken());
-    else
-        m_joinTimer.start(); // the join goes out when the socket opens
+        RealtimeClient::join(m_client, {this});
     return *this;
 }
 
@@ -419,10 +418,30 @@ void RealtimeClient::onSocketConnected()
     m_pendingHeartbeat.clear();
     m_heartbeat.start();
     emit connected();
-    const QString token = currentToken();
+    QList<QPointer<RealtimeChannel>> waiting;
     for (RealtimeChannel *c : std::as_const(m_channels))
-        if (c->m_wanted && (c->state() == RealtimeChannel::State::joining || c->state() == RealtimeChannel::State::errored))
+        waiting << c;
+    join(this, waiting);
+}
+
+// Joins with a live access token: a token that expired while the socket was down is refreshed first.
+QCoro::Task<void> RealtimeClient::join(QPointer<RealtimeClient> self, QList<QPointer<RealtimeChannel>> channels)
+{
+    QString token;
+    try {
+        auto live = self->m_client->auth().accessToken();
+        token = co_await live;
+    } catch (const std::exception &e) {
+        qCInfo(lcRealtime) << "no fresh token for the join:" << e.what();
+    }
+    if (!self || !self->m_open)
+        co_return;
+    if (token.isEmpty())
+        token = self->currentToken();
+    for (const QPointer<RealtimeChannel> &c : channels) {
+        if (c && c->m_wanted && (c->state() == RealtimeChannel::State::joining || c->state() == RealtimeChannel::State::errored))
             c->sendJoin(token);
+    }
 }
 
 void RealtimeClient::onSocketClosed(QWebSocket *socket)

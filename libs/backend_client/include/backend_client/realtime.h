@@ -143,6 +143,7 @@ private:
     void onTextMessage(const QString &message);
     QCoro::Task<void> drain();
     void dispatch(const QJsonObject &frame);
+    static QCoro::Task<void> join(QPointer<RealtimeClient> self, QList<QPointer<RealtimeChannel>> channels);
     void onSocketConnected();
     void onSocketClosed(QWebSocket *socket);
     void sendHeartbeat();
