@@ -41,6 +41,14 @@ std::unique_ptr<J, DeleteLater> makeJob(const QString &service, const QString &k
     job->setKey(key);
     return job;
 }
+
+// A job that did not finish in time is left to delete itself whenever it does.
+template<typename J>
+void abandon(std::unique_ptr<J, DeleteLater> job)
+{
+    job->setAutoDelete(true);
+    job.release();
+}
 } // namespace
 
 QCoro::Task<std::optional<QString>> KeychainSessionStore::load(QString key)
@@ -50,9 +58,14 @@ QCoro::Task<std::optional<QString>> KeychainSessionStore::load(QString key)
         co_return co_await fromMemory;
     }
     auto job = makeJob<QKeychain::ReadPasswordJob>(m_service, key);
-    auto finished = qCoro(job.get(), &QKeychain::Job::finished); // connected before start()
+    auto finished = qCoro(job.get(), &QKeychain::Job::finished, std::chrono::milliseconds(m_timeoutMs)); // connected before start()
     job->start();
-    co_await finished;
+    const auto done = co_await finished;
+    if (!done) {
+        abandon(std::move(job));
+        m_fallback = true;
+        co_return std::nullopt;
+    }
     const auto error = job->error();
     const QString value = job->textData();
     if (error == QKeychain::NoError)
@@ -69,11 +82,13 @@ QCoro::Task<void> KeychainSessionStore::save(QString key, QString value)
     if (!m_fallback) {
         auto job = makeJob<QKeychain::WritePasswordJob>(m_service, key);
         job->setTextData(value);
-        auto finished = qCoro(job.get(), &QKeychain::Job::finished);
+        auto finished = qCoro(job.get(), &QKeychain::Job::finished, std::chrono::milliseconds(m_timeoutMs));
         job->start();
-        co_await finished;
-        if (job->error() == QKeychain::NoError)
+        const auto done = co_await finished;
+        if (done && job->error() == QKeychain::NoError)
             co_return;
+        if (!done)
+            abandon(std::move(job));
         m_fallback = true;
     }
     co_await m_memory.save(key, value);
@@ -85,9 +100,14 @@ QCoro::Task<void> KeychainSessionStore::remove(QString key)
     if (m_fallback)
         co_return;
     auto job = makeJob<QKeychain::DeletePasswordJob>(m_service, key);
-    auto finished = qCoro(job.get(), &QKeychain::Job::finished); // connected before start()
+    auto finished = qCoro(job.get(), &QKeychain::Job::finished, std::chrono::milliseconds(m_timeoutMs));
     job->start();
-    co_await finished;
+    const auto done = co_await finished;
+    if (!done) {
+        abandon(std::move(job));
+        m_fallback = true;
+        co_return;
+    }
     const auto error = job->error();
     if (error != QKeychain::NoError && error != QKeychain::EntryNotFound)
         m_fallback = true;

@@ -31,7 +31,8 @@ private:
 
 // The OS credential store through QtKeychain, under `service`. When a call finds no
 // usable store (no secret service, locked, denied), it switches to memory for the rest
-// of the run, so a session is never lost within a run and never written to a file.
+// of the run, so a session is never lost within a run and never written to a file. A store
+// that does not answer in time counts as unavailable.
 class KeychainSessionStore : public SessionStore {
 public:
     explicit KeychainSessionStore(QString service = QStringLiteral("Pagora"));
@@ -41,9 +42,12 @@ public:
 
     // True once the store has fallen back to memory.
     bool usingFallback() const { return m_fallback; }
+    // A store that does not answer within this time counts as unavailable (default 5 s).
+    void setTimeout(int ms) { m_timeoutMs = ms; }
 
 private:
     QString m_service;
+    int m_timeoutMs = 5000;
     bool m_fallback = false;
     MemorySessionStore m_memory;
 };
