@@ -279,3 +279,47 @@ TEST_F(WithLocalBackend, TheProcessWideClientIsInitialisedOnce)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(WithLocalBackend, ProceduresUpsertsAndListInserts)
+{
+    auto anon = makeClient();
+    const QueryResult status = test::run(anon->rpc("get_effective_maintenance_status").execute());
+    EXPECT_EQ(status.object().value("state").toString(), "inactive");
+
+    // The forced password change: user update, then the void procedure (204, null).
+    const LocalBackend::User pending = LocalBackend::instance().createUser(
+        "2026stu8" + QUuid::createUuid().toString(QUuid::Id128).left(6).toStdString(), "STUDENT", true, true);
+    auto m = signedIn(pending);
+    UserAttributes change;
+    change.password = "N3wer-Password";
+    change.data = QJsonObject{{"requires_password_change", false}};
+    ASSERT_TRUE(test::run(m->auth().updateUser(change)));
+    const QueryResult done = test::run(m->rpc("complete_password_change").execute());
+    EXPECT_EQ(done.status, 204);
+    EXPECT_TRUE(done.isNull());
+    EXPECT_EQ(LocalBackend::instance().sql("SELECT requires_password_change::text FROM public.profiles WHERE id = $1::uuid", {pending.id}).at(0),
+              "false");
+
+    auto s = signedIn(*staff);
+    for (bool enabled : {true, false}) { // insert, then update of the one row
+        const QueryResult up = test::run(s->from("system_maintenance")
+                                             .upsert(QJsonObject{{"id", "global"}, {"is_enabled", enabled}, {"title", "T"}, {"message", "M"}},
+                                                     {.onConflict = "id"})
+                                             .select("is_enabled, updated_by")
+                                             .execute());
+        ASSERT_EQ(up.rows().size(), 1);
+        EXPECT_EQ(up.rows().at(0).toObject().value("is_enabled").toBool(), enabled);
+        EXPECT_EQ(up.rows().at(0).toObject().value("updated_by").toString(), q(staff->id));
+    }
+
+    const QJsonArray rows{QJsonObject{{"action", "REGISTER_BOOK"}, {"entity_type", "BOOK_COPY"}, {"entity_id", "one"}},
+                          QJsonObject{{"action", "REGISTER_BOOK"}, {"entity_type", "BOOK_COPY"}, {"entity_id", "two"}}};
+    const QueryResult inserted = test::run(s->from("audit_logs").insert(rows).select("entity_id, admin_id").execute());
+    ASSERT_EQ(inserted.rows().size(), 2);
+    for (const QJsonValue &r : inserted.rows())
+        EXPECT_EQ(r.toObject().value("admin_id").toString(), q(staff->id));
+}
+
+} // namespace
