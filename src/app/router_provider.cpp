@@ -39,8 +39,6 @@ private:
 
 Subscriptions &subscriptionsOf(QWidget *page)
 {
-    if (auto *existing = page->findChild<Subscriptions *>(QString(), Qt::FindDirectChildrenOnly))
-        return *existing;
     return *new Subscriptions(page);
 }
 
