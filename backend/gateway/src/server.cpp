@@ -149,7 +149,13 @@ private:
 
         // Database work runs on the worker pool, never on the socket threads.
         asio::post(*server_->workers, [self = shared_from_this(), hr = std::move(hr)]() mutable {
-            HttpResponse resp = self->server_->gateway->handle(hr);
+            HttpResponse resp;
+            try {
+                resp = self->server_->gateway->handle(hr);
+            } catch (const std::exception& e) {
+                log::write("handler_exception", {log::str("error", e.what())});
+                resp = HttpResponse::json(500, R"({"message":"Internal server error"})");
+            }
             asio::post(self->stream_.get_executor(),
                        [self, method = hr.method, path = hr.path, resp = std::move(resp)]() mutable {
                            self->write(method, path, std::move(resp));

@@ -78,6 +78,15 @@ TEST(Limits, KeepAliveServesPipelinedRequestsInOrder)
     EXPECT_NE(second, std::string::npos) << raw;
     EXPECT_LT(first, second);
     EXPECT_TRUE(closed);
+
+    // A HEAD answer announces the length but sends no body, so the next answer follows at once.
+    std::string head = "HEAD /rest/v1/ HTTP/1.1\r\nHost: t\r\napikey: " + b.anonKey() + "\r\n\r\n";
+    raw = rawExchange(b.url(), head + two, std::chrono::seconds(20), &closed);
+    auto end = raw.find("\r\n\r\n");
+    ASSERT_NE(end, std::string::npos) << raw;
+    EXPECT_EQ(raw.rfind("HTTP/1.1 200", 0), 0u) << raw;
+    EXPECT_NE(raw.substr(0, end).find("Content-Length: 2"), std::string::npos) << raw;
+    EXPECT_EQ(raw.substr(end + 4, 12), "HTTP/1.1 404") << raw;
 }
 
 TEST(Limits, TermStopsCleanlyWithAnIdleConnectionOpen)

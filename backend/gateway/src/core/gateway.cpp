@@ -108,8 +108,7 @@ HttpResponse Gateway::handle(const HttpRequest& req)
     }
     if (path == "/rest/v1" || path == "/rest/v1/") {
         if (req.method != "GET" && req.method != "HEAD") return restError(405, "PGRST117", "Unsupported HTTP method");
-        HttpResponse r = HttpResponse::json(200, req.method == "HEAD" ? "" : "{}");
-        return r;
+        return HttpResponse::json(200, "{}");  // the server drops the body of HEAD
     }
     if (startsWith(path, "/rest/v1/")) return rest(req, path.substr(9));
     if (startsWith(path, "/functions/v1/")) return function(req, path.substr(14));
