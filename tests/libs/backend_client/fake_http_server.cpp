@@ -38,6 +38,17 @@ QList<RecordedRequest> FakeHttpServer::requestsTo(const QByteArray &path) const
 
 void FakeHttpServer::onReadyRead(QTcpSocket *socket)
 {
+    if (m_upgrade && m_buffers.value(socket).isEmpty()) {
+        const QByteArray head = socket->peek(8192);
+        if (!head.contains("\r\n\r\n"))
+            return;
+        if (head.toLower().contains("upgrade: websocket")) {
+            socket->disconnect(this);
+            m_buffers.remove(socket);
+            m_upgrade(socket);
+            return;
+        }
+    }
     QByteArray &buf = m_buffers[socket];
     buf += socket->readAll();
     const int end = buf.indexOf("\r\n\r\n");

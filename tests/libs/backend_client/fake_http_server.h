@@ -6,6 +6,7 @@
 #include <QObject>
 #include <QPair>
 #include <QTcpServer>
+#include <QTcpSocket>
 #include <functional>
 
 namespace pagora::backend::test {
@@ -42,6 +43,8 @@ public:
     QString url() const { return QStringLiteral("http://127.0.0.1:%1").arg(m_port); }
 
     void setHandler(Handler handler) { m_handler = std::move(handler); }
+    // Websocket upgrade requests go to this instead (the socket is handed over unread).
+    void setUpgradeHandler(std::function<void(QTcpSocket *)> handler) { m_upgrade = std::move(handler); }
     const QList<RecordedRequest> &requests() const { return m_requests; }
     QList<RecordedRequest> requestsTo(const QByteArray &path) const;
 
@@ -54,6 +57,7 @@ private:
     QTcpServer m_server;
     quint16 m_port = 0;
     Handler m_handler;
+    std::function<void(QTcpSocket *)> m_upgrade;
     QList<RecordedRequest> m_requests;
     QHash<QTcpSocket *, QByteArray> m_buffers;
 };

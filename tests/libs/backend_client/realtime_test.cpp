@@ -1,5 +1,6 @@
 // Realtime channels against a small loopback channel server speaking protocol 1.0.0.
 #include "backend_client/supabase.h"
+#include "fake_http_server.h"
 #include "test_app.h"
 
 #include <QJsonArray>
@@ -39,6 +40,8 @@ public:
         this->port = m_server.serverPort();
         return true;
     }
+    // Takes a connection that arrived at another server (plain HTTP and websocket on one port).
+    void take(QTcpSocket *socket) { m_server.handleConnection(socket); }
     void stop()
     {
         m_server.close();
@@ -255,6 +258,44 @@ TEST_F(Realtime, NewTokensGoInBandAndLeavingClosesTheChannel)
     EXPECT_EQ(server.framesOf("phx_leave").size(), 1);
     EXPECT_EQ(statuses.back(), RealtimeSubscribeStatus::closed);
     EXPECT_TRUE(client->realtime().channels().isEmpty());
+}
+
+// Signed in: the join carries a live user token, refreshed first when it has expired, and
+// later tokens follow in band.
+TEST(RealtimeSignedIn, JoinsWithALiveUserTokenAndPushesNewOnes)
+{
+    test::ensureApp();
+    using test::FakeReply;
+    using test::RecordedRequest;
+    qint64 now = 1'767'225'600;
+    int refreshes = 0;
+    test::FakeHttpServer http;
+    FakeChannelServer ws;
+    ASSERT_TRUE(http.listen());
+    http.setUpgradeHandler([&](QTcpSocket *s) { ws.take(s); });
+    http.setHandler([&](const RecordedRequest &r) {
+        const QByteArray token = r.target.endsWith("refresh_token") ? "a" + QByteArray::number(++refreshes + 1) : QByteArray("a1");
+        return FakeReply{200, R"({"access_token":")" + token + R"(","refresh_token":"r)" + token + R"(","expires_in":3600,"expires_at":)" +
+                                  QByteArray::number(now + 3600) + R"(,"user":{"id":"u1"}})"};
+    });
+    ClientOptions o;
+    o.sessionStore = std::make_shared<MemorySessionStore>();
+    o.autoRefreshToken = false;
+    o.clock = [&] { return now; };
+    SupabaseClient client(http.url(), "anon-key", o);
+    test::run(client.start());
+    test::run(client.auth().signInWithPassword("a@b", "pw"));
+    now += 3600; // expired before the join
+
+    bool subscribed = false;
+    client.channel("notifications:u1")->subscribe([&](RealtimeSubscribeStatus s, const auto &) { subscribed = s == RealtimeSubscribeStatus::subscribed; });
+    ASSERT_TRUE(QTest::qWaitFor([&] { return subscribed; }, 5000));
+    EXPECT_EQ(refreshes, 1);
+    EXPECT_EQ(ws.framesOf("phx_join").at(0).value("payload").toObject().value("access_token").toString(), "a2");
+
+    test::run(client.auth().refreshSession());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !ws.framesOf("access_token").isEmpty(); }, 5000));
+    EXPECT_EQ(ws.framesOf("access_token").at(0).value("payload").toObject().value("access_token").toString(), "a3");
 }
 
 } // namespace
