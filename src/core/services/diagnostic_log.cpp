@@ -2,6 +2,9 @@
 
 #include "core/startup/startup_diagnostics.h"
 
+#include <QPointer>
+#include <QTimer>
+
 QString diagnosticSeverityName(DiagnosticSeverity severity)
 {
     switch (severity) {
@@ -152,4 +155,38 @@ void DiagnosticLogStore::notify()
             copy();
         }
     }
+}
+
+DiagnosticLogsNotifier::~DiagnosticLogsNotifier()
+{
+    if (m_listener)
+        DiagnosticLogStore::instance().removeListener(m_listener);
+}
+
+std::vector<DiagnosticLogEntry> DiagnosticLogsNotifier::build()
+{
+    m_disposed = false;
+    auto &store = DiagnosticLogStore::instance();
+    if (m_listener)
+        store.removeListener(m_listener);
+    QPointer<DiagnosticLogsNotifier> self(this);
+    m_listener = store.addListener([self] {
+        QTimer::singleShot(0, self.data(), [self] {
+            if (self && !self->m_disposed)
+                self->setState(DiagnosticLogStore::instance().entries());
+        });
+    });
+    ref().onDispose([self] {
+        if (!self)
+            return;
+        self->m_disposed = true;
+        DiagnosticLogStore::instance().removeListener(self->m_listener);
+        self->m_listener = 0;
+    });
+    return store.entries();
+}
+
+void DiagnosticLogsNotifier::clear()
+{
+    DiagnosticLogStore::instance().clear();
 }

@@ -21,6 +21,7 @@ struct DiagnosticLogEntry {
     std::optional<QString> stackTrace;
 
     QString formatForExport() const;
+    bool operator==(const DiagnosticLogEntry &) const = default;
 };
 
 // Redacts tokens, keys and secret assignments from log text.
@@ -73,3 +74,21 @@ private:
     std::map<int, Listener> m_listeners;
     int m_nextListener = 1;
 };
+
+#include <state/state.h>
+
+// The log for the developer console: a fresh copy of the entries after every change,
+// applied on a later turn of the event loop.
+class DiagnosticLogsNotifier : public pagora::state::Notifier<std::vector<DiagnosticLogEntry>> {
+public:
+    ~DiagnosticLogsNotifier() override;
+    std::vector<DiagnosticLogEntry> build() override;
+    void clear();
+
+private:
+    int m_listener = 0;
+    bool m_disposed = false;
+};
+
+inline const auto diagnosticLogsProvider = pagora::state::NotifierProvider<DiagnosticLogsNotifier, std::vector<DiagnosticLogEntry>>(
+    [] { return std::make_shared<DiagnosticLogsNotifier>(); });

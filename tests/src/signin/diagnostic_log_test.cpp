@@ -1,3 +1,4 @@
+#include "async/testing.h"
 #include "core/services/diagnostic_log.h"
 #include "qt_print.h"
 
@@ -93,4 +94,19 @@ TEST_F(DiagnosticLogTest, ExportForm)
     const QString text = store.exportAllLogs();
     EXPECT_TRUE(text.contains("Total Entries: 2\n"));
     EXPECT_LT(text.indexOf("[B] second\n---\n"), text.indexOf("[A] first\n---\n"));
+}
+
+TEST_F(DiagnosticLogTest, HolderFollowsTheStoreOnALaterTurn)
+{
+    pagora::testing::ensureApplication();
+    auto &store = DiagnosticLogStore::instance();
+    store.info(QStringLiteral("M"), QStringLiteral("before"));
+    pagora::state::Container c;
+    EXPECT_EQ(c.read(diagnosticLogsProvider).size(), 1u);
+    store.warning(QStringLiteral("M"), QStringLiteral("after"));
+    EXPECT_EQ(c.read(diagnosticLogsProvider).size(), 1u); // not yet
+    pagora::testing::runUntil([&] { return c.read(diagnosticLogsProvider).size() == 2; });
+    EXPECT_EQ(c.read(diagnosticLogsProvider).front().message, "after");
+    c.notifier(diagnosticLogsProvider).clear();
+    pagora::testing::runUntil([&] { return c.read(diagnosticLogsProvider).empty(); });
 }
