@@ -3,6 +3,7 @@
 #include "app/app_auth.h"
 #include "app/auth_redirect.h"
 #include "app/workspace_mode_provider.h"
+#include "core/maintenance/maintenance_providers.h"
 #include "core/services/vesko_notification.h"
 #include "features/admin/screens/admin_shell.h"
 #include "features/admin/screens/placeholder_page.h"
@@ -45,7 +46,10 @@ Subscriptions &subscriptionsOf(QWidget *page)
 QWidget *splash(Container &c)
 {
     auto *page = new SplashScreen;
-    subscriptionsOf(page).add(AppAuth::watch(c, [page](const AuthState &s) { page->setAuthState(s); }));
+    auto &subs = subscriptionsOf(page);
+    subs.add(AppAuth::watch(c, [page](const AuthState &s) { page->setAuthState(s); }));
+    // Starts the maintenance status while the splash shows; the member portal's gate reads it.
+    subs.add(c.watch(effectiveMaintenanceStatusProvider, [](const auto &) {}));
     QObject::connect(page, &SplashScreen::loginRequested, page, [&c] { AppAuth::signOut(c); });
     QObject::connect(page, &SplashScreen::retryRequested, page, [&c] { AppAuth::retry(c); });
     return page;

@@ -2,8 +2,8 @@
 
 #include <QPointer>
 #include <QWidget>
+#include <router/router.h>
 
-namespace pagora::router { class Router; class RouterView; }
 namespace pagora::state { class Container; }
 class VeskoNotificationHost;
 

@@ -3,6 +3,7 @@
 #include "app/vesko_app.h"
 #include "app/workspace_mode_provider.h"
 #include "async/testing.h"
+#include "core/maintenance/maintenance_providers.h"
 #include "core/services/vesko_notification.h"
 #include "features/admin/screens/admin_shell.h"
 #include "features/admin/screens/placeholder_page.h"
@@ -51,7 +52,9 @@ struct Frame : ::testing::Test {
         }
         AppPreferences::setFileForTesting(file);
         container = std::make_unique<pagora::state::Container>(
-            std::vector<pagora::state::Override>{authProvider.overrideWithState(std::move(initial))});
+            std::vector<pagora::state::Override>{
+                authProvider.overrideWithState(std::move(initial)),
+                effectiveMaintenanceStatusProvider.overrideWithState(pagora::state::AsyncValue<MaintenanceStatusPtr>::loading())});
         app = std::make_unique<VeskoApp>(*container);
         app->resize(1280, 720);
         app->show();
