@@ -211,6 +211,14 @@ int LocalBackend::restartGateway()
     return status;
 }
 
+void LocalBackend::restartDatabase()
+{
+    std::string db = quote(kDbScript) + " ";
+    std::string dbDir = quote(dir_ + "/db");
+    run(db + "stop " + dbDir);
+    run(db + "start " + dbDir);
+}
+
 std::string LocalBackend::tokenSecret() const
 {
     std::ifstream in(dir_ + "/jwt_secret");

@@ -79,6 +79,9 @@ public:
     // (sessions stay valid). Returns the stopped gateway's wait status.
     int restartGateway();
 
+    // Stops and starts the database cluster (the gateway keeps running).
+    void restartDatabase();
+
     ~LocalBackend();
 
 private:

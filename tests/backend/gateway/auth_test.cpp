@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <thread>
+#include <vector>
 
 #include <boost/json.hpp>
 
@@ -361,6 +363,57 @@ TEST(Gateway, SessionsSurviveARestart)
     HttpReply r = refresh(b, s.refreshToken);
     EXPECT_EQ(r.status, 200) << r.body;
     EXPECT_EQ(pagora::test::httpRequest(b.url(), "GET", "/rest/v1/", {{"apikey", anon}}).status, 200);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(Gateway, ConcurrentRequestsShareThePoolWithoutLeakingState)
+{
+    auto& b = LocalBackend::instance();
+    auto admin = b.createUser(uniqueId("2026lib"), "ADMIN");
+    auto s = b.signIn(admin);
+    std::atomic<int> ok{0}, refused{0}, wrong{0};
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 16; ++t) {
+        threads.emplace_back([&, t] {
+            for (int i = 0; i < 12; ++i) {
+                // Every third request fails inside its transaction; the next one on
+                // the same connection must not see that failure or its role.
+                bool fail = (t + i) % 3 == 0;
+                HttpReply r = fail ? b.request("GET", "/rest/v1/no_such_table?select=id", "", s.accessToken)
+                                   : b.request("GET", "/rest/v1/profiles?select=id&limit=1", "", s.accessToken);
+                if (fail && r.status >= 400 && r.status < 500) ++refused;
+                else if (!fail && r.status == 200) ++ok;
+                else ++wrong;
+            }
+        });
+    }
+    for (auto& t : threads) t.join();
+    EXPECT_EQ(wrong.load(), 0);
+    EXPECT_EQ(ok.load() + refused.load(), 16 * 12);
+    // Anonymous requests after all that still run as anon, which may not read profiles.
+    HttpReply anon = b.request("GET", "/rest/v1/profiles?select=id");
+    EXPECT_EQ(anon.status, 401) << anon.body;
+    EXPECT_EQ(str(body(anon), "code"), "42501");
+}
+
+TEST(Gateway, RecoversAtOnceFromADatabaseRestart)
+{
+    auto& b = LocalBackend::instance();
+    auto user = b.createUser(uniqueId("2026lib"), "STUDENT");
+    auto s = b.signIn(user);
+    // Fill the pool with idle connections.
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 8; ++t) threads.emplace_back([&] { getUser(b, s.accessToken); });
+    for (auto& t : threads) t.join();
+
+    b.restartDatabase();
+    for (int i = 0; i < 10; ++i) {
+        HttpReply r = getUser(b, s.accessToken);
+        EXPECT_EQ(r.status, 200) << "request " << i << ": " << r.body;
+    }
 }
 
 }  // namespace

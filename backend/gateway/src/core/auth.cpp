@@ -155,7 +155,12 @@ std::optional<Claims> Auth::userBearer(const HttpRequest& req, PGconn* conn, Htt
         refusal = authError(403, "bad_jwt", "invalid claim: missing sub claim");
         return std::nullopt;
     }
-    if (!sessionIsLive(conn, check.claims)) {
+    SessionState state = checkSession(conn, check.claims);
+    if (state == SessionState::Unknown) {
+        refusal = authError(503, "unexpected_failure", "The database is not reachable, please try again.");
+        return std::nullopt;
+    }
+    if (state == SessionState::Ended) {
         refusal = authError(403, "session_not_found", "JWT session has ended");
         return std::nullopt;
     }

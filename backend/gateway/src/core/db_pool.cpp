@@ -2,7 +2,28 @@
 
 #include "core/log.h"
 
+#include <cerrno>
+#include <sys/socket.h>
+
 namespace gw {
+
+namespace {
+
+// A server restart or a terminated backend leaves an idle connection with an
+// error message and then end-of-file on its socket; neither changes
+// PQstatus() until the next query fails. Look before handing it out.
+bool looksAlive(PGconn* c)
+{
+    if (PQstatus(c) != CONNECTION_OK) return false;
+    if (!PQconsumeInput(c) || PQstatus(c) != CONNECTION_OK) return false;
+    char byte;
+    ssize_t n = ::recv(PQsocket(c), &byte, 1, MSG_PEEK | MSG_DONTWAIT);
+    if (n == 0) return false;                      // closed by the server
+    if (n < 0) return errno == EAGAIN || errno == EWOULDBLOCK;
+    return false;                                  // unread data on an idle connection
+}
+
+}  // namespace
 
 DbPool::DbPool(std::string conninfo, int size) : conninfo_(std::move(conninfo)), size_(size < 1 ? 1 : size) {}
 
@@ -54,7 +75,7 @@ DbPool::Lease DbPool::acquire(std::chrono::milliseconds wait)
             PGconn* c = idle_.back();
             idle_.pop_back();
             lock.unlock();
-            if (PQstatus(c) != CONNECTION_OK || PQtransactionStatus(c) != PQTRANS_IDLE) {
+            if (!looksAlive(c) || PQtransactionStatus(c) != PQTRANS_IDLE) {
                 PQreset(c);
                 if (PQstatus(c) != CONNECTION_OK) {
                     PQfinish(c);

@@ -137,7 +137,12 @@ HttpResponse Gateway::rest(const HttpRequest& req, std::string_view route)
         if (!execOk(conn, readOnly ? "BEGIN READ ONLY" : "BEGIN"))
             return restError(503, "PGRST001", "Database client error. Retrying the connection.");
         auto rollback = [&] { execOk(conn, "ROLLBACK"); };
-        if (check.claims.role == "authenticated" && !sessionIsLive(conn, check.claims)) {
+        SessionState state = checkSession(conn, check.claims);
+        if (state == SessionState::Unknown) {
+            rollback();
+            return restError(503, "PGRST001", "Database client error. Retrying the connection.");
+        }
+        if (state == SessionState::Ended) {
             rollback();
             HttpResponse r = restError(401, "PGRST301", "JWT session has ended");
             r.setHeader("WWW-Authenticate", "Bearer error=\"invalid_token\", error_description=\"JWT session has ended\"");
@@ -179,7 +184,13 @@ HttpResponse Gateway::function(const HttpRequest& req, std::string_view name)
     if (!functions_ || fname == settings_.disabledFunction)
         return HttpResponse::json(404, R"({"code":"NOT_FOUND","message":"Requested function was not found"})");
     return withConnection([&](PGconn* conn) -> HttpResponse {
-        if (!sessionIsLive(conn, check.claims))
+        SessionState state = checkSession(conn, check.claims);
+        if (state == SessionState::Unknown) {
+            HttpResponse r = HttpResponse::json(502, R"({"error":"Function relay error"})");
+            r.setHeader("x-relay-error", "true");
+            return r;
+        }
+        if (state == SessionState::Ended)
             return HttpResponse::json(401, R"({"error":"Invalid or missing access token"})");
         FunctionResult fr;
         try {

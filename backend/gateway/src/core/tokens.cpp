@@ -215,8 +215,13 @@ ApiKeys deriveKeys(const TokenVerifier& verifier)
 
 bool sessionIsLive(PGconn* conn, const Claims& claims)
 {
-    if (claims.role != "authenticated") return true;
-    if (!isUuid(claims.sessionId)) return false;
+    return checkSession(conn, claims) == SessionState::Live;
+}
+
+SessionState checkSession(PGconn* conn, const Claims& claims)
+{
+    if (claims.role != "authenticated") return SessionState::Live;
+    if (!isUuid(claims.sessionId)) return SessionState::Ended;
     bool own = PQtransactionStatus(conn) == PQTRANS_IDLE;
     auto run = [&](const char* sql) {
         PGresult* r = PQexec(conn, sql);
@@ -224,17 +229,18 @@ bool sessionIsLive(PGconn* conn, const Claims& claims)
         PQclear(r);
         return ok;
     };
-    if (own && !run("BEGIN")) return false;
-    bool live = false;
+    if (own && !run("BEGIN")) return SessionState::Unknown;
+    SessionState state = SessionState::Unknown;
     if (run("SET LOCAL ROLE service_role")) {
         const char* params[] = {claims.sessionId.c_str()};
         PGresult* r = PQexecParams(conn, "SELECT auth.session_is_live($1::uuid)", 1, nullptr, params, nullptr,
                                    nullptr, 0);
-        live = PQresultStatus(r) == PGRES_TUPLES_OK && PQntuples(r) == 1 && PQgetvalue(r, 0, 0)[0] == 't';
+        if (PQresultStatus(r) == PGRES_TUPLES_OK && PQntuples(r) == 1)
+            state = PQgetvalue(r, 0, 0)[0] == 't' ? SessionState::Live : SessionState::Ended;
         PQclear(r);
     }
-    if (own) run(live ? "COMMIT" : "ROLLBACK");
-    return live;
+    if (own) run(state == SessionState::Live ? "COMMIT" : "ROLLBACK");
+    return state;
 }
 
 }  // namespace gw

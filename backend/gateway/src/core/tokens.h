@@ -21,6 +21,10 @@ bool base64urlDecode(std::string_view in, std::string& out);
 // a short transaction of its own.
 bool sessionIsLive(PGconn* conn, const Claims& claims);
 
+// The same check, telling a database failure apart from an ended session.
+enum class SessionState { Live, Ended, Unknown };
+SessionState checkSession(PGconn* conn, const Claims& claims);
+
 // The gateway's two API keys, derived from the token secret: long-lived tokens
 // with role anon and service_role.
 struct ApiKeys {
