@@ -31,7 +31,9 @@ QCoro::Task<FunctionResponse> FunctionsClient::invoke(QString name, QJsonValue b
     HttpResponse resp;
     try {
         const QByteArray bearer = co_await m_client->bearer();
-        req.headers.append({QByteArray("Authorization"), "Bearer " + bearer});
+        // Keys of the newer "sb_" form are not tokens: functions refuse them as a bearer.
+        if (!bearer.startsWith("sb_"))
+            req.headers.append({QByteArray("Authorization"), "Bearer " + bearer});
         resp = co_await m_client->send(std::move(req));
     } catch (const NetworkException &e) {
         throw FunctionException(0, e.message(), QString());

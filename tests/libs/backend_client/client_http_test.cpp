@@ -422,6 +422,20 @@ TEST_F(ClientHttp, FunctionOutcomes)
     EXPECT_EQ(server.requests().last().headers.value("authorization"), "Bearer a1");
 }
 
+TEST_F(ClientHttp, AKeyOfTheNewerFormIsNeverAFunctionBearer)
+{
+    ClientOptions o;
+    o.sessionStore = store;
+    SupabaseClient sc(server.url(), "sb_publishable_abc", o);
+    test::run(sc.start());
+    server.setHandler([](const RecordedRequest &) { return FakeReply{200, "{}"}; });
+    test::run(sc.functions().invoke("admin-create-user", QJsonObject{}));
+    EXPECT_FALSE(server.requests().last().headers.contains("authorization"));
+    EXPECT_EQ(server.requests().last().headers.value("apikey"), "sb_publishable_abc");
+    test::run(sc.from("system_maintenance").select().execute()); // tables still get it as the bearer
+    EXPECT_EQ(server.requests().last().headers.value("authorization"), "Bearer sb_publishable_abc");
+}
+
 TEST(ClientSetup, RefusesUnusableAddressesAndAnUninitialisedClient)
 {
     test::ensureApp();
