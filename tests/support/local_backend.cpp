@@ -110,6 +110,7 @@ LocalBackend::LocalBackend()
     const char* domain = std::getenv("PAGORA_MAIL_DOMAIN");
     mailDomain_ = domain && *domain ? domain : "library.pagora.test";
     temporaryPassword_ = "Tmp" + randomText(9) + "7";
+    startReaper();
 
     try {
         std::string db = quote(kDbScript) + " ";
@@ -138,6 +139,33 @@ LocalBackend::~LocalBackend()
     }
     if (!std::getenv("PAGORA_TEST_KEEP") && std::system(("rm -rf " + quote(dir_)).c_str()) != 0) {
     }
+}
+
+// A detached helper that stops the cluster and removes the folder once this
+// process is gone, even when it crashed or was killed by a time-out.
+void LocalBackend::startReaper()
+{
+    int fds[2];
+    if (::pipe2(fds, O_CLOEXEC) != 0) return;
+    const char* keep = std::getenv("PAGORA_TEST_KEEP") ? "keep" : "";
+    std::string script = kDbScript;
+    const char* args[] = {"/bin/sh", "-c",
+                          "cat >/dev/null; \"$0\" stop \"$1/db\" >/dev/null 2>&1; [ -n \"$2\" ] || rm -rf \"$1\"",
+                          script.c_str(), dir_.c_str(), keep, nullptr};
+    pid_t pid = ::fork();
+    if (pid == 0) {
+        ::setsid();
+        ::dup2(fds[0], 0);
+        int devnull = ::open("/dev/null", O_WRONLY);
+        if (devnull >= 0) {
+            ::dup2(devnull, 1);
+            ::dup2(devnull, 2);
+        }
+        ::execv("/bin/sh", const_cast<char* const*>(args));
+        ::_exit(127);
+    }
+    ::close(fds[0]);
+    reaperFd_ = fds[1];  // closed by exit, normal or not
 }
 
 std::string LocalBackend::superConninfo() const

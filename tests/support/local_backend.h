@@ -89,6 +89,7 @@ private:
     void startGateway(unsigned short port);
     int stopGateway();
     std::string superConninfo() const;
+    void startReaper();
 
     std::string dir_;
     std::string url_;
@@ -98,6 +99,7 @@ private:
     std::string mailDomain_;
     std::string conninfo_;
     int gatewayPid_ = -1;
+    int reaperFd_ = -1;
     unsigned short port_ = 0;
 };
 
