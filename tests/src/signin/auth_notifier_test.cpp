@@ -214,6 +214,18 @@ TEST_F(AuthNotifierTest, SignInTrimsRemembersAndLoadsTheProfile)
     EXPECT_TRUE(statuses.contains(AuthStatus::authenticating));
 }
 
+TEST_F(AuthNotifierTest, SignedInEventOfOurOwnSignInDoesNotSupersedeIt)
+{
+    backend->emitSignedIn = true;
+    backend->profiles.insert(QStringLiteral("u1"), row(activeStudent));
+    AuthNotifier &n = make();
+    settle();
+    run(n.signIn(QStringLiteral("2026LIB001"), QStringLiteral("Secret123")));
+    EXPECT_EQ(n.state().status, AuthStatus::authenticated);
+    EXPECT_EQ(credentials->password, "Secret123");
+    EXPECT_EQ(backend->profileFetches, 1);
+}
+
 TEST_F(AuthNotifierTest, SignInFailures)
 {
     AuthNotifier &n = make();

@@ -68,7 +68,10 @@ public:
                                                  QStringLiteral("invalid_credentials"));
         const auto u = accounts.value(email).first;
         sessionNow = session(u);
-        co_return u;
+        if (emitSignedIn && listener)
+            listener(pagora::backend::AuthChangeEvent::signedIn, sessionNow); // before the answer, as a real client may
+        std::optional<pagora::backend::User> result = u;
+        co_return result;
     }
 
     QCoro::Task<void> signOut() override
@@ -137,6 +140,7 @@ public:
     }
 
     bool hold = false;
+    bool emitSignedIn = false;
     std::optional<pagora::backend::Session> sessionNow;
     QHash<QString, QPair<pagora::backend::User, QString>> accounts; // e-mail -> user, password
     QHash<QString, QJsonObject> profiles;

@@ -173,6 +173,10 @@ void AuthNotifier::onAuthEvent(AuthChangeEvent event, const std::optional<Sessio
             return;
         if (state().user && state().user->id() == session->user.id() && state().profile)
             return;
+        // Our own sign-in in flight loads the profile itself; a load started here would
+        // supersede it and drop its remembering of the credentials.
+        if (event == AuthChangeEvent::signedIn && state().status == AuthStatus::authenticating)
+            return;
         loadProfile(session->user);
         return;
     case AuthChangeEvent::passwordRecovery:
