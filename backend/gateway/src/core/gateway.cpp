@@ -148,13 +148,14 @@ HttpResponse Gateway::rest(const HttpRequest& req, std::string_view route)
             r.setHeader("WWW-Authenticate", "Bearer error=\"invalid_token\", error_description=\"JWT session has ended\"");
             return r;
         }
-        // The role comes from the verified claim and is one of three fixed names.
-        std::string setRole = "SET LOCAL ROLE " + check.claims.role;
-        Result claims = execParams(conn,
-                                   "SELECT set_config('request.jwt.claims', $1, true), "
-                                   "set_config('request.method', $2, true), set_config('request.path', $3, true)",
-                                   {check.claims.json, req.method, req.path});
-        if (!claims.ok() || !execOk(conn, setRole.c_str())) {
+        // The role comes from the verified claim and is one of three fixed
+        // names; set_config('role', …, true) is SET LOCAL ROLE in the same round trip.
+        Result setup = execParams(conn,
+                                  "SELECT set_config('request.jwt.claims', $1, true), "
+                                  "set_config('request.method', $2, true), set_config('request.path', $3, true), "
+                                  "set_config('role', $4, true)",
+                                  {check.claims.json, req.method, req.path, check.claims.role});
+        if (!setup.ok()) {
             rollback();
             return restError(500, "PGRST000", "Could not set the request role");
         }
