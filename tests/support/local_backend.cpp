@@ -303,6 +303,7 @@ LocalBackend::User LocalBackend::createUser(const std::string& libraryId, const 
                "'{\"provider\":\"email\",\"providers\":[\"email\"]}'::jsonb, $3::boolean)",
                {u.email, password, flag})
                .at(0);
+    if (role.empty()) return u;
     sql("INSERT INTO public.profiles (id, library_id, full_name, role, is_active, requires_password_change, email) "
         "VALUES ($1::uuid, $2, $3, $4, $5::boolean, $6::boolean, $7)",
         {u.id, u.libraryId, "Test " + u.libraryId, role, active ? "true" : "false", flag, u.email});

@@ -62,7 +62,8 @@ public:
         std::string email;
         std::string password;
     };
-    // An auth user with a profile (role ADMIN, STUDENT or FACULTY).
+    // An auth user with a profile (role ADMIN, STUDENT or FACULTY); an empty
+    // role gives an account without a profile row.
     User createUser(const std::string& libraryId, const std::string& role, bool active = true,
                     bool requiresPasswordChange = false, const std::string& password = "Passw0rd42");
 

@@ -60,6 +60,7 @@ TEST(AuthGrant, PasswordGrantAnswersAsTheClientExpects)
     auto& b = LocalBackend::instance();
     auto user = b.createUser(uniqueId("2026lib"), "STUDENT");
     auto inactive = b.createUser(uniqueId("2026lib"), "STUDENT", false);
+    auto profileless = b.createUser(uniqueId("2026lib"), "");
     std::string upper = user.email;
     for (auto& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
 
@@ -74,6 +75,8 @@ TEST(AuthGrant, PasswordGrantAnswersAsTheClientExpects)
         {"correct", "grant_type=password", grantBody(user.email, user.password), 200, "", ""},
         {"e-mail in another case, padded", "grant_type=password", grantBody("  " + upper + " ", user.password), 200, "", ""},
         {"inactive account may sign in", "grant_type=password", grantBody(inactive.email, inactive.password), 200, "", ""},
+        {"account without a profile may sign in", "grant_type=password",
+         grantBody(profileless.email, profileless.password), 200, "", ""},
         {"wrong password", "grant_type=password", grantBody(user.email, "Wrong1234"), 400, "invalid_credentials",
          "Invalid login credentials"},
         {"unknown e-mail answers the same", "grant_type=password", grantBody("nobody@" + b.mailDomain(), "Wrong1234"),
