@@ -1,6 +1,6 @@
 // Fuzz entry for the request path that runs before any database work: the
-// HTTP parser with the gateway's limits, query values, the bearer check and
-// the REST query grammar.
+// HTTP parser with the gateway's limits, query values and the bearer check.
+// (The REST query grammar has a fuzz target of its own.)
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -11,7 +11,6 @@
 #include <boost/beast/http/string_body.hpp>
 
 #include "core/http.h"
-#include "core/rest_query.h"
 #include "core/tokens.h"
 
 namespace http = boost::beast::http;
@@ -28,15 +27,8 @@ void exerciseQuery(std::string_view query)
 {
     std::string value;
     gw::queryValue(query, "grant_type", value);
-    gw::queryValue(query, "select", value);
-    try {
-        (void)gw::rest::parseQuery(query, false);
-    } catch (const gw::rest::ApiError&) {
-    }
-    try {
-        (void)gw::rest::parseQuery(query, true);
-    } catch (const gw::rest::ApiError&) {
-    }
+    gw::queryValue(query, "scope", value);
+    (void)gw::percentDecode(query, true);
 }
 
 }  // namespace
