@@ -123,3 +123,18 @@ TEST(UiErrorHookTest, LogsToolkitErrorsButNotTheKeyboardAssertion)
     EXPECT_EQ(lines[0], "[ERROR] at " + UiErrorHook::handlerContext + ": QPainter::begin: Paint device returned engine == 0");
     qunsetenv("LOCALAPPDATA");
 }
+
+TEST(ErrorPanelTest, LogsTheErrorAndShowsAtMostFiveLines)
+{
+    QTemporaryDir logBase;
+    qputenv("LOCALAPPDATA", logBase.path().toUtf8());
+    StartupDiagnostics::init();
+    ErrorPanel panel(QStringLiteral("1\n2\n3\n4\n5\n6\n7"));
+    const QStringList lines = logLines().mid(4);
+    ASSERT_FALSE(lines.isEmpty());
+    EXPECT_EQ(lines[0], "[ERROR] at " + UiErrorHook::panelContext + ": 1");
+    auto *message = panel.findChild<QLabel *>(QStringLiteral("errorPanelMessage"));
+    ASSERT_NE(message, nullptr);
+    EXPECT_EQ(message->text(), QString::fromUtf8("1\n2\n3\n4\n5…"));
+    qunsetenv("LOCALAPPDATA");
+}
