@@ -323,3 +323,45 @@ TEST_F(WithLocalBackend, ProceduresUpsertsAndListInserts)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(WithLocalBackend, FunctionCallsAndTheirRefusals)
+{
+    auto s = signedIn(*staff);
+    const QString id = "2026lib7" + QUuid::createUuid().toString(QUuid::Id128).left(5);
+    const QJsonObject request{{"library_id", id}, {"full_name", "Asha Rao"}, {"role", "STUDENT"}, {"department", "Physics"},
+                              {"batch_year", "2026"}, {"initial_password", q(LocalBackend::instance().temporaryPassword())}};
+    const FunctionResponse created = test::run(s->functions().invoke("admin-create-user", request));
+    EXPECT_EQ(created.status, 201);
+    EXPECT_EQ(created.data.toObject().value("user").toObject().value("library_id").toString(), id.toLower());
+
+    auto m = signedIn(*member);
+    struct Refusal {
+        const char *name;
+        SupabaseClient *client;
+        QString function;
+        int status;
+        QString detailsContain;
+    } refusals[] = {
+        {"duplicate", s.get(), "admin-create-user", 409, "is already registered."},
+        {"not staff", m.get(), "admin-create-user", 403, ""},
+        {"not deployed", s.get(), "no-such-function", 404, "NOT_FOUND"},
+    };
+    for (const Refusal &r : refusals) {
+        SCOPED_TRACE(r.name);
+        try {
+            test::run(r.client->functions().invoke(r.function, request));
+            ADD_FAILURE() << "accepted";
+        } catch (const FunctionException &e) {
+            EXPECT_EQ(e.status(), r.status);
+            EXPECT_TRUE(jsonDisplay(e.details()).contains(r.detailsContain)) << e.toString().toStdString();
+            EXPECT_TRUE(e.toString().contains(QString::number(r.status)));
+        }
+    }
+    // Signed out, the anonymous key is the bearer and the gateway refuses before the function runs.
+    test::run(m->auth().signOut());
+    EXPECT_THROW(test::run(m->functions().invoke("admin-create-user", request)), FunctionException);
+}
+
+} // namespace
