@@ -4,6 +4,7 @@
 #include "app/app_theme.h"
 #include "app/router_provider.h"
 #include "app/vesko_notification_host.h"
+#include "core/services/connectivity_service.h"
 #include "core/startup/startup_diagnostics.h"
 
 #include <QApplication>
@@ -30,6 +31,8 @@ VeskoApp::VeskoApp(pagora::state::Container &container, QWidget *parent) : QWidg
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(m_host);
+    // The offline pill follows the connectivity answer from the first frame on.
+    m_offline = container.watch(isOfflineProvider, [host = m_host](bool offline) { host->setOffline(offline); });
 }
 
 VeskoApp::~VeskoApp() = default;

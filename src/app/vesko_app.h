@@ -3,8 +3,8 @@
 #include <QPointer>
 #include <QWidget>
 #include <router/router.h>
+#include <state/state.h>
 
-namespace pagora::state { class Container; }
 class VeskoNotificationHost;
 
 // The root of the interface: the router's pages inside the notice host, in the
@@ -28,4 +28,5 @@ private:
     pagora::router::RouterView *m_view = nullptr;
     VeskoNotificationHost *m_host = nullptr;
     bool m_firstFrameLogged = false;
+    pagora::state::Subscription m_offline;
 };

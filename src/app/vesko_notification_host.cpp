@@ -1,6 +1,7 @@
 #include "app/vesko_notification_host.h"
 
 #include "app/app_theme.h"
+#include "app/offline_status_tag.h"
 
 #include <QApplication>
 #include <QEasingCurve>
@@ -196,6 +197,32 @@ VeskoNotificationHost::~VeskoNotificationHost()
     disconnect(m_subscription);
     m_dismissTimer->stop();
     delete m_card;
+    delete m_offlineTag;
+}
+
+void VeskoNotificationHost::setOffline(bool offline)
+{
+    if (!m_offlineTag) {
+        if (!offline)
+            return;
+        // Its own window like the card, so that it stays above dialogs too.
+        m_offlineTag = new OfflineStatusTag(window());
+        m_offlineTag->setWindowFlags(Qt::Tool | Qt::FramelessWindowHint | Qt::WindowDoesNotAcceptFocus |
+                                     Qt::WindowTransparentForInput);
+        m_offlineTag->setAttribute(Qt::WA_TranslucentBackground);
+        m_offlineTag->setAttribute(Qt::WA_ShowWithoutActivating);
+    }
+    placeTag();
+    m_offlineTag->setOffline(offline);
+}
+
+void VeskoNotificationHost::placeTag()
+{
+    if (!m_offlineTag)
+        return;
+    const QWidget *win = window();
+    const QPoint top = win->mapToGlobal(QPoint((win->width() - m_offlineTag->width()) / 2, kTopInset));
+    m_offlineTag->move(top - QPoint(0, OfflineStatusTag::kMargin));
 }
 
 void VeskoNotificationHost::setChild(QWidget *child)
@@ -256,25 +283,40 @@ void VeskoNotificationHost::resizeEvent(QResizeEvent *e)
 {
     QWidget::resizeEvent(e);
     placeCard();
+    placeTag();
 }
 
 void VeskoNotificationHost::moveEvent(QMoveEvent *e)
 {
     QWidget::moveEvent(e);
     placeCard();
+    placeTag();
 }
 
 bool VeskoNotificationHost::eventFilter(QObject *watched, QEvent *event)
 {
-    if (m_card && watched != m_card && watched->isWidgetType()) {
+    if ((m_card || m_offlineTag) && watched != m_card && watched != m_offlineTag && watched->isWidgetType()) {
         const auto *w = static_cast<QWidget *>(watched);
         if (w->isWindow()) {
-            if (event->type() == QEvent::Show || event->type() == QEvent::WindowActivate)
-                QTimer::singleShot(0, m_card.data(), [card = m_card.data()] { card->raise(); });
-            if (w == window() && (event->type() == QEvent::Move || event->type() == QEvent::Resize))
+            if (event->type() == QEvent::Show || event->type() == QEvent::WindowActivate) {
+                // Dialogs and sheets opened later must not cover the notices.
+                QTimer::singleShot(0, this, [this] {
+                    if (m_offlineTag && m_offlineTag->isShowing())
+                        m_offlineTag->raise();
+                    if (m_card)
+                        m_card->raise();
+                });
+            }
+            if (w == window() && (event->type() == QEvent::Move || event->type() == QEvent::Resize)) {
                 placeCard();
-            if (w == window() && event->type() == QEvent::Hide)
-                m_card->hide();
+                placeTag();
+            }
+            if (w == window() && event->type() == QEvent::Hide) {
+                if (m_card)
+                    m_card->hide();
+                if (m_offlineTag)
+                    m_offlineTag->hide();
+            }
         }
     }
     return QWidget::eventFilter(watched, event);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/offline_status_tag.h"
 #include "core/services/vesko_notification.h"
 
 #include <QPointer>
@@ -9,6 +10,7 @@
 class QTimer;
 class QVariantAnimation;
 class FloatingNotificationCard;
+
 
 // Wraps a page and shows the current in-app notice above it, and above the
 // program's dialogs and sheets: the card is its own frameless window kept over
@@ -28,6 +30,10 @@ public:
     // Clears the current notice at once (no exit animation).
     void dismissCurrent();
 
+    // Shows or hides the offline pill above the page.
+    void setOffline(bool offline);
+    OfflineStatusTag *offlineTag() const { return m_offlineTag.data(); }
+
     // Distance of the card from the top of the window.
     static constexpr int kTopInset = 18;
     static constexpr int kCardOffset = 44;
@@ -42,10 +48,12 @@ protected:
 private:
     void onItem(const VeskoNotificationItem &item);
     void placeCard();
+    void placeTag();
 
     QPointer<QWidget> m_child;
     std::optional<VeskoNotificationItem> m_current;
     QPointer<FloatingNotificationCard> m_card;
+    QPointer<OfflineStatusTag> m_offlineTag;
     QTimer *m_dismissTimer;
     QMetaObject::Connection m_subscription;
 };

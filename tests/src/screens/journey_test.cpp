@@ -5,6 +5,7 @@
 #include "app/vesko_app.h"
 #include "app/workspace_mode_provider.h"
 #include "async/testing.h"
+#include "core/services/connectivity_service.h"
 #include "core/widgets/app_button.h"
 #include "core/widgets/app_text_field.h"
 #include "core/widgets/confirm_overlay.h"
@@ -61,7 +62,8 @@ TEST(Journey, FirstSessionOfTheBootstrapAdministrator)
                                                          QString::fromStdString(backend.anonKey())));
 
     const LoopOptions slow{std::chrono::seconds(30), std::chrono::seconds(5)};
-    pagora::state::Container container;
+    // Everything is real but the internet probes, which would leave the machine.
+    pagora::state::Container container({connectivityProvider.overrideWithState(ConnectivityState::online)});
     {
         VeskoApp app(container);
         app.resize(1280, 720);

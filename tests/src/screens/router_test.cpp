@@ -4,6 +4,7 @@
 #include "app/workspace_mode_provider.h"
 #include "async/testing.h"
 #include "core/maintenance/maintenance_providers.h"
+#include "core/services/connectivity_service.h"
 #include "core/services/vesko_notification.h"
 #include "features/admin/screens/admin_shell.h"
 #include "features/admin/screens/placeholder_page.h"
@@ -54,7 +55,9 @@ struct Frame : ::testing::Test {
         container = std::make_unique<pagora::state::Container>(
             std::vector<pagora::state::Override>{
                 authProvider.overrideWithState(std::move(initial)),
-                effectiveMaintenanceStatusProvider.overrideWithState(pagora::state::AsyncValue<MaintenanceStatusPtr>::loading())});
+                effectiveMaintenanceStatusProvider.overrideWithState(pagora::state::AsyncValue<MaintenanceStatusPtr>::loading()),
+                // No probes of public endpoints from a test.
+                connectivityProvider.overrideWithState(ConnectivityState::online)});
         app = std::make_unique<VeskoApp>(*container);
         app->resize(1280, 720);
         app->show();

@@ -1,3 +1,4 @@
+#include "app/offline_status_tag.h"
 #include "app/vesko_notification_host.h"
 #include "async/exception.h"
 #include "async/testing.h"
@@ -452,6 +453,19 @@ TEST_F(HostFixture, LongMessagesAreCutToTwoLines)
     FloatingNotificationCard shortCard({QStringLiteral("notif_2_0"), QStringLiteral("Saved"), VeskoNotificationType::success,
                                         std::chrono::seconds(3)});
     EXPECT_EQ(shortCard.displayLines(), QStringList{QStringLiteral("Saved")});
+}
+
+TEST_F(HostFixture, OfflinePillFollowsTheAnswer)
+{
+    EXPECT_EQ(host->offlineTag(), nullptr); // nothing while online
+    host->setOffline(true);
+    OfflineStatusTag *tag = host->offlineTag();
+    ASSERT_NE(tag, nullptr);
+    EXPECT_TRUE(tag->isPulsing());
+    runUntil([&] { return tag->isShowing(); });
+    host->setOffline(false);
+    runUntil([&] { return !tag->isShowing() && tag->isHidden(); });
+    EXPECT_FALSE(tag->isPulsing());
 }
 
 } // namespace
