@@ -252,8 +252,16 @@ void Server::Impl::accept()
 {
     acceptor.async_accept(asio::make_strand(ioc), [self = shared_from_this()](beast::error_code ec, tcp::socket s) {
         if (self->stopping) return;
-        if (!ec) std::make_shared<Connection>(self, std::move(s))->start();
-        self->accept();
+        if (!ec) {
+            std::make_shared<Connection>(self, std::move(s))->start();
+            return self->accept();
+        }
+        // Out of descriptors and the like: pause instead of spinning on the error.
+        log::write("accept_failed", {log::str("error", ec.message())});
+        auto timer = std::make_shared<asio::steady_timer>(self->ioc, std::chrono::milliseconds(100));
+        timer->async_wait([self, timer](beast::error_code) {
+            if (!self->stopping) self->accept();
+        });
     });
 }
 
