@@ -3,6 +3,7 @@
 #include "core/startup/startup_sequence.h"
 #include "core/startup/ui_error_hook.h"
 #include "embedding/module.h"
+#include "services/supabase/supabase_service.h"
 #include "qt_print.h"
 
 #include <QFile>
@@ -104,7 +105,11 @@ TEST(StartupSequenceTest, AnonymousKeyIsNeverLogged)
     pagora::testing::runTask(StartupSequence::finish(&host, [] { return new QLabel; }));
     const QString text = logLines().join('\n');
     EXPECT_TRUE(text.contains("Step 4b: Supabase configuration resolved (url=http://127.0.0.1:9)"));
+    EXPECT_TRUE(text.contains("SupabaseService.initialize: Supabase.initialize finished successfully")) << text.toStdString();
+    EXPECT_TRUE(text.contains("Step 5: SupabaseService initialized successfully"));
     EXPECT_TRUE(text.contains("Step 8: setRootWidget completed"));
+    EXPECT_TRUE(SupabaseService::isInitialized());
+    EXPECT_NE(SupabaseService::authBackend(), nullptr);
     EXPECT_FALSE(text.contains(QString::fromUtf8(key))) << text.toStdString();
     EXPECT_FALSE(text.contains("c2VjcmV0LWtleS1zaWc"));
     qunsetenv("LOCALAPPDATA");
