@@ -9,6 +9,8 @@
 #include "embedding/module.h"
 #include "services/supabase/supabase_service.h"
 
+#include <QTimer>
+
 namespace StartupSequence {
 
 void begin(embedding::ModuleHost *host)
@@ -51,7 +53,9 @@ QCoro::Task<void> finish(embedding::ModuleHost *host, std::function<QWidget *()>
 
     StartupDiagnostics::log(QStringLiteral("Step 6: Firebase skipped on non-mobile/non-web platform"));
     StartupDiagnostics::log(QStringLiteral("Step 7: Calling ") + startCall + QStringLiteral("(VeskoApp)"));
-    host->setRootWidget(createFrame());
+    // Like the toolkit's start call, this only schedules the frame's first build: step 8 comes
+    // before the frame's own steps.
+    QTimer::singleShot(0, [host, createFrame] { host->setRootWidget(createFrame()); });
     StartupDiagnostics::log(QStringLiteral("Step 8: ") + startCall + QStringLiteral(" completed"));
 }
 

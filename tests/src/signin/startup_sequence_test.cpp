@@ -71,7 +71,8 @@ TEST(StartupSequenceTest, EnvironmentFileCasesWriteTheStepLines)
         FakeHost host(assets.path());
         StartupSequence::begin(&host);
         pagora::testing::runTask(StartupSequence::finish(&host, [] { return new QLabel(QStringLiteral("frame")); }));
-        ASSERT_NE(host.root(), nullptr);
+        EXPECT_EQ(host.root(), nullptr); // built on a later turn, after step 8
+        pagora::testing::runUntil([&] { return host.root() != nullptr; });
 
         const QStringList lines = logLines().mid(4); // after the banner
         ASSERT_GE(lines.size(), 10) << lines.join('\n').toStdString();
@@ -103,6 +104,7 @@ TEST(StartupSequenceTest, AnonymousKeyIsNeverLogged)
     FakeHost host(assets.path());
     StartupSequence::begin(&host);
     pagora::testing::runTask(StartupSequence::finish(&host, [] { return new QLabel; }));
+    pagora::testing::runUntil([&] { return host.root() != nullptr; });
     const QString text = logLines().join('\n');
     EXPECT_TRUE(text.contains("Step 4b: Supabase configuration resolved (url=http://127.0.0.1:9)"));
     EXPECT_TRUE(text.contains("SupabaseService.initialize: Supabase.initialize finished successfully")) << text.toStdString();
