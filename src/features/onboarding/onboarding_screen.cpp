@@ -300,6 +300,8 @@ OnboardingScreen::OnboardingScreen(QWidget *parent) : QWidget(parent), m_entranc
         auto *text = spacedLabel(QString::fromUtf8(t.text), AppTheme::inter(15, QFont::Medium),
                                  AppColors::withOpacity(AppColors::ink, 0.85), 1.55);
         text->setFixedWidth(320);
+        // The layout does not ask rich text for its wrapped height: reserve it.
+        text->setMinimumHeight(text->heightForWidth(320));
         cl->addWidget(text, 0, Qt::AlignHCenter);
         cl->addStretch();
         auto *effect = new QGraphicsOpacityEffect(content);
