@@ -191,6 +191,8 @@ void LocalBackend::startGateway(unsigned short port)
         if (lfd >= 0) ::dup2(lfd, 2);
         ::setenv("PAGORA_DB_CONNINFO", conninfo_.c_str(), 1);
         ::setenv("PAGORA_TEMPORARY_PASSWORD", temporaryPassword_.c_str(), 1);
+        // No scheduled writes behind the tests' backs unless a test asks for them.
+        ::setenv("PAGORA_BACKEND_JOBS", "0", 0);
         ::execl(kProgram, kProgram, "serve", "--data", dir_.c_str(), "--port", portText.c_str(),
                 static_cast<char*>(nullptr));
         ::_exit(127);

@@ -5,7 +5,8 @@
 //
 // Settings also come from the environment: PAGORA_DB_CONNINFO, PAGORA_BACKEND_BIND,
 // PAGORA_BACKEND_PORT, PAGORA_BACKEND_DATA, PAGORA_TEMPORARY_PASSWORD, PAGORA_MAIL_DOMAIN,
-// PAGORA_MAX_BODY_BYTES, PAGORA_REQUEST_TIMEOUT_MS, PAGORA_IDLE_TIMEOUT_MS, PAGORA_DISABLED_FUNCTION.
+// PAGORA_MAX_BODY_BYTES, PAGORA_REQUEST_TIMEOUT_MS, PAGORA_IDLE_TIMEOUT_MS, PAGORA_DISABLED_FUNCTION,
+// PAGORA_BACKEND_JOBS (0 turns the scheduled notification job off).
 
 #include <cstdio>
 #include <cstdlib>
@@ -78,6 +79,7 @@ int main(int argc, char** argv)
     s.temporaryPassword = env("PAGORA_TEMPORARY_PASSWORD");
     s.mailDomain = env("PAGORA_MAIL_DOMAIN", s.mailDomain);
     s.disabledFunction = env("PAGORA_DISABLED_FUNCTION");
+    s.jobsEnabled = env("PAGORA_BACKEND_JOBS", "1") != "0";
     long long n = 0;
     if (parseNumber(env("PAGORA_BACKEND_PORT"), n)) s.port = static_cast<unsigned short>(n);
     if (parseNumber(env("PAGORA_MAX_BODY_BYTES"), n) && n > 0) s.maxBodyBytes = static_cast<std::size_t>(n);

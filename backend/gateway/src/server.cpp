@@ -24,6 +24,9 @@
 #ifdef GW_HAVE_REALTIME
 #include "realtime/hub.h"
 #endif
+#ifdef GW_HAVE_JOBS
+#include "jobs/due_notice_job.h"
+#endif
 
 namespace asio = boost::asio;
 namespace beast = boost::beast;
@@ -44,6 +47,9 @@ struct Server::Impl : std::enable_shared_from_this<Server::Impl> {
     std::atomic<bool> stopping{false};
 #ifdef GW_HAVE_REALTIME
     std::unique_ptr<realtime::Hub> hub;
+#endif
+#ifdef GW_HAVE_JOBS
+    std::unique_ptr<jobs::DueNoticeJob> dueNotices;
 #endif
 
     void accept();
@@ -275,6 +281,9 @@ void Server::Impl::shutdown()
 #ifdef GW_HAVE_REALTIME
     if (hub) hub->stop();
 #endif
+#ifdef GW_HAVE_JOBS
+    if (dueNotices) dueNotices->stop();
+#endif
     // Let answers in flight finish, for a short while; idle keep-alive
     // connections are simply closed when the loop stops.
     auto timer = std::make_shared<asio::steady_timer>(ioc);
@@ -336,6 +345,13 @@ int Server::run(const std::function<void(const std::string&)>& onListening)
     s.hub = std::make_unique<realtime::Hub>(s.ioc, s.gateway->settings(),
                                             [gwp = s.gateway.get()](const std::string& token) { return gwp->verifyLive(token); });
     s.hub->start();
+#endif
+
+#ifdef GW_HAVE_JOBS
+    if (s.settings.jobsEnabled) {
+        s.dueNotices = std::make_unique<jobs::DueNoticeJob>(s.ioc, s.gateway->settings());
+        s.dueNotices->start();
+    }
 #endif
 
     s.signals.async_wait([self = impl_](beast::error_code e, int) {
