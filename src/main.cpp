@@ -1,4 +1,3 @@
-#include "router/router.h" // before vesko_app.h, which holds a QPointer<Router>
 #include "app/vesko_app.h"
 #include "core/startup/startup_sequence.h"
 #include "embedding/module.h"
