@@ -15,6 +15,7 @@
 #include <QDir>
 #include <QEventLoop>
 #include <QMap>
+#include <QPainter>
 #include <QTimer>
 #include <cstdio>
 #include <functional>
@@ -105,6 +106,24 @@ QMap<QString, Shot> shots()
     return m;
 }
 
+// The program's logo: an open book in mint on a forest-green rounded tile.
+QImage drawLogo(int size)
+{
+    QImage img(size, size, QImage::Format_ARGB32_Premultiplied);
+    img.fill(Qt::transparent);
+    QPainter p(&img);
+    p.setRenderHint(QPainter::Antialiasing);
+    QLinearGradient g(0, 0, size, size);
+    g.setColorAt(0, QColor(0xFF015B3Du));
+    g.setColorAt(1, QColor(0xFF013B2Au));
+    p.setPen(Qt::NoPen);
+    p.setBrush(g);
+    p.drawRoundedRect(QRectF(0, 0, size, size), size * 0.22, size * 0.22);
+    MaterialIcons::paint(p, QRectF(size * 0.18, size * 0.16, size * 0.64, size * 0.64), QStringLiteral("auto_stories"),
+                         QColor(0xFFD9EFE4u));
+    return img;
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -118,7 +137,15 @@ int main(int argc, char **argv)
     for (int i = 0; i < args.size(); ++i) {
         if (args[i] == QLatin1String("--out") && i + 1 < args.size())
             out = args[++i];
-        else if (args[i] == QLatin1String("--list")) {
+        else if (args[i] == QLatin1String("--logos") && i + 1 < args.size()) {
+            // Writes the logo images of the assets folder.
+            AppTheme::loadFonts(QStringLiteral(PAGORA_SOURCE_ASSETS));
+            const QString dir = args[++i];
+            QDir().mkpath(dir);
+            const bool ok = drawLogo(512).save(QDir(dir).filePath(QStringLiteral("app_icon.png"))) &&
+                            drawLogo(256).save(QDir(dir).filePath(QStringLiteral("windows_icon.PNG")), "PNG");
+            return ok ? 0 : 1;
+        } else if (args[i] == QLatin1String("--list")) {
             for (const QString &n : shots().keys())
                 std::printf("%s\n", qPrintable(n));
             return 0;

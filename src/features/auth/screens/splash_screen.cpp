@@ -38,7 +38,7 @@ protected:
             QPainterPath clip;
             clip.addRoundedRect(tile, 24, 24);
             p.setClipPath(clip);
-            const QSizeF s = QSizeF(m_logo.size()).scaled(tile.size(), Qt::KeepAspectRatio);
+            const QSizeF s = QSizeF(m_logo.size()).scaled(tile.size() - QSizeF(24, 24), Qt::KeepAspectRatio);
             p.drawPixmap(QRectF(tile.center().x() - s.width() / 2, tile.center().y() - s.height() / 2, s.width(), s.height()),
                          m_logo, QRectF(m_logo.rect()));
         } else {
