@@ -2,6 +2,8 @@
 // with its clock set.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <boost/asio/io_context.hpp>
 
 #include "gw_types.h"
@@ -59,11 +61,19 @@ std::string loan(const std::string& userId, std::int64_t due, const std::string&
                  {acc, userId, l.admin, std::to_string(due), status})[0];
 }
 
+// "<type> <loan id>" of the member's notifications, sorted.
 std::vector<std::string> notices(const std::string& userId)
 {
-    return backend().sql("SELECT type || ' ' || (data->>'loan_id') FROM public.notifications WHERE user_id = $1 "
-                         "ORDER BY type, data->>'loan_id'",
-                         {userId});
+    auto rows = backend().sql("SELECT type || ' ' || (data->>'loan_id') FROM public.notifications WHERE user_id = $1",
+                              {userId});
+    std::sort(rows.begin(), rows.end());
+    return rows;
+}
+
+std::vector<std::string> sorted(std::vector<std::string> v)
+{
+    std::sort(v.begin(), v.end());
+    return v;
 }
 
 struct Job {
@@ -105,13 +115,13 @@ TEST(DueNotices, EachLoanAndDueDateIsRemindedOncePerKind)
 
     // Thirteen hours on: the first loan is overdue, the second due soon.
     EXPECT_EQ(j.job->runOnce(T + 13 * kHour), 2);
-    EXPECT_EQ(notices(s1), (std::vector<std::string>{"DUE_SOON " + soon, "DUE_SOON " + later, "OVERDUE " + soon}));
+    EXPECT_EQ(notices(s1), sorted({"DUE_SOON " + soon, "DUE_SOON " + later, "OVERDUE " + soon}));
     EXPECT_EQ(j.job->runOnce(T + 14 * kHour), 0);
 
     // A renewal moves the due date: a new date is reminded again.
     b.sql("UPDATE public.loans SET due_date = to_timestamp($2::bigint) WHERE id = $1", {late, std::to_string(T + 20 * kHour)});
     EXPECT_EQ(j.job->runOnce(T + 14 * kHour), 1);
-    EXPECT_EQ(notices(s2), (std::vector<std::string>{"DUE_SOON " + late, "OVERDUE " + late}));
+    EXPECT_EQ(notices(s2), sorted({"DUE_SOON " + late, "OVERDUE " + late}));
 }
 
 TEST(DueNotices, TheKeyDoesNotDependOnTheSessionTimeZone)
