@@ -134,30 +134,37 @@ HttpResponse Gateway::rest(const HttpRequest& req, std::string_view route)
 #else
     return withConnection([&](PGconn* conn) -> HttpResponse {
         bool readOnly = req.method == "GET" || req.method == "HEAD";
-        if (!execOk(conn, readOnly ? "BEGIN READ ONLY" : "BEGIN"))
-            return restError(503, "PGRST001", "Database client error. Retrying the connection.");
-        auto rollback = [&] { execOk(conn, "ROLLBACK"); };
-        SessionState state = checkSession(conn, check.claims);
-        if (state == SessionState::Unknown) {
-            rollback();
+        bool user = check.claims.role == "authenticated";
+        // A user's session is checked as service_role, in the same statement
+        // that then takes the request's role (CASE runs the check first).
+        const char* begin = readOnly ? (user ? "BEGIN READ ONLY; SET LOCAL ROLE service_role" : "BEGIN READ ONLY")
+                                     : (user ? "BEGIN; SET LOCAL ROLE service_role" : "BEGIN");
+        if (!execOk(conn, begin)) {
+            execOk(conn, "ROLLBACK");
             return restError(503, "PGRST001", "Database client error. Retrying the connection.");
         }
-        if (state == SessionState::Ended) {
+        auto rollback = [&] { execOk(conn, "ROLLBACK"); };
+        // The role comes from the verified claim and is one of three fixed
+        // names; set_config('role', …, true) is SET LOCAL ROLE.
+        Result setup = execParams(
+            conn,
+            user ? "SELECT set_config('request.jwt.claims', $1, true), set_config('request.method', $2, true), "
+                   "set_config('request.path', $3, true), "
+                   "CASE WHEN auth.session_is_live($5::uuid) THEN set_config('role', $4, true) END"
+                 : "SELECT set_config('request.jwt.claims', $1, true), set_config('request.method', $2, true), "
+                   "set_config('request.path', $3, true), set_config('role', $4, true), $5",
+            {check.claims.json, req.method, req.path, check.claims.role, check.claims.sessionId});
+        if (!setup.ok() || setup.rows() != 1) {
+            bool down = PQstatus(conn) != CONNECTION_OK;
+            rollback();
+            if (down) return restError(503, "PGRST001", "Database client error. Retrying the connection.");
+            return restError(500, "PGRST000", "Could not set the request role");
+        }
+        if (setup.isNull(0, 3)) {
             rollback();
             HttpResponse r = restError(401, "PGRST301", "JWT session has ended");
             r.setHeader("WWW-Authenticate", "Bearer error=\"invalid_token\", error_description=\"JWT session has ended\"");
             return r;
-        }
-        // The role comes from the verified claim and is one of three fixed
-        // names; set_config('role', …, true) is SET LOCAL ROLE in the same round trip.
-        Result setup = execParams(conn,
-                                  "SELECT set_config('request.jwt.claims', $1, true), "
-                                  "set_config('request.method', $2, true), set_config('request.path', $3, true), "
-                                  "set_config('role', $4, true)",
-                                  {check.claims.json, req.method, req.path, check.claims.role});
-        if (!setup.ok()) {
-            rollback();
-            return restError(500, "PGRST000", "Could not set the request role");
         }
         rest::Request rr{req.method, percentDecode(route, false), req.query, req.headers, req.body};
         rest::Response resp = rest::handle(conn, rr);
