@@ -69,19 +69,29 @@ TEST(Journey, FirstSessionOfTheBootstrapAdministrator)
         app.resize(1280, 720);
         app.show();
         auto path = [&] { return app.router()->currentState().path; };
+        // Waits for a step; a timeout names the step and the page it got stuck on.
+        auto waitFor = [&](const char *step, const std::function<bool()> &done) {
+            try {
+                runUntil(done, slow);
+                return true;
+            } catch (const pagora::testing::LoopFailure &e) {
+                ADD_FAILURE() << step << ": " << e.what() << " on " << path().toStdString();
+                return false;
+            }
+        };
 
-        runUntil([&] { return path() == QStringLiteral("/onboarding") && shown<OnboardingScreen>(app); }, slow);
+        ASSERT_TRUE(waitFor("onboarding shown", [&] { return path() == QStringLiteral("/onboarding") && shown<OnboardingScreen>(app); }));
         shown<OnboardingScreen>(app)->goToNextPage();
-        runUntil([&] { return shown<OnboardingScreen>(app)->currentPage() == 1; }, slow);
+        ASSERT_TRUE(waitFor("second onboarding page", [&] { return shown<OnboardingScreen>(app)->currentPage() == 1; }));
         shown<OnboardingScreen>(app)->completeAndGoToLogin();
-        runUntil([&] { return shown<LoginScreen>(app) != nullptr; }, slow);
+        ASSERT_TRUE(waitFor("login shown", [&] { return shown<LoginScreen>(app) != nullptr; }));
         EXPECT_EQ(path(), QStringLiteral("/login"));
 
         LoginScreen *login = shown<LoginScreen>(app);
         login->libraryIdField()->setText(QStringLiteral("lib-admin"));
         login->passwordField()->setText(QString::fromStdString(backend.temporaryPassword()));
         login->signInButton()->click();
-        runUntil([&] { return shown<ChangePasswordScreen>(app) != nullptr; }, slow);
+        ASSERT_TRUE(waitFor("password change shown", [&] { return shown<ChangePasswordScreen>(app) != nullptr; }));
         EXPECT_EQ(path(), QStringLiteral("/change-password"));
 
         ChangePasswordScreen *change = shown<ChangePasswordScreen>(app);
@@ -89,7 +99,7 @@ TEST(Journey, FirstSessionOfTheBootstrapAdministrator)
         change->newField()->setText(QStringLiteral("Shelves2026"));
         change->confirmField()->setText(QStringLiteral("Shelves2026"));
         change->submit();
-        runUntil([&] { return shown<AdminShell>(app) != nullptr || (change && change->errorMessage()); }, slow);
+        ASSERT_TRUE(waitFor("staff shell shown", [&] { return shown<AdminShell>(app) != nullptr || (change && change->errorMessage()); }));
         ASSERT_NE(shown<AdminShell>(app), nullptr) << change->errorMessage().value_or(QString()).toStdString();
         EXPECT_EQ(path(), QStringLiteral("/admin"));
         EXPECT_EQ(shown<AdminShell>(app)->accountCard().value(2), QStringLiteral("ID: LIB-ADMIN"));
@@ -99,7 +109,7 @@ TEST(Journey, FirstSessionOfTheBootstrapAdministrator)
         runUntil([&] { return shown<AdminShell>(app) && shown<AdminShell>(app)->headerTitle() == QStringLiteral("Dashboard"); });
 
         shown<AdminShell>(app)->confirmLogout()->confirmButton()->click();
-        runUntil([&] { return shown<LoginScreen>(app) != nullptr; }, slow);
+        ASSERT_TRUE(waitFor("signed out", [&] { return shown<LoginScreen>(app) != nullptr; }));
         EXPECT_EQ(path(), QStringLiteral("/login"));
 
         // The new password holds; the workspace is remembered on the workstation.
@@ -107,10 +117,10 @@ TEST(Journey, FirstSessionOfTheBootstrapAdministrator)
         login->libraryIdField()->setText(QStringLiteral("LIB-ADMIN"));
         login->passwordField()->setText(QStringLiteral("Shelves2026"));
         login->submit();
-        runUntil([&] { return shown<AdminShell>(app) != nullptr; }, slow);
+        ASSERT_TRUE(waitFor("signed in again", [&] { return shown<AdminShell>(app) != nullptr; }));
         EXPECT_EQ(path(), QStringLiteral("/admin/librarian-dashboard"));
         shown<AdminShell>(app)->confirmLogout()->confirmButton()->click();
-        runUntil([&] { return shown<LoginScreen>(app) != nullptr; }, slow);
+        ASSERT_TRUE(waitFor("signed out again", [&] { return shown<LoginScreen>(app) != nullptr; }));
     }
     AppPreferences::setFileForTesting({});
 }
