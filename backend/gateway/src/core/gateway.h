@@ -52,7 +52,7 @@ private:
     FunctionInvoker functions_;
 };
 
-// PostgREST-style error body {code,message,details,hint}.
+// REST error body {code,message,details,hint}.
 HttpResponse restError(int status, std::string_view code, std::string_view message);
 
 }  // namespace gw
