@@ -1,6 +1,7 @@
 // Renders the main screens offscreen, one PNG per screen name.
 #include "app/app_assets.h"
 #include "app/app_theme.h"
+#include "app/offline_status_tag.h"
 #include "app/vesko_notification_host.h"
 #include "features/about/about_vesko_screen.h"
 #include "features/admin/screens/admin_shell.h"
@@ -103,6 +104,30 @@ QMap<QString, Shot> shots()
                                 },
                                 [](QWidget *w) { static_cast<AdminShell *>(w)->confirmLogout(); }};
     m["about"] = {{1280, 900}, [] { return new AboutVeskoScreen; }};
+    // The notice cards and the offline pill, each on a light page.
+    m["notices"] = {{520, 400}, [] {
+                        auto *page = new QWidget;
+                        page->setStyleSheet(QStringLiteral("background: #F8F9FA;"));
+                        const struct { VeskoNotificationType type; const char *text; } items[] = {
+                            {VeskoNotificationType::success, "Book issued to Ada Obi (2024LIB07)."},
+                            {VeskoNotificationType::error, "Failed to cancel reservation: Exception: the reservation is "
+                                                           "no longer pending and cannot be cancelled by the desk."},
+                            {VeskoNotificationType::warning, "Copy is reserved for another member."},
+                            {VeskoNotificationType::info, "Switched to Librarian Mode"},
+                        };
+                        int y = 0;
+                        for (const auto &i : items) {
+                            auto *card = new FloatingNotificationCard(
+                                {QStringLiteral("notif"), QString::fromUtf8(i.text), i.type, std::chrono::seconds(3)}, page);
+                            card->setCardWidth(420);
+                            card->move(12, y);
+                            y += card->height() - 20;
+                        }
+                        auto *tag = new OfflineStatusTag(page);
+                        tag->move((520 - tag->width()) / 2, y + 10);
+                        tag->setOffline(true);
+                        return page;
+                    }};
     return m;
 }
 

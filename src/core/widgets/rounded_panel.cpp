@@ -1,5 +1,6 @@
 #include "core/widgets/rounded_panel.h"
 
+#include <QAccessibleWidget>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMouseEvent>
@@ -74,9 +75,43 @@ QLabel *makeLabel(const QString &text, const QFont &font, const QColor &color, Q
     return l;
 }
 
+namespace {
+
+// Screen readers announce painted buttons as buttons that can be pressed.
+class PaintedButtonAccessible : public QAccessibleWidget {
+public:
+    explicit PaintedButtonAccessible(QWidget *w) : QAccessibleWidget(w, QAccessible::Button) {}
+    QString text(QAccessible::Text t) const override
+    {
+        if (t == QAccessible::Name)
+            return static_cast<PaintedButton *>(widget())->text();
+        return QAccessibleWidget::text(t);
+    }
+    QStringList actionNames() const override { return {pressAction()}; }
+    void doAction(const QString &name) override
+    {
+        if (name == pressAction())
+            static_cast<PaintedButton *>(widget())->click();
+    }
+};
+
+QAccessibleInterface *paintedButtonFactory(const QString &className, QObject *object)
+{
+    if (className == QLatin1String("PaintedButton") && object && object->isWidgetType())
+        return new PaintedButtonAccessible(static_cast<QWidget *>(object));
+    return nullptr;
+}
+
+} // namespace
+
 PaintedButton::PaintedButton(const QString &text, Kind kind, QWidget *parent)
     : QWidget(parent), m_text(text), m_kind(kind), m_font(AppTheme::inter(14, QFont::DemiBold))
 {
+    static const bool registered = [] {
+        QAccessible::installFactory(paintedButtonFactory);
+        return true;
+    }();
+    Q_UNUSED(registered);
     setCursor(Qt::PointingHandCursor);
     setFocusPolicy(Qt::StrongFocus);
     setAccessibleName(text);
