@@ -4,9 +4,12 @@
 #include "core/widgets/app_text_field.h"
 #include "core/widgets/category_book_cover.h"
 #include "core/widgets/category_gradient_resolver.h"
+#include "app/app_theme.h"
 #include "core/widgets/legal_url_launcher.h"
+#include "core/widgets/rounded_panel.h"
 #include "core/widgets/skeleton_box.h"
 
+#include <QAccessible>
 #include <QSignalSpy>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -168,6 +171,35 @@ TEST(LegalUrlLauncher, OpensOnlyWebAddresses)
             EXPECT_TRUE(shown.isEmpty()) << c.url;
     }
     LegalUrlLauncher::setOpenerForTesting({});
+}
+
+TEST(PaintedButton, ReadsAsAButtonThatCanBePressed)
+{
+    PaintedButton link(QStringLiteral("Privacy Policy"), PaintedButton::Kind::text);
+    QSignalSpy clicked(&link, &PaintedButton::clicked);
+    QAccessibleInterface *a = QAccessible::queryAccessibleInterface(&link);
+    ASSERT_NE(a, nullptr);
+    EXPECT_EQ(a->role(), QAccessible::Button);
+    EXPECT_EQ(a->text(QAccessible::Name), QStringLiteral("Privacy Policy"));
+    ASSERT_NE(a->actionInterface(), nullptr);
+    a->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+    EXPECT_EQ(clicked.count(), 1);
+    link.setBusy(true); // a busy button ignores presses
+    link.click();
+    EXPECT_EQ(clicked.count(), 1);
+}
+
+TEST(GlowThemeData, LerpBlendsOnlyTheGradient)
+{
+    GlowThemeData from = AppTheme::lightTheme().glow;
+    GlowThemeData to;
+    to.gradientTop = QColor(0, 0, 0);
+    to.gradientBottom = QColor(0, 0, 0);
+    const GlowThemeData mid = from.lerp(to, 0.5);
+    EXPECT_NEAR(mid.gradientTop.redF(), 0.5, 0.01);
+    EXPECT_EQ(mid.shadows.size(), 4);
+    EXPECT_EQ(mid.shadows[1][0].color, from.shadows[1][0].color);
+    EXPECT_EQ(mid.shadows[1][0].blur, 24);
 }
 
 } // namespace
