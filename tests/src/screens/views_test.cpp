@@ -15,6 +15,7 @@
 
 #include <QCoroTimer>
 #include <QLineEdit>
+#include <QMouseEvent>
 #include <QSignalSpy>
 #include <QTest>
 #include <QTimer>
@@ -350,6 +351,27 @@ TEST(OnboardingScreen, AnimatedSlideLandsOnNextPage)
     EXPECT_EQ(screen.currentPage(), 0); // still sliding
     runUntil([&] { return screen.currentPage() == 1; });
     EXPECT_EQ(screen.indicatorLabel(), QStringLiteral("Step 2 of 3"));
+}
+
+TEST(OnboardingScreen, DraggingThePagerTurnsThePage)
+{
+    OnboardingScreen screen;
+    screen.resize(800, 600);
+    screen.show();
+    auto *pager = screen.findChild<OnboardingPager *>();
+    ASSERT_NE(pager, nullptr);
+    const QPoint start(600, 200);
+    QTest::mousePress(pager, Qt::LeftButton, {}, start);
+    QMouseEvent move(QEvent::MouseMove, QPointF(start - QPoint(200, 0)), pager->mapToGlobal(QPointF(start - QPoint(200, 0))),
+                     Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(pager, &move);
+    QTest::mouseRelease(pager, Qt::LeftButton, {}, start - QPoint(200, 0));
+    runUntil([&] { return screen.currentPage() == 1; });
+    // A short drag springs back.
+    QTest::mousePress(pager, Qt::LeftButton, {}, start);
+    QTest::mouseRelease(pager, Qt::LeftButton, {}, start - QPoint(20, 0));
+    runUntil([&] { return pager->current() == 1; });
+    EXPECT_EQ(screen.currentPage(), 1);
 }
 
 // ---------------------------------------------------------------- about
