@@ -5,6 +5,7 @@
 
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QTest>
 #include <QUuid>
 #include <gtest/gtest.h>
 
@@ -362,6 +363,73 @@ TEST_F(WithLocalBackend, FunctionCallsAndTheirRefusals)
     // Signed out, the anonymous key is the bearer and the gateway refuses before the function runs.
     test::run(m->auth().signOut());
     EXPECT_THROW(test::run(m->functions().invoke("admin-create-user", request)), FunctionException);
+}
+
+} // namespace
+
+namespace {
+
+struct Feed {
+    std::vector<PostgresChangePayload> changes;
+    std::vector<RealtimeSubscribeStatus> statuses;
+    std::vector<QString> errors;
+
+    RealtimeChannel *subscribe(SupabaseClient &c, const QString &memberId)
+    {
+        RealtimeChannel *ch = c.channel("notifications:" + memberId);
+        ch->onPostgresChanges(PostgresChangeEvent::all, "public", "notifications", "user_id=eq." + memberId,
+                              [this](const PostgresChangePayload &p) { changes.push_back(p); })
+            .subscribe([this](RealtimeSubscribeStatus s, const std::optional<RealtimeException> &e) {
+                statuses.push_back(s);
+                errors.push_back(e ? e->toString() : QString());
+            });
+        return ch;
+    }
+    bool waitFor(RealtimeSubscribeStatus s, long count = 1)
+    {
+        return QTest::qWaitFor([&] { return std::count(statuses.begin(), statuses.end(), s) >= count; }, 15000);
+    }
+};
+
+void notify(const LocalBackend::User &u, const std::string &title)
+{
+    LocalBackend::instance().sql("INSERT INTO public.notifications (user_id, title, message) VALUES ($1::uuid, $2, 'm')", {u.id, title});
+}
+
+TEST_F(WithLocalBackend, RealtimeChangesArriveAndSurviveAGatewayRestart)
+{
+    const LocalBackend::User u = LocalBackend::instance().createUser(
+        "2026stu7" + QUuid::createUuid().toString(QUuid::Id128).left(6).toStdString(), "STUDENT");
+    auto c = signedIn(u);
+    c->realtime().setReconnectDelays({100, 200});
+    Feed feed;
+    feed.subscribe(*c, q(u.id));
+    ASSERT_TRUE(feed.waitFor(RealtimeSubscribeStatus::subscribed));
+
+    notify(u, "first");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !feed.changes.empty(); }, 15000));
+    EXPECT_EQ(feed.changes[0].eventType, PostgresChangeEvent::insert);
+    EXPECT_EQ(feed.changes[0].newRecord.value("title").toString(), "first");
+    EXPECT_EQ(feed.changes[0].newRecord.value("user_id").toString(), q(u.id));
+
+    LocalBackend::instance().restartGateway();
+    ASSERT_TRUE(feed.waitFor(RealtimeSubscribeStatus::channelError));
+    ASSERT_TRUE(feed.waitFor(RealtimeSubscribeStatus::subscribed, 2));
+    notify(u, "after restart");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return feed.changes.size() >= 2; }, 15000));
+    EXPECT_EQ(feed.changes.back().newRecord.value("title").toString(), "after restart");
+}
+
+TEST_F(WithLocalBackend, RealtimeJoinRefusals)
+{
+    const LocalBackend::User inactive = LocalBackend::instance().createUser(
+        "2026stu6" + QUuid::createUuid().toString(QUuid::Id128).left(6).toStdString(), "STUDENT", false);
+    auto c = signedIn(inactive);
+    Feed refused;
+    refused.subscribe(*c, q(inactive.id));
+    ASSERT_TRUE(refused.waitFor(RealtimeSubscribeStatus::channelError));
+    EXPECT_TRUE(refused.errors.back().startsWith("RealtimeException(message: ")) << refused.errors.back().toStdString();
+    EXPECT_TRUE(refused.changes.empty());
 }
 
 } // namespace
