@@ -6,6 +6,7 @@
 #include "core/maintenance/maintenance_providers.h"
 #include "core/services/connectivity_service.h"
 #include "core/services/vesko_notification.h"
+#include "core/startup/startup_diagnostics.h"
 #include "features/admin/screens/admin_shell.h"
 #include "features/admin/screens/placeholder_page.h"
 #include "features/admin/widgets/header_mode_switcher.h"
@@ -16,6 +17,7 @@
 #include "features/onboarding/onboarding_provider.h"
 #include "features/onboarding/onboarding_screen.h"
 
+#include <QFile>
 #include <QSettings>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -202,10 +204,30 @@ TEST_F(Frame, UnknownPathShowsNotFound)
     EXPECT_EQ(app->router()->currentError()->kind, pagora::router::RouterError::Kind::NotFound);
 }
 
-TEST_F(Frame, FirstFrameIsLoggedOnce)
+TEST_F(Frame, StepsNineAndTenAreLoggedOnceInOrder)
 {
+    QTemporaryDir logs;
+    qputenv("LOCALAPPDATA", logs.path().toUtf8());
+    StartupDiagnostics::init();
+    ASSERT_FALSE(StartupDiagnostics::logFilePath().isEmpty());
+    auto logText = [] {
+        QFile f(StartupDiagnostics::logFilePath());
+        f.open(QIODevice::ReadOnly);
+        return QString::fromUtf8(f.readAll());
+    };
+    const QString step9 = QStringLiteral("Step 9: VeskoApp.build() executing");
+    const QString step10 = QStringLiteral("Step 10: First UI frame rendered successfully!");
     start(AuthState::initial());
-    runUntil([&] { return app->firstFrameLogged(); });
+    runUntil([&] { return logText().contains(step10); });
+    // Later frames log nothing more.
+    setAuth(AuthState::signedOut());
+    app->repaint();
+    QCoreApplication::processEvents();
+    const QString text = logText();
+    EXPECT_EQ(text.count(step9), 1);
+    EXPECT_EQ(text.count(step10), 1);
+    EXPECT_LT(text.indexOf(step9), text.indexOf(step10));
+    qunsetenv("LOCALAPPDATA");
 }
 
 } // namespace
