@@ -56,6 +56,8 @@ BottomSheet::BottomSheet(QWidget *anchor)
         }
     });
     parentWidget()->installEventFilter(this);
+    // Goes with the page that opened it, e.g. when the router replaces that page.
+    connect(anchor, &QObject::destroyed, this, &QObject::deleteLater);
     hide();
 }
 

@@ -40,6 +40,8 @@ ConfirmOverlay::ConfirmOverlay(QWidget *anchor, const QString &title, const QStr
     connect(m_cancel, &PaintedButton::clicked, this, [this] { finish(false); });
     connect(m_confirm, &PaintedButton::clicked, this, [this] { finish(true); });
     parentWidget()->installEventFilter(this);
+    // Goes with the page that opened it, e.g. when the router replaces that page.
+    connect(anchor, &QObject::destroyed, this, &QObject::deleteLater);
     hide();
 }
 

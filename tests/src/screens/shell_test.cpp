@@ -5,6 +5,7 @@
 #include "features/admin/screens/placeholder_page.h"
 #include "features/admin/widgets/header_mode_switcher.h"
 
+#include <QPointer>
 #include <QSignalSpy>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -103,6 +104,17 @@ TEST(AdminShell, SignOutConfirmation)
     dialog = shell->confirmLogout();
     dialog->confirmButton()->click();
     EXPECT_EQ(out.count(), 1);
+}
+
+TEST(AdminShell, ConfirmationGoesWithItsPage)
+{
+    QWidget window;
+    window.resize(1280, 720);
+    auto *shell = new AdminShell(new QWidget, QStringLiteral("/admin"), Mode::admin, std::nullopt, &window);
+    window.show();
+    QPointer<ConfirmOverlay> dialog = shell->confirmLogout();
+    delete shell; // the router replaced the page
+    pagora::testing::runUntil([&] { return dialog.isNull(); });
 }
 
 TEST(AdminShell, NarrowLayoutLeavesTheDashboards)
