@@ -5,6 +5,7 @@
 #include "core/widgets/app_button.h"
 #include "core/widgets/app_text_field.h"
 #include "core/widgets/confirm_overlay.h"
+#include "core/widgets/legal_url_launcher.h"
 #include "core/widgets/rounded_panel.h"
 #include "features/about/about_vesko_screen.h"
 #include "features/auth/screens/change_password_screen.h"
@@ -418,6 +419,34 @@ TEST(AboutVeskoScreen, ClosingBeforeTheLookupAnswers)
     runUntil([] { return g_lookupAnswered; }); // the answer arrives for a closed screen and changes nothing
     QCoreApplication::processEvents();
     SUCCEED();
+}
+
+TEST(AboutVeskoScreen, EachLinkOpensItsPageOncePerTap)
+{
+    QStringList opened;
+    LegalUrlLauncher::setOpenerForTesting([&](const QUrl &u) {
+        opened << u.toString();
+        return true;
+    });
+    AboutVeskoScreen screen([] { return slowLookup(1, false, {QStringLiteral("1"), QStringLiteral("2")}); });
+    screen.resize(800, 1400);
+    screen.show();
+    const QString site = LegalUrlLauncher::productSite();
+    const struct { const char *object; QString url; } cases[] = {
+        {"privacyTile", site + QStringLiteral("/privacy-policy.html")},
+        {"termsTile", site + QStringLiteral("/terms-of-service/")},
+        {"deletionTile", site + QStringLiteral("/account-deletion/")},
+        {"kovra_website_button", LegalUrlLauncher::makerSite()},
+    };
+    for (const auto &c : cases) {
+        opened.clear();
+        auto *w = screen.findChild<QWidget *>(QString::fromLatin1(c.object));
+        ASSERT_NE(w, nullptr) << c.object;
+        QTest::mouseClick(w, Qt::LeftButton, {}, QPoint(10, 10));
+        EXPECT_EQ(opened, QStringList{c.url}) << c.object;
+    }
+    LegalUrlLauncher::setOpenerForTesting({});
+    runUntil([&] { return !screen.isLoading(); });
 }
 
 // ---------------------------------------------------------------- notices
