@@ -331,6 +331,21 @@ TEST_F(ClientHttp, UserUpdateReplacesTheSessionUser)
     EXPECT_FALSE(test::run(client->auth().updateUser(empty)));
 }
 
+// The way repositories write it: a builder temporary awaited inside a coroutine.
+QCoro::Task<qsizetype> copiesOnPage(SupabaseClient *c, QString category)
+{
+    const QueryResult r = co_await c->from("book_copies").select("*", {Count::exact}).eq("category_id", category).range(0, 19).execute();
+    co_return r.rows().size() + (co_await c->rpc("expire_reservations").execute()).status;
+}
+
+TEST_F(ClientHttp, BuilderTemporariesAwaitedInACoroutine)
+{
+    client = makeClient();
+    restReply = {200, R"([{"a":1}])"};
+    EXPECT_EQ(test::run(copiesOnPage(client.get(), QStringLiteral("c-1"))), 1 + 200);
+    EXPECT_EQ(server.requests().at(server.requests().size() - 2).target, "/rest/v1/book_copies?select=%2A&category_id=eq.c-1&offset=0&limit=20");
+}
+
 TEST_F(ClientHttp, PagesAndCountsOverTheWire)
 {
     client = makeClient();
