@@ -471,10 +471,10 @@ TEST_F(HostFixture, NewerNoticeReplacesAndOwnsTheTimer)
     service.emitNotice(QStringLiteral("Failed"), VeskoNotificationType::error, 120ms);
     runUntil([&] { return host->currentItem().has_value(); });
     EXPECT_EQ(host->currentItem()->message, QStringLiteral("Failed"));
-    service.emitNotice(QStringLiteral("Saved"), VeskoNotificationType::success, 250ms);
+    service.emitNotice(QStringLiteral("Saved"), VeskoNotificationType::success, 1500ms);
     runUntil([&] { return host->currentItem() && host->currentItem()->message == QStringLiteral("Saved"); });
     // The error's 120 ms timer no longer fires: the success notice is still up after it.
-    QTest::qWait(160);
+    QTest::qWait(300);
     ASSERT_TRUE(host->currentItem());
     EXPECT_EQ(host->currentItem()->message, QStringLiteral("Saved"));
     runUntil([&] { return !host->currentItem(); });
