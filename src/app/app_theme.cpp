@@ -63,6 +63,18 @@ QString buildStyleSheet()
              "QRadioButton::indicator { width: 14px; height: 14px; border: 2px solid %1; border-radius: 9px; }"
              "QRadioButton::indicator:checked { background: %2; border-color: %2; }")
              .arg(hex(disabledGrey), hex(primary));
+    // List tiles, dividers and drop-down fields.
+    s += QStringLiteral(
+             "QListView::item { background: white; border: 1px solid %1; border-radius: 12px; padding: 8px 16px;"
+             " margin: 2px 0; color: %2; font-size: 13px; }"
+             "QListView::item:selected { background: %3; color: %2; }"
+             "QFrame[frameShape=\"4\"], QFrame[frameShape=\"5\"] { color: %4; background: %4; border: none;"
+             " max-height: 1px; }"
+             "QComboBox { background: %5; border: 1px solid %6; border-radius: 10px; padding: 10px 14px; font-size: 13px;"
+             " color: %2; }"
+             "QComboBox:focus { border: 1.5px solid %7; }")
+             .arg(hex(hairline), hex(onSurface), hex(withOpacity(primary, 0.12)), hex(withOpacity(mutedText, 0.2)),
+                  hex(fieldFill), hex(fieldBorder), hex(adminAccent));
     // Menus, tool tips, scroll bars.
     s += QStringLiteral(
              "QMenu { background: white; border: 1px solid %1; border-radius: 12px; padding: 6px; }"
