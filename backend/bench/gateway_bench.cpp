@@ -43,9 +43,30 @@ namespace {
 
 class HttpConn {
 public:
-    explicit HttpConn(const std::string& baseUrl)
+    explicit HttpConn(const std::string& baseUrl) : url_(baseUrl) { open(); }
+    ~HttpConn() { ::close(fd_); }
+    HttpConn(const HttpConn&) = delete;
+    HttpConn& operator=(const HttpConn&) = delete;
+
+    // Returns the status; the body goes to `body`. A keep-alive connection
+    // that the gateway closed while idle is opened again once.
+    int exchange(const std::string& method, const std::string& target, const std::vector<std::string>& headers,
+                 const std::string& reqBody, std::string& body)
     {
-        std::string hp = baseUrl.substr(baseUrl.find("://") + 3);
+        try {
+            return once(method, target, headers, reqBody, body);
+        } catch (const std::runtime_error&) {
+            ::close(fd_);
+            buf_.clear();
+            open();
+            return once(method, target, headers, reqBody, body);
+        }
+    }
+
+private:
+    void open()
+    {
+        std::string hp = url_.substr(url_.find("://") + 3);
         host_ = hp;
         std::string ip = hp.substr(0, hp.rfind(':'));
         int port = std::stoi(hp.substr(hp.rfind(':') + 1));
@@ -58,12 +79,8 @@ public:
         int one = 1;
         ::setsockopt(fd_, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
     }
-    ~HttpConn() { ::close(fd_); }
-    HttpConn(const HttpConn&) = delete;
-    HttpConn& operator=(const HttpConn&) = delete;
 
-    // Returns the status; the body goes to `body`.
-    int exchange(const std::string& method, const std::string& target, const std::vector<std::string>& headers,
+    int once(const std::string& method, const std::string& target, const std::vector<std::string>& headers,
                  const std::string& reqBody, std::string& body)
     {
         std::string req = method + " " + target + " HTTP/1.1\r\nHost: " + host_ + "\r\n";
@@ -91,7 +108,6 @@ public:
         return status;
     }
 
-private:
     void fill()
     {
         char tmp[65536];
@@ -100,6 +116,7 @@ private:
         buf_.append(tmp, static_cast<std::size_t>(n));
     }
 
+    std::string url_;
     int fd_ = -1;
     std::string host_;
     std::string buf_;
