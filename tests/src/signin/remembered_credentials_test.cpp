@@ -1,17 +1,22 @@
 // The remembered sign-in in the OS credential store: runs again inside a private D-Bus session
 // with an unlocked keyring and a throw-away home folder.
+#include "async/exception.h"
 #include "async/testing.h"
 #include "features/auth/services/remembered_credentials.h"
 #include "qt_print.h"
 
 #include <QCoreApplication>
 #include <QDirIterator>
+#include <QElapsedTimer>
 #include <QFile>
+#include <QLocalServer>
+#include <QLocalSocket>
 #include <QProcess>
 #include <QSettings>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+#include <vector>
 
 namespace {
 
@@ -85,4 +90,32 @@ TEST(RememberedCredentialsInside, PasswordGoesToTheCredentialStoreOnly)
     pagora::testing::runTask(again.removePassword());
     EXPECT_EQ(pagora::testing::runTask(again.readLibraryId()), std::nullopt);
     EXPECT_EQ(pagora::testing::runTask(again.readPassword()), std::nullopt);
+}
+
+// A session bus that accepts connections and never answers (no secret service behind it):
+// the calls give up after the time-out, and later ones do not wait again.
+TEST(RememberedCredentialsTest, SilentStoreRaisesInsteadOfStalling)
+{
+    if (insideKeyring())
+        GTEST_SKIP() << "runs outside the private keyring only";
+    pagora::testing::ensureApplication();
+    QTemporaryDir dir;
+    const QString socket = dir.path() + QStringLiteral("/bus");
+    QLocalServer silent;
+    ASSERT_TRUE(silent.listen(socket));
+    std::vector<QLocalSocket *> held;
+    QObject::connect(&silent, &QLocalServer::newConnection, [&] {
+        while (QLocalSocket *s = silent.nextPendingConnection())
+            held.push_back(s);
+    });
+    qputenv("DBUS_SESSION_BUS_ADDRESS", ("unix:path=" + socket).toUtf8());
+
+    SystemRememberedCredentials store(QStringLiteral("PagoraSigninTest"), std::chrono::milliseconds(300));
+    EXPECT_THROW(pagora::testing::runTask(store.writePassword(QStringLiteral("pw"))),
+                 pagora::Exception);
+    QElapsedTimer again;
+    again.start();
+    EXPECT_THROW(pagora::testing::runTask(store.readPassword()), pagora::Exception);
+    EXPECT_LT(again.elapsed(), 250);
+    qunsetenv("DBUS_SESSION_BUS_ADDRESS");
 }

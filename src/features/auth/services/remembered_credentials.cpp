@@ -13,12 +13,31 @@ QSettings preferences()
     return QSettings(QStringLiteral("Pagora"), QStringLiteral("Pagora"));
 }
 
-// Runs a keychain job and raises when it failed (an absent entry is not a failure for reads).
-QCoro::Task<bool> runJob(QKeychain::Job *job, bool missingIsOk)
+void checkSettings(const QSettings &settings)
 {
+    if (settings.status() != QSettings::NoError)
+        throw pagora::Exception(QStringLiteral("Preferences store could not be written"));
+}
+
+} // namespace
+
+// Runs a keychain job and raises when it failed (an absent entry is not a failure for reads).
+// A store that does not answer in time (no secret service behind the session bus) counts as
+// unavailable for the rest of the run, so later calls raise at once instead of stalling again.
+QCoro::Task<bool> SystemRememberedCredentials::runJob(std::unique_ptr<QKeychain::Job> &job, bool missingIsOk)
+{
+    if (m_unavailable)
+        throw pagora::Exception(QStringLiteral("Credential store: not available"));
     job->setAutoDelete(false);
+    auto finished = qCoro(job.get(), &QKeychain::Job::finished, m_timeout); // connected before start()
     job->start();
-    co_await qCoro(job, &QKeychain::Job::finished);
+    const auto done = co_await finished;
+    if (!done) {
+        job->setAutoDelete(true); // deletes itself whenever it finishes
+        job.release();
+        m_unavailable = true;
+        throw pagora::Exception(QStringLiteral("Credential store: no answer"));
+    }
     const QKeychain::Error error = job->error();
     const QString text = job->errorString();
     if (error == QKeychain::NoError)
@@ -28,15 +47,10 @@ QCoro::Task<bool> runJob(QKeychain::Job *job, bool missingIsOk)
     throw pagora::Exception(QStringLiteral("Credential store: ") + text);
 }
 
-void checkSettings(const QSettings &settings)
+SystemRememberedCredentials::SystemRememberedCredentials(QString keychainService, std::chrono::milliseconds timeout)
+    : m_service(std::move(keychainService)), m_timeout(timeout)
 {
-    if (settings.status() != QSettings::NoError)
-        throw pagora::Exception(QStringLiteral("Preferences store could not be written"));
 }
-
-} // namespace
-
-SystemRememberedCredentials::SystemRememberedCredentials(QString keychainService) : m_service(std::move(keychainService)) {}
 
 QCoro::Task<std::optional<QString>> SystemRememberedCredentials::readLibraryId()
 {
@@ -49,11 +63,12 @@ QCoro::Task<std::optional<QString>> SystemRememberedCredentials::readLibraryId()
 
 QCoro::Task<std::optional<QString>> SystemRememberedCredentials::readPassword()
 {
-    std::unique_ptr<QKeychain::ReadPasswordJob> job(new QKeychain::ReadPasswordJob(m_service));
-    job->setKey(passwordKey);
+    auto *read = new QKeychain::ReadPasswordJob(m_service);
+    read->setKey(passwordKey);
+    std::unique_ptr<QKeychain::Job> job(read);
     std::optional<QString> result;
-    if (co_await runJob(job.get(), true))
-        result = job->textData();
+    if (co_await runJob(job, true))
+        result = read->textData();
     co_return result; // built in a local: a converting co_return loses the value with this compiler
 }
 
@@ -68,10 +83,11 @@ QCoro::Task<void> SystemRememberedCredentials::writeLibraryId(QString libraryId)
 
 QCoro::Task<void> SystemRememberedCredentials::writePassword(QString password)
 {
-    std::unique_ptr<QKeychain::WritePasswordJob> job(new QKeychain::WritePasswordJob(m_service));
-    job->setKey(passwordKey);
-    job->setTextData(password);
-    co_await runJob(job.get(), false);
+    auto *write = new QKeychain::WritePasswordJob(m_service);
+    write->setKey(passwordKey);
+    write->setTextData(password);
+    std::unique_ptr<QKeychain::Job> job(write);
+    co_await runJob(job, false);
 }
 
 QCoro::Task<void> SystemRememberedCredentials::removeLibraryId()
@@ -85,7 +101,8 @@ QCoro::Task<void> SystemRememberedCredentials::removeLibraryId()
 
 QCoro::Task<void> SystemRememberedCredentials::removePassword()
 {
-    std::unique_ptr<QKeychain::DeletePasswordJob> job(new QKeychain::DeletePasswordJob(m_service));
-    job->setKey(passwordKey);
-    co_await runJob(job.get(), true);
+    auto *remove = new QKeychain::DeletePasswordJob(m_service);
+    remove->setKey(passwordKey);
+    std::unique_ptr<QKeychain::Job> job(remove);
+    co_await runJob(job, true);
 }

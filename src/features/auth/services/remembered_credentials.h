@@ -2,7 +2,13 @@
 
 #include <QCoroTask>
 #include <QString>
+#include <chrono>
+#include <memory>
 #include <optional>
+
+namespace QKeychain {
+class Job;
+}
 
 // The remembered sign-in: the Library ID in the preferences ("saved_library_id") and the
 // password in the OS credential store ("saved_password"). Failures raise.
@@ -18,13 +24,15 @@ public:
 };
 
 // QSettings for the Library ID, QtKeychain (service "Pagora") for the password. Without a
-// usable credential store the password calls raise, and nothing is remembered.
+// usable credential store the password calls raise, and nothing is remembered; a store that
+// does not answer within the time-out is not asked again during the run.
 class SystemRememberedCredentials : public RememberedCredentials {
 public:
     static inline const QString libraryIdKey = QStringLiteral("saved_library_id");
     static inline const QString passwordKey = QStringLiteral("saved_password");
 
-    explicit SystemRememberedCredentials(QString keychainService = QStringLiteral("Pagora"));
+    explicit SystemRememberedCredentials(QString keychainService = QStringLiteral("Pagora"),
+                                         std::chrono::milliseconds timeout = std::chrono::seconds(5));
 
     QCoro::Task<std::optional<QString>> readLibraryId() override;
     QCoro::Task<std::optional<QString>> readPassword() override;
@@ -34,5 +42,9 @@ public:
     QCoro::Task<void> removePassword() override;
 
 private:
+    QCoro::Task<bool> runJob(std::unique_ptr<QKeychain::Job> &job, bool missingIsOk);
+
     QString m_service;
+    std::chrono::milliseconds m_timeout;
+    bool m_unavailable = false;
 };
