@@ -41,10 +41,16 @@ CREATE OR REPLACE FUNCTION app_private.money(p numeric) RETURNS text
 LANGUAGE sql IMMUTABLE
 AS $$ SELECT to_char(coalesce(p, 0), 'FM999999999990.00') $$;
 
--- Serialises everything that moves copies and reservations of one title.
-CREATE OR REPLACE FUNCTION app_private.lock_title(p_title_id uuid) RETURNS void
+-- One lock for every change that can move a copy or a reservation queue,
+-- always taken before any row lock: by the procedures first thing, and by
+-- statement-level triggers before a client's INSERT, UPDATE or DELETE of
+-- copies, a title's deletion, and a profile's (de)activation or deletion
+-- touches a row. Row-level triggers then run with the lock already held, so no
+-- two paths can wait on each other's rows. A library's desks are few; the
+-- serialisation costs nothing noticeable.
+CREATE OR REPLACE FUNCTION app_private.lock_circulation() RETURNS void
 LANGUAGE sql VOLATILE
-AS $$ SELECT pg_advisory_xact_lock(hashtextextended('pagora.title:' || p_title_id::text, 0)) $$;
+AS $$ SELECT pg_advisory_xact_lock(hashtextextended('pagora.circulation', 0)) $$;
 
 CREATE OR REPLACE FUNCTION app_private.audit(p_action text, p_entity_type text, p_entity_id text, p_details jsonb)
 RETURNS void
@@ -113,7 +119,7 @@ DECLARE
 BEGIN
   SELECT * INTO c FROM public.book_copies WHERE accession_number = p_accession;
   IF NOT FOUND THEN RETURN NULL; END IF;
-  PERFORM app_private.lock_title(c.title_id);
+  PERFORM app_private.lock_circulation();
   SELECT * INTO c FROM public.book_copies WHERE accession_number = p_accession FOR UPDATE;
   IF c.status IN ('LOST','DAMAGED') OR c.withdrawn_at IS NOT NULL THEN
     RETURN NULL;
@@ -150,7 +156,7 @@ DECLARE
 BEGIN
   SELECT * INTO r FROM public.reservations WHERE id = p_reservation_id;
   IF NOT FOUND OR r.status <> 'READY' THEN RETURN; END IF;
-  PERFORM app_private.lock_title(r.title_id);
+  PERFORM app_private.lock_circulation();
   SELECT * INTO r FROM public.reservations WHERE id = p_reservation_id FOR UPDATE;
   SELECT accession_number INTO v_copy FROM public.book_copies
    WHERE title_id = r.title_id AND status = 'AVAILABLE' AND withdrawn_at IS NULL
@@ -315,10 +321,10 @@ BEGIN
   IF NOT FOUND THEN
     PERFORM app_private.fail('Book copy not found.');
   END IF;
-  PERFORM app_private.lock_title(c.title_id);
-  SELECT * INTO c FROM public.book_copies WHERE accession_number = v_acc FOR UPDATE;
+  PERFORM app_private.lock_circulation();
   SELECT * INTO b FROM public.profiles WHERE id = p_target_user_id FOR NO KEY UPDATE;
-  IF NOT FOUND THEN
+  SELECT * INTO c FROM public.book_copies WHERE accession_number = v_acc FOR UPDATE;
+  IF b.id IS NULL THEN
     PERFORM app_private.fail('Target user not found or inactive.');
   END IF;
   IF NOT b.is_active THEN
@@ -377,7 +383,7 @@ BEGIN
   IF NOT FOUND THEN
     PERFORM app_private.fail('Book copy not found.');
   END IF;
-  PERFORM app_private.lock_title(c.title_id);
+  PERFORM app_private.lock_circulation();
   SELECT * INTO c FROM public.book_copies WHERE accession_number = v_acc FOR UPDATE;
   SELECT * INTO l FROM public.loans WHERE accession_number = v_acc AND status = 'ACTIVE' FOR UPDATE;
   IF NOT FOUND THEN
@@ -420,7 +426,7 @@ BEGIN
     PERFORM app_private.fail('Faculty loans are managed by the librarian.');
   END IF;
   SELECT title_id INTO v_title FROM public.book_copies WHERE accession_number = l.accession_number;
-  PERFORM app_private.lock_title(v_title);
+  PERFORM app_private.lock_circulation();
   SELECT * INTO l FROM public.loans WHERE id = p_loan_id FOR UPDATE;
   IF l.status <> 'ACTIVE' THEN
     PERFORM app_private.fail('Only active loans can be renewed.');
@@ -471,7 +477,7 @@ BEGIN
   IF NOT FOUND THEN
     PERFORM app_private.fail('Book title not found.');
   END IF;
-  PERFORM app_private.lock_title(t.id);
+  PERFORM app_private.lock_circulation();
   SELECT * INTO b FROM public.profiles WHERE id = p_target_user_id;
   IF NOT FOUND THEN
     PERFORM app_private.fail('Target user not found or inactive.');
@@ -532,7 +538,7 @@ BEGIN
   IF me.role <> 'ADMIN' AND r.user_id <> me.id THEN
     PERFORM app_private.fail('Unauthorized: you can only cancel your own reservations.', '42501');
   END IF;
-  PERFORM app_private.lock_title(r.title_id);
+  PERFORM app_private.lock_circulation();
   SELECT * INTO r FROM public.reservations WHERE id = p_reservation_id FOR UPDATE;
   IF r.status NOT IN ('PENDING','READY') THEN
     PERFORM app_private.fail('Only pending or ready reservations can be cancelled.');
@@ -570,7 +576,7 @@ BEGIN
                WHERE status = 'READY' AND expires_at < now()
                ORDER BY title_id, expires_at, id LOOP
     SELECT * INTO r FROM public.reservations WHERE id = v_id;
-    PERFORM app_private.lock_title(r.title_id);
+    PERFORM app_private.lock_circulation();
     SELECT * INTO r FROM public.reservations WHERE id = v_id FOR UPDATE;
     CONTINUE WHEN r.status <> 'READY' OR r.expires_at >= now();
     UPDATE public.reservations SET status = 'EXPIRED', updated_at = now() WHERE id = r.id;
@@ -608,7 +614,7 @@ BEGIN
   IF NOT FOUND THEN
     PERFORM app_private.fail('Book copy not found.');
   END IF;
-  PERFORM app_private.lock_title(c.title_id);
+  PERFORM app_private.lock_circulation();
   SELECT * INTO c FROM public.book_copies WHERE accession_number = v_acc FOR UPDATE;
   IF c.status = 'LOST' THEN
     PERFORM app_private.fail('Book copy is already recorded as lost.');
@@ -658,7 +664,7 @@ BEGIN
   IF p_amount < 0 THEN
     PERFORM app_private.fail('Damage charge amount cannot be negative.');
   END IF;
-  PERFORM app_private.lock_title(c.title_id);
+  PERFORM app_private.lock_circulation();
   SELECT * INTO c FROM public.book_copies WHERE accession_number = v_acc FOR UPDATE;
   IF c.status = 'DAMAGED' THEN
     PERFORM app_private.fail('Book copy is already recorded as damaged.');

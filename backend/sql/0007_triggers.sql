@@ -9,6 +9,20 @@ LANGUAGE sql STABLE
 AS $$ SELECT current_user IN ('anon', 'authenticated') $$;
 GRANT EXECUTE ON FUNCTION app_private.is_client() TO anon, authenticated;
 
+-- ------------------------------------------------------- circulation lock
+-- Client statements that can move copies or queues take the circulation lock
+-- before their first row lock (see lock_circulation).
+CREATE OR REPLACE FUNCTION app_private.circulation_statement() RETURNS trigger
+LANGUAGE plpgsql
+AS $$ BEGIN PERFORM app_private.lock_circulation(); RETURN NULL; END $$;
+
+CREATE TRIGGER book_copies_circulation_lock BEFORE INSERT OR UPDATE OR DELETE ON public.book_copies
+  FOR EACH STATEMENT EXECUTE FUNCTION app_private.circulation_statement();
+CREATE TRIGGER book_titles_circulation_lock BEFORE DELETE ON public.book_titles
+  FOR EACH STATEMENT EXECUTE FUNCTION app_private.circulation_statement();
+CREATE TRIGGER profiles_circulation_lock BEFORE UPDATE OF is_active OR DELETE ON public.profiles
+  FOR EACH STATEMENT EXECUTE FUNCTION app_private.circulation_statement();
+
 -- ------------------------------------------------------------- updated_at
 CREATE OR REPLACE FUNCTION app_private.touch_updated_at() RETURNS trigger
 LANGUAGE plpgsql
@@ -301,7 +315,7 @@ BEGIN
      AND NOT EXISTS (SELECT 1 FROM public.reservations WHERE title_id = OLD.id) THEN
     RETURN OLD;
   END IF;
-  PERFORM app_private.lock_title(OLD.id);
+  PERFORM app_private.lock_circulation();
   UPDATE public.book_titles SET withdrawn_at = now() WHERE id = OLD.id;
   FOR r IN SELECT * FROM public.reservations WHERE title_id = OLD.id AND status IN ('PENDING', 'READY')
            FOR UPDATE LOOP
@@ -322,3 +336,5 @@ GRANT EXECUTE ON FUNCTION app_private.is_client(), app_private.maintenance_write
   app_private.touch_updated_at(), app_private.profiles_lower_id(), app_private.copies_client_write(),
   app_private.copy_has_active_loan(text)
 TO anon, authenticated;
+GRANT EXECUTE ON FUNCTION app_private.lock_circulation(), app_private.circulation_statement()
+TO anon, authenticated, service_role;

@@ -123,11 +123,14 @@ DECLARE
   v_check jsonb;
 BEGIN
   PERFORM app_private.require_staff_id(p_caller);
-  PERFORM pg_advisory_xact_lock(hashtextextended('pagora.active_admins', 0));
+  PERFORM app_private.lock_circulation();
+  -- the row, then the administrators' lock: the order an UPDATE or DELETE of
+  -- a profile takes them in (row, then its guard trigger)
   SELECT * INTO p FROM public.profiles WHERE id = p_target FOR UPDATE;
   IF NOT FOUND THEN
     PERFORM app_private.fail('Target user profile not found.', 'P0002');
   END IF;
+  PERFORM pg_advisory_xact_lock(hashtextextended('pagora.active_admins', 0));
   v_check := app_private.deletion_eligibility(p_caller, p_target);
   IF NOT (v_check ->> 'can_delete')::boolean THEN
     PERFORM app_private.fail(v_check ->> 'reason');

@@ -386,3 +386,14 @@ TEST(Schema, DueNoticesAreWrittenOncePerLoanAndDate) {
     d.q("UPDATE loans SET due_date = now() + interval '2 hours' WHERE id = $1", {late});
     EXPECT_EQ(d.s.run(Actor::service(), "SELECT app_private.generate_due_notices()").value(), "1");
 }
+
+// A data folder keeps the names of the files it applied; a file that has since
+// left the folder must not stop a later migrate (or the start that runs it).
+TEST(Schema, MigrateAgainSkipsAppliedAndForgetsRemovedFiles) {
+    Session s(false);
+    s.must("INSERT INTO pagora_meta.migrations (name) VALUES ('0013_no_longer_shipped.sql') ON CONFLICT DO NOTHING");
+    const std::string out = dbScript("migrate");
+    EXPECT_NE(out.find("db: 0 migration(s) applied"), std::string::npos) << out;
+    EXPECT_EQ(s.must("SELECT count(*) FROM pagora_meta.migrations WHERE name = '0001_roles.sql'").value(), "1");
+    EXPECT_TRUE(s.run(Actor::anon(), "SELECT get_effective_maintenance_status() ->> 'state'").ok);
+}
