@@ -266,6 +266,40 @@ TEST(GatewayFunctions, DeleteUserPurgesTheAccountInOneGoAndRefusesTheCallerItsel
     EXPECT_EQ(b.sql("SELECT count(*) FROM public.profiles WHERE id = $1", {a.admin.id})[0], "1");
 }
 
+// The database's eligibility rules decide under a lock; the client's own checks
+// cannot get past them.
+TEST(GatewayFunctions, DeleteUserKeepsAnAccountWithLoansOrHistory)
+{
+    auto& a = accounts();
+    auto& b = backend();
+    auto borrower = b.createUser("2025lib904", "STUDENT");
+    auto former = b.createUser("2025lib905", "STUDENT");
+    std::string category = b.sql("INSERT INTO public.categories (code, name) VALUES ('FNT', 'Fn tests') RETURNING id")[0];
+    std::string title = b.sql("INSERT INTO public.book_titles (title, author, category_id) VALUES ('Waves', 'Crawford', $1) "
+                              "RETURNING id",
+                              {category})[0];
+    b.sql("INSERT INTO public.book_copies (accession_number, title_id) VALUES ('FNT-01', $1), ('FNT-02', $1)", {title});
+    b.sql("INSERT INTO public.loans (accession_number, user_id, issued_by_admin_id) VALUES ('FNT-01', $1, $2)",
+          {borrower.id, a.admin.id});
+    b.sql("INSERT INTO public.loans (accession_number, user_id, issued_by_admin_id, status, return_date) "
+          "VALUES ('FNT-02', $1, $2, 'RETURNED', now())",
+          {former.id, a.admin.id});
+    struct Case {
+        const char* what;
+        std::string id, error;
+    } cases[] = {
+        {"book on loan", borrower.id, "User has 1 active book loan(s) that must be returned first."},
+        {"returned loans", former.id, "User has library history that must be kept. Deactivate the account instead."},
+    };
+    for (const auto& c : cases) {
+        HttpReply r = call("admin-user-account-action", R"({"action":"DELETE_USER","target_user_id":")" + c.id + "\"}",
+                           a.adminToken);
+        EXPECT_EQ(r.status, 409) << c.what << ": " << r.body;
+        EXPECT_EQ(parsed(r.body), json::value(json::object{{"error", c.error}})) << c.what;
+        EXPECT_EQ(b.sql("SELECT count(*) FROM public.profiles WHERE id = $1", {c.id})[0], "1") << c.what;
+    }
+}
+
 TEST(GatewayFunctions, PushAnswersThatNothingIsSent)
 {
     HttpReply r = call("send-push-notification",
