@@ -206,9 +206,10 @@ public:
     void shutdown()
     {
         asio::post(ws_.get_executor(), [self = shared_from_this()] {
-            if (self->closing_) return;
+            if (self->closing_ || self->done_) return;
             self->closing_ = true;
-            self->ws_.async_close(websocket::close_code::going_away, [self](beast::error_code) { self->closed(); });
+            // A close frame is a write: it waits for the frame being written.
+            if (self->queue_.empty()) self->sendClose();
         });
     }
 
@@ -224,9 +225,16 @@ private:
         });
     }
 
+    void sendClose()
+    {
+        ws_.async_close(websocket::close_code::going_away, [self = shared_from_this()](beast::error_code) {
+            self->closed();
+        });
+    }
+
     void queue(std::string text)
     {
-        if (done_) return;
+        if (done_ || closing_) return;
         if (queue_.size() >= kMaxQueuedFrames) {
             log::write("realtime_reader_too_slow", {});
             beast::error_code ec;
@@ -243,15 +251,16 @@ private:
         ws_.async_write(asio::buffer(queue_.front()), [self = shared_from_this()](beast::error_code ec, std::size_t) {
             if (ec) return self->closed();
             self->queue_.pop_front();
-            if (!self->queue_.empty()) self->writeNext();
+            if (self->done_) return;
+            if (!self->queue_.empty()) return self->writeNext();
+            if (self->closing_) self->sendClose();
         });
     }
 
     void closed()
     {
         if (done_) return;
-        done_ = true;
-        queue_.clear();
+        done_ = true;  // the frame being written, if any, stays alive until its write ends
         for (auto& [topic, c] : channels_) unregister(c);
         channels_.clear();
         std::lock_guard lock(hub_->mutex);
