@@ -25,7 +25,8 @@ AS $$
      AND p.role IN ('ADMIN','STUDENT','FACULTY')
 $$;
 
-CREATE OR REPLACE FUNCTION app_private.require_staff(p_message text) RETURNS uuid
+CREATE OR REPLACE FUNCTION app_private.require_staff(
+    p_message text DEFAULT 'Unauthorized: Administrator privileges are required.') RETURNS uuid
 LANGUAGE plpgsql STABLE SET search_path = public, app_private, pg_temp
 AS $$
 DECLARE v public.profiles := app_private.caller();
@@ -34,6 +35,50 @@ BEGIN
     PERFORM app_private.fail(p_message, '42501');
   END IF;
   RETURN v.id;
+END
+$$;
+
+CREATE OR REPLACE FUNCTION app_private.require_desk_staff() RETURNS uuid
+LANGUAGE sql STABLE SET search_path = public, app_private, pg_temp
+AS $$ SELECT app_private.require_staff('Unauthorized: Administrator privileges are required to perform circulation operations.') $$;
+
+-- The caller's active profile; refuses anyone else.
+CREATE OR REPLACE FUNCTION app_private.require_member() RETURNS public.profiles
+LANGUAGE plpgsql STABLE SET search_path = public, app_private, pg_temp
+AS $$
+DECLARE v public.profiles := app_private.caller();
+BEGIN
+  IF v.id IS NULL THEN
+    PERFORM app_private.fail('Unauthorized: this account is not active.', '42501');
+  END IF;
+  RETURN v;
+END
+$$;
+
+-- Refusals for the member a desk action names (b as looked up, all null when
+-- absent); an administrator is refused with p_admin_refusal.
+CREATE OR REPLACE FUNCTION app_private.check_target(b public.profiles, p_admin_refusal text) RETURNS void
+LANGUAGE plpgsql STABLE
+AS $$
+BEGIN
+  IF b.id IS NULL THEN
+    PERFORM app_private.fail('Target user not found or inactive.');
+  END IF;
+  IF b.role = 'ADMIN' THEN
+    PERFORM app_private.fail(p_admin_refusal);
+  END IF;
+END
+$$;
+
+-- As check_target, and the account must be active (checked before the role).
+CREATE OR REPLACE FUNCTION app_private.check_borrower(b public.profiles, p_admin_refusal text) RETURNS void
+LANGUAGE plpgsql STABLE
+AS $$
+BEGIN
+  IF b.id IS NOT NULL AND NOT b.is_active THEN
+    PERFORM app_private.fail('Borrower account is inactive.');
+  END IF;
+  PERFORM app_private.check_target(b, p_admin_refusal);
 END
 $$;
 
@@ -52,13 +97,22 @@ CREATE OR REPLACE FUNCTION app_private.lock_circulation() RETURNS void
 LANGUAGE sql VOLATILE
 AS $$ SELECT pg_advisory_xact_lock(hashtextextended('pagora.circulation', 0)) $$;
 
+-- An audit row naming the administrator who acted (null: the system).
+CREATE OR REPLACE FUNCTION app_private.audit_as(p_admin uuid, p_action text, p_entity_type text, p_entity_id text,
+                                                p_details jsonb) RETURNS void
+LANGUAGE sql VOLATILE SET search_path = public, app_private, pg_temp
+AS $$
+  INSERT INTO public.audit_logs (admin_id, action, entity_type, entity_id, details)
+  VALUES (p_admin, p_action, p_entity_type, coalesce(p_entity_id, ''), jsonb_strip_nulls(coalesce(p_details, '{}')))
+$$;
+
+-- An audit row naming the signed-in caller.
 CREATE OR REPLACE FUNCTION app_private.audit(p_action text, p_entity_type text, p_entity_id text, p_details jsonb)
 RETURNS void
 LANGUAGE sql VOLATILE SET search_path = public, app_private, pg_temp
 AS $$
-  INSERT INTO public.audit_logs (admin_id, action, entity_type, entity_id, details)
-  VALUES ((SELECT id FROM public.profiles WHERE id = auth.uid()), p_action, p_entity_type,
-          coalesce(p_entity_id, ''), jsonb_strip_nulls(coalesce(p_details, '{}')))
+  SELECT app_private.audit_as((SELECT id FROM public.profiles WHERE id = auth.uid()), p_action, p_entity_type,
+                              p_entity_id, p_details)
 $$;
 
 CREATE OR REPLACE FUNCTION app_private.notify(p_user_id uuid, p_type text, p_title text, p_message text,
@@ -186,6 +240,28 @@ CREATE OR REPLACE FUNCTION app_private.hold_of(p_accession text) RETURNS uuid
 LANGUAGE sql STABLE SECURITY DEFINER SET search_path = public, app_private, pg_temp
 AS $$ SELECT id FROM public.reservations WHERE assigned_copy = p_accession AND status = 'READY' $$;
 
+-- A copy that can no longer serve its hold: the hold moves on (requeue_ready).
+CREATE OR REPLACE FUNCTION app_private.requeue_hold_of(p_accession text) RETURNS void
+LANGUAGE plpgsql VOLATILE SECURITY DEFINER SET search_path = public, app_private, pg_temp
+AS $$
+DECLARE v_hold uuid := app_private.hold_of(p_accession);
+BEGIN
+  IF v_hold IS NOT NULL THEN
+    PERFORM app_private.requeue_ready(v_hold);
+  END IF;
+END
+$$;
+
+-- Tells the member that a reservation ended without a loan.
+CREATE OR REPLACE FUNCTION app_private.notify_cancelled(r public.reservations, p_title text, p_message text)
+RETURNS void
+LANGUAGE sql VOLATILE SET search_path = public, app_private, pg_temp
+AS $$
+  SELECT app_private.notify(r.user_id, 'RESERVATION_CANCELLED', p_title, p_message,
+                            jsonb_build_object('reservation_id', r.id, 'title_id', r.title_id),
+                            'RESERVATION_CANCELLED:' || r.id)
+$$;
+
 CREATE OR REPLACE FUNCTION app_private.charge(p_user_id uuid, p_amount numeric, p_reason text, p_notes text,
                                               p_accession text, p_recorder uuid) RETURNS uuid
 LANGUAGE plpgsql VOLATILE SET search_path = public, app_private, pg_temp
@@ -267,7 +343,7 @@ DECLARE
   c public.categories;
   n integer;
 BEGIN
-  PERFORM app_private.require_staff('Unauthorized: Administrator privileges are required.');
+  PERFORM app_private.require_staff();
   SELECT * INTO c FROM public.categories WHERE id = p_category_id;
   IF NOT FOUND THEN RETURN NULL; END IF;
   n := c.current_sequence + 1;
@@ -285,7 +361,7 @@ DECLARE
   c public.categories;
   v_number text;
 BEGIN
-  PERFORM app_private.require_staff('Unauthorized: Administrator privileges are required.');
+  PERFORM app_private.require_staff();
   LOOP
     UPDATE public.categories SET current_sequence = current_sequence + 1
      WHERE id = p_category_id RETURNING * INTO c;
@@ -303,6 +379,22 @@ END
 $$;
 
 -- --------------------------------------------------------------- circulation
+-- The live copy a desk action works on, locked under the circulation lock.
+CREATE OR REPLACE FUNCTION app_private.desk_copy(p_accession text) RETURNS public.book_copies
+LANGUAGE plpgsql VOLATILE SET search_path = public, app_private, pg_temp
+AS $$
+DECLARE c public.book_copies;
+BEGIN
+  SELECT * INTO c FROM public.book_copies WHERE accession_number = p_accession AND withdrawn_at IS NULL;
+  IF NOT FOUND THEN
+    PERFORM app_private.fail('Book copy not found.');
+  END IF;
+  PERFORM app_private.lock_circulation();
+  SELECT * INTO c FROM public.book_copies WHERE accession_number = p_accession FOR UPDATE;
+  RETURN c;
+END
+$$;
+
 CREATE OR REPLACE FUNCTION public.issue_book(p_accession_number text, p_target_user_id uuid) RETURNS jsonb
 LANGUAGE plpgsql VOLATILE SECURITY DEFINER SET search_path = public, app_private, pg_temp
 AS $$
@@ -316,7 +408,7 @@ DECLARE
   v_loan uuid;
   v_due timestamptz;
 BEGIN
-  v_staff := app_private.require_staff('Unauthorized: Administrator privileges are required to perform circulation operations.');
+  v_staff := app_private.require_desk_staff();
   SELECT * INTO c FROM public.book_copies WHERE accession_number = v_acc AND withdrawn_at IS NULL;
   IF NOT FOUND THEN
     PERFORM app_private.fail('Book copy not found.');
@@ -324,15 +416,7 @@ BEGIN
   PERFORM app_private.lock_circulation();
   SELECT * INTO b FROM public.profiles WHERE id = p_target_user_id FOR NO KEY UPDATE;
   SELECT * INTO c FROM public.book_copies WHERE accession_number = v_acc FOR UPDATE;
-  IF b.id IS NULL THEN
-    PERFORM app_private.fail('Target user not found or inactive.');
-  END IF;
-  IF NOT b.is_active THEN
-    PERFORM app_private.fail('Borrower account is inactive.');
-  END IF;
-  IF b.role = 'ADMIN' THEN
-    PERFORM app_private.fail('Administrators cannot borrow books.');
-  END IF;
+  PERFORM app_private.check_borrower(b, 'Administrators cannot borrow books.');
   IF c.status IN ('ISSUED','LOST','DAMAGED') THEN
     PERFORM app_private.fail('Book is not available for issue.');
   END IF;
@@ -378,13 +462,8 @@ DECLARE
   l public.loans;
   v_res uuid;
 BEGIN
-  v_staff := app_private.require_staff('Unauthorized: Administrator privileges are required to perform circulation operations.');
-  SELECT * INTO c FROM public.book_copies WHERE accession_number = v_acc AND withdrawn_at IS NULL;
-  IF NOT FOUND THEN
-    PERFORM app_private.fail('Book copy not found.');
-  END IF;
-  PERFORM app_private.lock_circulation();
-  SELECT * INTO c FROM public.book_copies WHERE accession_number = v_acc FOR UPDATE;
+  v_staff := app_private.require_desk_staff();
+  c := app_private.desk_copy(v_acc);
   SELECT * INTO l FROM public.loans WHERE accession_number = v_acc AND status = 'ACTIVE' FOR UPDATE;
   IF NOT FOUND THEN
     PERFORM app_private.fail('No active loan found for this book.');
@@ -406,15 +485,12 @@ CREATE OR REPLACE FUNCTION public.renew_book(p_loan_id uuid) RETURNS jsonb
 LANGUAGE plpgsql VOLATILE SECURITY DEFINER SET search_path = public, app_private, pg_temp
 AS $$
 DECLARE
-  me public.profiles := app_private.caller();
+  me public.profiles := app_private.require_member();
   l public.loans;
   v_title uuid;
   v_role text;
   v_due timestamptz;
 BEGIN
-  IF me.id IS NULL THEN
-    PERFORM app_private.fail('Unauthorized: this account is not active.', '42501');
-  END IF;
   SELECT * INTO l FROM public.loans WHERE id = p_loan_id;
   IF NOT FOUND THEN
     PERFORM app_private.fail('Loan not found.');
@@ -459,7 +535,7 @@ CREATE OR REPLACE FUNCTION public.create_reservation(p_title_id uuid, p_target_u
 LANGUAGE plpgsql VOLATILE SECURITY DEFINER SET search_path = public, app_private, pg_temp
 AS $$
 DECLARE
-  me public.profiles := app_private.caller();
+  me public.profiles := app_private.require_member();
   t public.book_titles;
   b public.profiles;
   v_copy text;
@@ -467,9 +543,6 @@ DECLARE
   v_status text;
   v_pos bigint;
 BEGIN
-  IF me.id IS NULL THEN
-    PERFORM app_private.fail('Unauthorized: this account is not active.', '42501');
-  END IF;
   IF me.role <> 'ADMIN' AND p_target_user_id IS DISTINCT FROM me.id THEN
     PERFORM app_private.fail('Unauthorized: members can only reserve books for themselves.', '42501');
   END IF;
@@ -479,15 +552,7 @@ BEGIN
   END IF;
   PERFORM app_private.lock_circulation();
   SELECT * INTO b FROM public.profiles WHERE id = p_target_user_id;
-  IF NOT FOUND THEN
-    PERFORM app_private.fail('Target user not found or inactive.');
-  END IF;
-  IF NOT b.is_active THEN
-    PERFORM app_private.fail('Borrower account is inactive.');
-  END IF;
-  IF b.role = 'ADMIN' THEN
-    PERFORM app_private.fail('Administrators cannot reserve books.');
-  END IF;
+  PERFORM app_private.check_borrower(b, 'Administrators cannot reserve books.');
   IF EXISTS (SELECT 1 FROM public.reservations
               WHERE title_id = t.id AND user_id = b.id AND status IN ('PENDING','READY')) THEN
     PERFORM app_private.fail('Borrower already has an active or ready reservation for this title.');
@@ -524,13 +589,10 @@ CREATE OR REPLACE FUNCTION public.cancel_reservation(p_reservation_id uuid) RETU
 LANGUAGE plpgsql VOLATILE SECURITY DEFINER SET search_path = public, app_private, pg_temp
 AS $$
 DECLARE
-  me public.profiles := app_private.caller();
+  me public.profiles := app_private.require_member();
   r public.reservations;
   v_released text;
 BEGIN
-  IF me.id IS NULL THEN
-    PERFORM app_private.fail('Unauthorized: this account is not active.', '42501');
-  END IF;
   SELECT * INTO r FROM public.reservations WHERE id = p_reservation_id;
   IF NOT FOUND THEN
     PERFORM app_private.fail('Reservation not found.');
@@ -553,9 +615,8 @@ BEGIN
     jsonb_build_object('title_id', r.title_id, 'user_id', r.user_id, 'previous_status', r.status,
                        'released_copy', v_released, 'cancelled_by', me.id));
   IF me.role = 'ADMIN' THEN
-    PERFORM app_private.notify(r.user_id, 'RESERVATION_CANCELLED', 'Reservation Cancelled',
-      format('Your reservation of "%s" was cancelled by the library.', app_private.title_name(r.title_id)),
-      jsonb_build_object('reservation_id', r.id, 'title_id', r.title_id), 'RESERVATION_CANCELLED:' || r.id);
+    PERFORM app_private.notify_cancelled(r, 'Reservation Cancelled',
+      format('Your reservation of "%s" was cancelled by the library.', app_private.title_name(r.title_id)));
   END IF;
 END
 $$;
@@ -570,7 +631,7 @@ DECLARE
   v_expired integer := 0;
   v_reassigned integer := 0;
 BEGIN
-  PERFORM app_private.require_staff('Unauthorized: Administrator privileges are required to perform circulation operations.');
+  PERFORM app_private.require_desk_staff();
   -- lock order by title, so concurrent runs and desk actions cannot deadlock
   FOR v_id IN SELECT id FROM public.reservations
                WHERE status = 'READY' AND expires_at < now()
@@ -589,9 +650,8 @@ BEGIN
     PERFORM app_private.audit('EXPIRE_RESERVATION', 'RESERVATION', r.id::text,
       jsonb_build_object('assigned_copy', r.assigned_copy, 'title_id', r.title_id, 'user_id', r.user_id,
                          'next_reservation_id', v_next));
-    PERFORM app_private.notify(r.user_id, 'RESERVATION_CANCELLED', 'Reservation Expired',
-      format('Your hold on "%s" expired because it was not picked up in time.', app_private.title_name(r.title_id)),
-      jsonb_build_object('reservation_id', r.id, 'title_id', r.title_id), 'RESERVATION_CANCELLED:' || r.id);
+    PERFORM app_private.notify_cancelled(r, 'Reservation Expired',
+      format('Your hold on "%s" expired because it was not picked up in time.', app_private.title_name(r.title_id)));
   END LOOP;
   RETURN jsonb_build_object('expired_count', v_expired, 'reassigned_count', v_reassigned);
 END
@@ -607,15 +667,9 @@ DECLARE
   l public.loans;
   v_price numeric;
   v_charge uuid;
-  v_hold uuid;
 BEGIN
-  v_staff := app_private.require_staff('Unauthorized: Administrator privileges are required to perform circulation operations.');
-  SELECT * INTO c FROM public.book_copies WHERE accession_number = v_acc AND withdrawn_at IS NULL;
-  IF NOT FOUND THEN
-    PERFORM app_private.fail('Book copy not found.');
-  END IF;
-  PERFORM app_private.lock_circulation();
-  SELECT * INTO c FROM public.book_copies WHERE accession_number = v_acc FOR UPDATE;
+  v_staff := app_private.require_desk_staff();
+  c := app_private.desk_copy(v_acc);
   IF c.status = 'LOST' THEN
     PERFORM app_private.fail('Book copy is already recorded as lost.');
   END IF;
@@ -629,10 +683,7 @@ BEGIN
     END IF;
   END IF;
   UPDATE public.book_copies SET status = 'LOST' WHERE accession_number = v_acc;
-  v_hold := app_private.hold_of(v_acc);
-  IF v_hold IS NOT NULL THEN
-    PERFORM app_private.requeue_ready(v_hold);
-  END IF;
+  PERFORM app_private.requeue_hold_of(v_acc);
   PERFORM app_private.audit('MARK_LOST', 'BOOK_COPY', v_acc,
     jsonb_build_object('price_charged', CASE WHEN v_charge IS NOT NULL THEN app_private.money(v_price) END,
                        'charged_user_id', CASE WHEN v_charge IS NOT NULL THEN l.user_id END,
@@ -654,18 +705,12 @@ DECLARE
   v_user uuid;
   v_reason text := coalesce(nullif(trim(p_reason), ''), 'Damaged Book');
   v_charge uuid;
-  v_hold uuid;
 BEGIN
-  v_staff := app_private.require_staff('Unauthorized: Administrator privileges are required to perform circulation operations.');
-  SELECT * INTO c FROM public.book_copies WHERE accession_number = v_acc AND withdrawn_at IS NULL;
-  IF NOT FOUND THEN
-    PERFORM app_private.fail('Book copy not found.');
-  END IF;
+  v_staff := app_private.require_desk_staff();
+  c := app_private.desk_copy(v_acc);
   IF p_amount < 0 THEN
     PERFORM app_private.fail('Damage charge amount cannot be negative.');
   END IF;
-  PERFORM app_private.lock_circulation();
-  SELECT * INTO c FROM public.book_copies WHERE accession_number = v_acc FOR UPDATE;
   IF c.status = 'DAMAGED' THEN
     PERFORM app_private.fail('Book copy is already recorded as damaged.');
   END IF;
@@ -691,10 +736,7 @@ BEGIN
       NULL, v_acc, v_staff);
   END IF;
   UPDATE public.book_copies SET status = 'DAMAGED' WHERE accession_number = v_acc;
-  v_hold := app_private.hold_of(v_acc);
-  IF v_hold IS NOT NULL THEN
-    PERFORM app_private.requeue_ready(v_hold);
-  END IF;
+  PERFORM app_private.requeue_hold_of(v_acc);
   PERFORM app_private.audit('MARK_DAMAGED', 'BOOK_COPY', v_acc,
     jsonb_build_object('reason', v_reason,
                        'charge_amount', app_private.money(CASE WHEN v_charge IS NOT NULL THEN p_amount ELSE 0 END),
@@ -715,14 +757,9 @@ DECLARE
   v_acc text := nullif(trim(p_accession_number), '');
   v_id uuid;
 BEGIN
-  v_staff := app_private.require_staff('Unauthorized: Administrator privileges are required.');
+  v_staff := app_private.require_staff();
   SELECT * INTO b FROM public.profiles WHERE id = p_target_user_id;
-  IF NOT FOUND THEN
-    PERFORM app_private.fail('Target user not found or inactive.');
-  END IF;
-  IF b.role = 'ADMIN' THEN
-    PERFORM app_private.fail('Administrators cannot be charged.');
-  END IF;
+  PERFORM app_private.check_target(b, 'Administrators cannot be charged.');
   IF p_amount IS NULL OR p_amount <= 0 THEN
     PERFORM app_private.fail('Charge amount must be greater than zero.');
   END IF;
@@ -748,7 +785,7 @@ DECLARE
   ch public.charges;
   b public.profiles;
 BEGIN
-  v_staff := app_private.require_staff('Unauthorized: Administrator privileges are required.');
+  v_staff := app_private.require_staff();
   SELECT * INTO ch FROM public.charges WHERE id = p_charge_id FOR UPDATE;
   IF NOT FOUND THEN
     PERFORM app_private.fail('Charge not found.');
@@ -780,12 +817,7 @@ DECLARE
 BEGIN
   v_staff := app_private.require_staff('Unauthorized: Administrator privileges are required to process clearance.');
   SELECT * INTO b FROM public.profiles WHERE id = p_target_user_id FOR NO KEY UPDATE;
-  IF NOT FOUND THEN
-    PERFORM app_private.fail('Target user not found or inactive.');
-  END IF;
-  IF b.role = 'ADMIN' THEN
-    PERFORM app_private.fail('Administrators do not need library clearance.');
-  END IF;
+  PERFORM app_private.check_target(b, 'Administrators do not need library clearance.');
   IF NOT b.is_active THEN
     PERFORM app_private.fail('Borrower account is inactive.');
   END IF;
@@ -825,12 +857,7 @@ DECLARE
 BEGIN
   v_staff := app_private.require_staff('Unauthorized: Administrator privileges are required to process clearance.');
   SELECT * INTO b FROM public.profiles WHERE id = p_target_user_id FOR NO KEY UPDATE;
-  IF NOT FOUND THEN
-    PERFORM app_private.fail('Target user not found or inactive.');
-  END IF;
-  IF b.role = 'ADMIN' THEN
-    PERFORM app_private.fail('Administrators do not need library clearance.');
-  END IF;
+  PERFORM app_private.check_target(b, 'Administrators do not need library clearance.');
   IF v_reason IS NULL THEN
     PERFORM app_private.fail('Rejection reason is required.');
   END IF;
@@ -895,7 +922,7 @@ LANGUAGE plpgsql STABLE SECURITY DEFINER SET search_path = public, app_private, 
 AS $$
 DECLARE v_staff uuid;
 BEGIN
-  v_staff := app_private.require_staff('Unauthorized: Administrator privileges are required.');
+  v_staff := app_private.require_staff();
   RETURN app_private.deletion_eligibility(v_staff, p_target_user_id);
 END
 $$;
@@ -915,7 +942,7 @@ DECLARE
   v_max bigint;
   v_n bigint;
 BEGIN
-  PERFORM app_private.require_staff('Unauthorized: Administrator privileges are required.');
+  PERFORM app_private.require_staff();
   IF p_role = 'FACULTY' THEN
     v_prefix := 'fac';
   ELSIF p_role = 'STUDENT' THEN
@@ -945,7 +972,7 @@ DECLARE
   v_today date;
   v_created integer;
 BEGIN
-  v_staff := app_private.require_staff('Unauthorized: Administrator privileges are required.');
+  v_staff := app_private.require_staff();
   IF p_days_ahead IS NULL OR p_days_ahead < 1 OR p_days_ahead > 90 THEN
     PERFORM app_private.fail('Days ahead must be between 1 and 90.');
   END IF;
@@ -975,9 +1002,7 @@ RETURNS TABLE (title_id uuid, borrow_count bigint)
 LANGUAGE plpgsql STABLE SECURITY DEFINER SET search_path = public, app_private, pg_temp
 AS $$
 BEGIN
-  IF (app_private.caller()).id IS NULL THEN
-    PERFORM app_private.fail('Unauthorized: this account is not active.', '42501');
-  END IF;
+  PERFORM app_private.require_member();
   RETURN QUERY
     SELECT c.title_id, count(*)::bigint
       FROM public.loans l
@@ -993,9 +1018,7 @@ CREATE OR REPLACE FUNCTION public.revoke_device_token(p_fcm_token text) RETURNS 
 LANGUAGE plpgsql VOLATILE SECURITY DEFINER SET search_path = public, app_private, pg_temp
 AS $$
 BEGIN
-  IF (app_private.caller()).id IS NULL THEN
-    PERFORM app_private.fail('Unauthorized: this account is not active.', '42501');
-  END IF;
+  PERFORM app_private.require_member();
   DELETE FROM public.device_tokens WHERE token = p_fcm_token AND user_id = auth.uid();
 END
 $$;
@@ -1011,7 +1034,7 @@ AS $$
 DECLARE
   v_pattern text;
 BEGIN
-  PERFORM app_private.require_staff('Unauthorized: Administrator privileges are required.');
+  PERFORM app_private.require_staff();
   IF nullif(p_search_query, '') IS NOT NULL THEN
     v_pattern := '%' || replace(replace(replace(p_search_query, '\', '\\'), '%', '\%'), '_', '\_') || '%';
   END IF;
@@ -1037,7 +1060,7 @@ DECLARE
   v_midnight timestamptz := date_trunc('day', now() AT TIME ZONE app_private.library_tz())
                             AT TIME ZONE app_private.library_tz();
 BEGIN
-  PERFORM app_private.require_staff('Unauthorized: Administrator privileges are required.');
+  PERFORM app_private.require_staff();
   RETURN (SELECT jsonb_build_object(
             'total_notifications', count(*),
             'today_notifications', count(*) FILTER (WHERE created_at >= v_midnight),
@@ -1052,7 +1075,7 @@ CREATE OR REPLACE FUNCTION public.delete_admin_notification(p_notification_id uu
 LANGUAGE plpgsql VOLATILE SECURITY DEFINER SET search_path = public, app_private, pg_temp
 AS $$
 BEGIN
-  PERFORM app_private.require_staff('Unauthorized: Administrator privileges are required.');
+  PERFORM app_private.require_staff();
   DELETE FROM public.notifications WHERE id = p_notification_id;
   IF NOT FOUND THEN
     PERFORM app_private.fail('Notification not found.');
@@ -1071,7 +1094,7 @@ DECLARE
   v_recipients uuid[];
   v_created integer;
 BEGIN
-  PERFORM app_private.require_staff('Unauthorized: Administrator privileges are required.');
+  PERFORM app_private.require_staff();
   IF v_title IS NULL OR v_message IS NULL THEN
     PERFORM app_private.fail('Announcement title and message are required.');
   END IF;

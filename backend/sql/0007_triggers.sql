@@ -282,12 +282,8 @@ CREATE TRIGGER book_copies_after_client_write AFTER INSERT OR UPDATE ON public.b
 CREATE OR REPLACE FUNCTION app_private.copies_before_delete() RETURNS trigger
 LANGUAGE plpgsql SECURITY DEFINER SET search_path = public, app_private, pg_temp
 AS $$
-DECLARE v_hold uuid;
 BEGIN
-  v_hold := app_private.hold_of(OLD.accession_number);
-  IF v_hold IS NOT NULL THEN
-    PERFORM app_private.requeue_ready(v_hold);
-  END IF;
+  PERFORM app_private.requeue_hold_of(OLD.accession_number);
   IF EXISTS (SELECT 1 FROM public.loans WHERE accession_number = OLD.accession_number)
      OR EXISTS (SELECT 1 FROM public.charges WHERE accession_number = OLD.accession_number) THEN
     UPDATE public.book_copies SET withdrawn_at = now() WHERE accession_number = OLD.accession_number;
@@ -320,9 +316,8 @@ BEGIN
   FOR r IN SELECT * FROM public.reservations WHERE title_id = OLD.id AND status IN ('PENDING', 'READY')
            FOR UPDATE LOOP
     UPDATE public.reservations SET status = 'CANCELLED' WHERE id = r.id;
-    PERFORM app_private.notify(r.user_id, 'RESERVATION_CANCELLED', 'Reservation Cancelled',
-      format('Your reservation of "%s" was cancelled because the title was withdrawn from the catalogue.', OLD.title),
-      jsonb_build_object('reservation_id', r.id, 'title_id', r.title_id), 'RESERVATION_CANCELLED:' || r.id);
+    PERFORM app_private.notify_cancelled(r, 'Reservation Cancelled',
+      format('Your reservation of "%s" was cancelled because the title was withdrawn from the catalogue.', OLD.title));
   END LOOP;
   RETURN NULL;
 END

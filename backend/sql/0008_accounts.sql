@@ -16,6 +16,20 @@ BEGIN
 END
 $$;
 
+-- The profile an account action works on, locked; P0002 when there is none.
+CREATE OR REPLACE FUNCTION app_private.lock_target_profile(p_target uuid) RETURNS public.profiles
+LANGUAGE plpgsql VOLATILE SET search_path = public, app_private, pg_temp
+AS $$
+DECLARE p public.profiles;
+BEGIN
+  SELECT * INTO p FROM public.profiles WHERE id = p_target FOR UPDATE;
+  IF NOT FOUND THEN
+    PERFORM app_private.fail('Target user profile not found.', 'P0002');
+  END IF;
+  RETURN p;
+END
+$$;
+
 -- Creates the sign-in user and the profile; no caller check (see create_account).
 CREATE OR REPLACE FUNCTION app_private.insert_account(p_library_id text, p_full_name text, p_role text,
     p_department text, p_batch_year text, p_password text, p_mail_domain text) RETURNS public.profiles
@@ -81,9 +95,8 @@ BEGIN
   END IF;
   p := app_private.insert_account(p_library_id, p_full_name, p_role, p_department, p_batch_year,
                                   p_password, p_mail_domain);
-  INSERT INTO public.audit_logs (admin_id, action, entity_type, entity_id, details)
-  VALUES (p_caller, 'REGISTER_USER', 'USER_PROFILE', p.id::text,
-          jsonb_build_object('role', p.role, 'full_name', p.full_name, 'library_id', p.library_id));
+  PERFORM app_private.audit_as(p_caller, 'REGISTER_USER', 'USER_PROFILE', p.id::text,
+    jsonb_build_object('role', p.role, 'full_name', p.full_name, 'library_id', p.library_id));
   RETURN to_jsonb(p);
 END
 $$;
@@ -96,10 +109,7 @@ DECLARE
   p public.profiles;
 BEGIN
   PERFORM app_private.require_staff_id(p_caller);
-  SELECT * INTO p FROM public.profiles WHERE id = p_target FOR UPDATE;
-  IF NOT FOUND THEN
-    PERFORM app_private.fail('Target user profile not found.', 'P0002');
-  END IF;
+  p := app_private.lock_target_profile(p_target);
   IF p.id = p_caller THEN
     PERFORM app_private.fail('Use Change Password to change your own password.');
   END IF;
@@ -107,10 +117,9 @@ BEGIN
   UPDATE public.profiles SET requires_password_change = true WHERE id = p.id;
   UPDATE auth.users SET user_metadata = user_metadata || '{"requires_password_change":true}' WHERE id = p.id;
   PERFORM auth.revoke_user_sessions(p.id);
-  INSERT INTO public.audit_logs (admin_id, action, entity_type, entity_id, details)
-  VALUES (p_caller, 'PASSWORD_CHANGED', 'USER_PROFILE', p.library_id,
-          jsonb_build_object('user_id', p.id, 'role', p.role, 'context', 'ADMIN_RESET',
-                             'full_name', p.full_name, 'library_id', p.library_id));
+  PERFORM app_private.audit_as(p_caller, 'PASSWORD_CHANGED', 'USER_PROFILE', p.library_id,
+    jsonb_build_object('user_id', p.id, 'role', p.role, 'context', 'ADMIN_RESET',
+                       'full_name', p.full_name, 'library_id', p.library_id));
   RETURN jsonb_build_object('message', 'Password reset. The account must choose a new password at its next sign-in.');
 END
 $$;
@@ -126,10 +135,7 @@ BEGIN
   PERFORM app_private.lock_circulation();
   -- the row, then the administrators' lock: the order an UPDATE or DELETE of
   -- a profile takes them in (row, then its guard trigger)
-  SELECT * INTO p FROM public.profiles WHERE id = p_target FOR UPDATE;
-  IF NOT FOUND THEN
-    PERFORM app_private.fail('Target user profile not found.', 'P0002');
-  END IF;
+  p := app_private.lock_target_profile(p_target);
   PERFORM pg_advisory_xact_lock(hashtextextended('pagora.active_admins', 0));
   v_check := app_private.deletion_eligibility(p_caller, p_target);
   IF NOT (v_check ->> 'can_delete')::boolean THEN
@@ -140,15 +146,14 @@ BEGIN
   DELETE FROM public.notifications WHERE user_id = p.id;
   DELETE FROM public.profiles WHERE id = p.id;
   DELETE FROM auth.users WHERE id = p.id;
-  INSERT INTO public.audit_logs (admin_id, action, entity_type, entity_id, details)
-  VALUES (p_caller, 'DELETE_USER', 'USER_PROFILE', p.id::text,
-          jsonb_build_object('user_id', p.id, 'full_name', p.full_name, 'library_id', p.library_id,
-                             'source', 'ACCOUNT_ACTION_FUNCTION'));
+  PERFORM app_private.audit_as(p_caller, 'DELETE_USER', 'USER_PROFILE', p.id::text,
+    jsonb_build_object('user_id', p.id, 'full_name', p.full_name, 'library_id', p.library_id,
+                       'source', 'ACCOUNT_ACTION_FUNCTION'));
   RETURN jsonb_build_object('message', 'User account permanently deleted.');
 END
 $$;
 
-REVOKE EXECUTE ON FUNCTION app_private.require_staff_id(uuid),
+REVOKE EXECUTE ON FUNCTION app_private.require_staff_id(uuid), app_private.lock_target_profile(uuid),
   app_private.insert_account(text, text, text, text, text, text, text),
   app_private.create_account(uuid, text, text, text, text, text, text, text),
   app_private.reset_account_password(uuid, uuid, text),

@@ -13,10 +13,8 @@ BEGIN
   END IF;
   p := app_private.insert_account(p_library_id, 'Library Administrator', 'ADMIN', NULL, NULL,
                                   p_password, p_mail_domain);
-  INSERT INTO public.audit_logs (admin_id, action, entity_type, entity_id, details)
-  VALUES (NULL, 'REGISTER_USER', 'USER_PROFILE', p.id::text,
-          jsonb_build_object('role', p.role, 'full_name', p.full_name, 'library_id', p.library_id,
-                             'context', 'BOOTSTRAP'));
+  PERFORM app_private.audit_as(NULL, 'REGISTER_USER', 'USER_PROFILE', p.id::text,
+    jsonb_build_object('role', p.role, 'full_name', p.full_name, 'library_id', p.library_id, 'context', 'BOOTSTRAP'));
   RETURN 'created';
 END
 $$;

@@ -418,6 +418,124 @@ TEST(Procedures, CancelAndExpireReservations) {
     });
 }
 
+// Desk actions that name a member refuse the same way; lending checks the
+// account before the role, the other actions only the role.
+TEST(Procedures, NamedMemberRefusals) {
+    const char* const notFound = "Target user not found or inactive.";
+    const char* const inactive = "Borrower account is inactive.";
+    struct Row {
+        const char* action;
+        std::function<Result(Lib&, const std::string&)> call;
+        const char* inactiveAdmin;
+        const char* admin;
+    };
+    const std::vector<Row> rows = {
+        {"issue", [](Lib& l, const std::string& t) { return l.call(l.staff, kIssue, {l.copy, t}); }, inactive,
+         "Administrators cannot borrow books."},
+        {"reserve",
+         [](Lib& l, const std::string& t) { return l.call(l.staff, "SELECT create_reservation($1, $2)", {l.title, t}); },
+         inactive, "Administrators cannot reserve books."},
+        {"charge",
+         [](Lib& l, const std::string& t) {
+             return l.call(l.staff, "SELECT create_manual_charge($1, 10, 'Fine', NULL, NULL)", {t});
+         },
+         "Administrators cannot be charged.", "Administrators cannot be charged."},
+        {"approve clearance", [](Lib& l, const std::string& t) { return l.call(l.staff, "SELECT approve_clearance($1)", {t}); },
+         "Administrators do not need library clearance.", "Administrators do not need library clearance."},
+        {"reject clearance",
+         [](Lib& l, const std::string& t) { return l.call(l.staff, "SELECT reject_clearance($1, 'No')", {t}); },
+         "Administrators do not need library clearance.", "Administrators do not need library clearance."},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.action);
+        Lib l;
+        EXPECT_EQ(row.call(l, "00000000-0000-0000-0000-0000000000aa").message, notFound);
+        EXPECT_EQ(row.call(l, l.s.profile("ADMIN", false)).message, row.inactiveAdmin);
+        EXPECT_EQ(row.call(l, l.staff2).message, row.admin);
+        if (std::string(row.inactiveAdmin) == inactive) {
+            EXPECT_EQ(row.call(l, l.inactive).message, inactive);
+        }
+    }
+}
+
+// What members may call for themselves refuses accounts that are not active
+// or still owe their first password change.
+TEST(Procedures, MemberEntryPointsRefuseInactiveCallers) {
+    const std::vector<std::pair<const char*, std::function<Result(Lib&, const std::string&)>>> calls = {
+        {"renew",
+         [](Lib& l, const std::string& who) { return l.call(who, "SELECT renew_book($1)", {l.issued(l.s.copy(l.title), who)}); }},
+        {"reserve",
+         [](Lib& l, const std::string& who) {
+             return l.call(who, "SELECT create_reservation($1, $2)", {l.title, who});
+         }},
+        {"cancel",
+         [](Lib& l, const std::string& who) {
+             return l.call(who, "SELECT cancel_reservation($1)", {l.pending(who, l.title, "1 hour")});
+         }},
+        {"most borrowed", [](Lib& l, const std::string& who) { return l.call(who, "SELECT * FROM get_most_borrowed_titles(5)"); }},
+        {"revoke token", [](Lib& l, const std::string& who) { return l.call(who, "SELECT revoke_device_token('t')"); }},
+    };
+    for (const auto& [name, call] : calls) {
+        SCOPED_TRACE(name);
+        Lib l;
+        for (const std::string& who : {l.inactive, l.s.profile("STUDENT", true, true)}) {
+            const Result r = call(l, who);
+            EXPECT_EQ(r.sqlstate, "42501");
+            EXPECT_EQ(r.message, kInactive);
+        }
+        EXPECT_TRUE(call(l, l.student).ok) << call(l, l.student).message;
+    }
+}
+
+// The notice a member gets when a reservation ends without a loan.
+TEST(Procedures, EndedReservationNotices) {
+    struct Row {
+        const char* how;
+        std::function<std::string(Lib&)> end;  // returns the reservation's id
+        const char* title;
+        const char* message;
+    };
+    const std::vector<Row> rows = {
+        {"cancelled by the desk",
+         [](Lib& l) {
+             const std::string id = l.ready(l.student, l.copy);
+             EXPECT_TRUE(l.call(l.staff, "SELECT cancel_reservation($1)", {id}).ok);
+             return id;
+         },
+         "Reservation Cancelled", "Your reservation of \"Signals and Systems\" was cancelled by the library."},
+        {"hold expired",
+         [](Lib& l) {
+             const std::string id = l.ready(l.student, l.copy, "-1 minute");
+             EXPECT_TRUE(l.call(l.staff, "SELECT expire_reservations()").ok);
+             return id;
+         },
+         "Reservation Expired", "Your hold on \"Signals and Systems\" expired because it was not picked up in time."},
+        {"title withdrawn",
+         [](Lib& l) {
+             l.s.loan(l.copy, l.student2, l.staff, "RETURNED");
+             EXPECT_TRUE(l.call(l.staff, "DELETE FROM book_copies WHERE accession_number = $1", {l.copy}).ok);
+             const std::string id = l.pending(l.student, l.title, "1 hour");
+             EXPECT_TRUE(l.call(l.staff, "DELETE FROM book_titles WHERE id = $1", {l.title}).ok);
+             return id;
+         },
+         "Reservation Cancelled",
+         "Your reservation of \"Signals and Systems\" was cancelled because the title was withdrawn from the catalogue."},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.how);
+        Lib l;
+        const std::string id = row.end(l);
+        const Result n = l.s.must(
+            "SELECT type, title, message, dedup_key = 'RESERVATION_CANCELLED:' || $2, "
+            "       data = jsonb_build_object('reservation_id', $2::uuid, 'title_id', $3::uuid) "
+            "FROM notifications WHERE user_id = $1",
+            {l.student, id, l.title});
+        ASSERT_EQ(n.size(), 1u);
+        EXPECT_EQ(n.rows[0], (std::vector<std::optional<std::string>>{"RESERVATION_CANCELLED", row.title, row.message,
+                                                                      "t", "t"}));
+    }
+}
+
 TEST(Procedures, LostAndDamaged) {
     const char* lost = "SELECT mark_copy_lost($1)";
     const char* damaged = "SELECT mark_copy_damaged($1, $2, $3, $4)";
