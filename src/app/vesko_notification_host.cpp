@@ -11,6 +11,7 @@
 #include <QResizeEvent>
 #include <QTextLayout>
 #include <QTimer>
+#include <QTransform>
 #include <QVBoxLayout>
 #include <QVariantAnimation>
 
@@ -50,7 +51,7 @@ constexpr int kCloseSize = 24;
 // ---------------------------------------------------------------------------
 
 FloatingNotificationCard::FloatingNotificationCard(const VeskoNotificationItem &item, QWidget *parent)
-    : QWidget(parent), m_item(item), m_anim(new QVariantAnimation(this))
+    : QWidget(parent), m_item(item), m_anim(new QVariantAnimation(this)), m_opaque(!NoticeWindows::translucent())
 {
     setAttribute(Qt::WA_TranslucentBackground);
     setAttribute(Qt::WA_ShowWithoutActivating);
@@ -61,6 +62,7 @@ FloatingNotificationCard::FloatingNotificationCard(const VeskoNotificationItem &
     m_anim->setDuration(250);
     connect(m_anim, &QVariantAnimation::valueChanged, this, [this](const QVariant &v) {
         m_progress = v.toReal();
+        updateShape();
         update();
     });
     connect(m_anim, &QVariantAnimation::finished, this, [this] {
@@ -75,7 +77,30 @@ void FloatingNotificationCard::setCardWidth(int width)
 {
     m_cardWidth = width;
     setFixedSize(width + 2 * kShadowMargin, kCardHeight + 2 * kShadowMargin);
+    updateShape();
     update();
+}
+
+QTransform FloatingNotificationCard::cardTransform() const
+{
+    const qreal t = m_progress;
+    const qreal scale = 0.92 + 0.08 * QEasingCurve(QEasingCurve::OutCubic).valueForProgress(t);
+    const qreal slide = -0.35 * kCardHeight * (1.0 - QEasingCurve(QEasingCurve::OutCubic).valueForProgress(t));
+    const QPointF centre = QRectF(kShadowMargin, kShadowMargin, m_cardWidth, kCardHeight).center();
+    QTransform m;
+    m.translate(centre.x(), centre.y() + slide);
+    m.scale(scale, scale);
+    m.translate(-centre.x(), -centre.y());
+    return m;
+}
+
+void FloatingNotificationCard::updateShape()
+{
+    if (!m_opaque)
+        return;
+    QPainterPath outline;
+    outline.addRoundedRect(QRectF(kShadowMargin, kShadowMargin, m_cardWidth, kCardHeight), 16, 16);
+    setMask(QRegion(outline.toFillPolygon(cardTransform()).toPolygon()));
 }
 
 void FloatingNotificationCard::close()
@@ -123,22 +148,23 @@ QStringList FloatingNotificationCard::displayLines() const
 void FloatingNotificationCard::paintEvent(QPaintEvent *)
 {
     const NoticeStyle style = styleFor(m_item.type);
-    const qreal t = m_progress;
-    const qreal scale = 0.92 + 0.08 * QEasingCurve(QEasingCurve::OutCubic).valueForProgress(t);
-    const qreal opacity = QEasingCurve(QEasingCurve::OutQuad).valueForProgress(t);
-    const qreal slide = -0.35 * kCardHeight * (1.0 - QEasingCurve(QEasingCurve::OutCubic).valueForProgress(t));
 
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     p.setRenderHint(QPainter::TextAntialiasing);
-    p.setOpacity(opacity);
     const QRectF card(kShadowMargin, kShadowMargin, m_cardWidth, kCardHeight);
-    p.translate(card.center() + QPointF(0, slide));
-    p.scale(scale, scale);
-    p.translate(-card.center());
+    if (m_opaque) {
+        // Every pixel inside the mask is shown as painted: no fade, no shadow, no see-through edge.
+        p.fillRect(rect(), Qt::white);
+    } else {
+        p.setOpacity(QEasingCurve(QEasingCurve::OutQuad).valueForProgress(m_progress));
+    }
+    p.setWorldTransform(cardTransform(), true);
 
-    paintShadow(p, card, 16, ShadowSpec{AppColors::withOpacity(style.accent, style.glowOpacity), QPointF(0, 6), 18, 0});
-    paintShadow(p, card, 16, ShadowSpec{AppColors::withOpacity(Qt::black, 0.06), QPointF(0, 2), 8, 0});
+    if (!m_opaque) {
+        paintShadow(p, card, 16, ShadowSpec{AppColors::withOpacity(style.accent, style.glowOpacity), QPointF(0, 6), 18, 0});
+        paintShadow(p, card, 16, ShadowSpec{AppColors::withOpacity(Qt::black, 0.06), QPointF(0, 2), 8, 0});
+    }
     p.setPen(QPen(AppColors::withOpacity(style.accent, style.borderOpacity), 1.2));
     p.setBrush(Qt::white);
     p.drawRoundedRect(card.adjusted(0.6, 0.6, -0.6, -0.6), 16, 16);

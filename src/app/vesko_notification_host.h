@@ -71,6 +71,8 @@ public:
     void close();
     bool isClosing() const { return m_closing; }
     qreal progress() const { return m_progress; }
+    // Cut to the card's outline and painted opaque (no translucent windows here).
+    bool isOpaque() const { return m_opaque; }
     QRect closeButtonRect() const;
     // Margin around the card inside its window, room for the shadow.
     static constexpr int kShadowMargin = 18;
@@ -87,9 +89,14 @@ protected:
     void mouseMoveEvent(QMouseEvent *) override;
 
 private:
+    // Where the animation has the card now: the scale about its centre and the slide.
+    QTransform cardTransform() const;
+    void updateShape();
+
     VeskoNotificationItem m_item;
     QVariantAnimation *m_anim;
     qreal m_progress = 0;
     bool m_closing = false;
+    bool m_opaque = false;
     int m_cardWidth = 420;
 };

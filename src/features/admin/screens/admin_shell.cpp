@@ -10,6 +10,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPointer>
+#include <QResizeEvent>
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -106,6 +107,50 @@ protected:
 
 private:
     QColor m_c;
+};
+
+// One line that ends in "…" where the text does not fit; the whole text is its tooltip then.
+class ElidedLabel : public QLabel {
+public:
+    ElidedLabel(const QString &text, const QFont &font, const QColor &color, QWidget *parent)
+        : QLabel(parent), m_full(text)
+    {
+        setFont(font);
+        setTextFormat(Qt::PlainText);
+        setStyleSheet(QStringLiteral("color: rgba(%1,%2,%3,%4); background: transparent;")
+                          .arg(color.red())
+                          .arg(color.green())
+                          .arg(color.blue())
+                          .arg(color.alphaF(), 0, 'f', 3));
+        setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+        setMinimumWidth(10);
+        setAccessibleName(text);
+        elide();
+    }
+    QString fullText() const { return m_full; }
+    QSize sizeHint() const override
+    {
+        const QMargins m = contentsMargins();
+        return {fontMetrics().horizontalAdvance(m_full) + m.left() + m.right(), QLabel::sizeHint().height()};
+    }
+
+protected:
+    void resizeEvent(QResizeEvent *e) override
+    {
+        QLabel::resizeEvent(e);
+        elide();
+    }
+
+private:
+    void elide()
+    {
+        const QString shown = fontMetrics().elidedText(m_full, Qt::ElideRight, contentsRect().width());
+        if (shown != text())
+            setText(shown);
+        setToolTip(shown == m_full ? QString() : m_full);
+    }
+
+    QString m_full;
 };
 
 QLabel *sectionLabel(const QString &text, QWidget *parent)
@@ -231,10 +276,12 @@ public:
         cl->addWidget(avatar);
         auto *texts = new QVBoxLayout;
         texts->setSpacing(1);
-        auto *nameLabel = makeLabel(name, AppTheme::inter(13, QFont::Bold), Qt::white, card);
-        nameLabel->setMinimumWidth(10);
+        auto *nameLabel = new ElidedLabel(name, AppTheme::inter(13, QFont::Bold), Qt::white, card);
+        nameLabel->setObjectName(QStringLiteral("accountName"));
         texts->addWidget(nameLabel);
-        texts->addWidget(makeLabel(id, AppTheme::inter(11, QFont::Medium), AppColors::withOpacity(Qt::white, 0.6), card));
+        auto *idLabel = new ElidedLabel(id, AppTheme::inter(11, QFont::Medium), AppColors::withOpacity(Qt::white, 0.6), card);
+        idLabel->setObjectName(QStringLiteral("accountId"));
+        texts->addWidget(idLabel);
         cl->addLayout(texts, 1);
         auto *out = iconButton(QStringLiteral("logout"), AppColors::withOpacity(Qt::white, 0.85), QStringLiteral("Sign Out"), card);
         out->setObjectName(QStringLiteral("sidebarSignOut"));
