@@ -161,6 +161,20 @@ BEGIN
 END
 $$;
 
+-- Puts a copy aside for a reservation until the pickup deadline and tells the member.
+CREATE OR REPLACE FUNCTION app_private.hold_copy(p_reservation_id uuid, p_accession text) RETURNS void
+LANGUAGE plpgsql VOLATILE SET search_path = public, app_private, pg_temp
+AS $$
+BEGIN
+  UPDATE public.reservations
+     SET status = 'READY', assigned_copy = p_accession, expires_at = app_private.hold_deadline(now()),
+         updated_at = now()
+   WHERE id = p_reservation_id;
+  UPDATE public.book_copies SET status = 'RESERVED' WHERE accession_number = p_accession;
+  PERFORM app_private.notify_ready(p_reservation_id);
+END
+$$;
+
 -- Hands a copy to the oldest waiting active member of its title, or puts it
 -- on the shelf. Lost, damaged and withdrawn copies stay where they are.
 -- Returns the reservation that received the copy.
@@ -185,12 +199,7 @@ BEGIN
    LIMIT 1
    FOR UPDATE OF r;
   IF v_res IS NOT NULL THEN
-    UPDATE public.reservations
-       SET status = 'READY', assigned_copy = p_accession, expires_at = app_private.hold_deadline(now()),
-           updated_at = now()
-     WHERE id = v_res;
-    UPDATE public.book_copies SET status = 'RESERVED' WHERE accession_number = p_accession;
-    PERFORM app_private.notify_ready(v_res);
+    PERFORM app_private.hold_copy(v_res, p_accession);
   ELSE
     UPDATE public.book_copies SET status = 'AVAILABLE'
      WHERE accession_number = p_accession AND status <> 'AVAILABLE';
@@ -217,11 +226,7 @@ BEGIN
      AND accession_number <> r.assigned_copy
    ORDER BY accession_number LIMIT 1 FOR UPDATE;
   IF v_copy IS NOT NULL THEN
-    UPDATE public.reservations
-       SET assigned_copy = v_copy, expires_at = app_private.hold_deadline(now()), updated_at = now()
-     WHERE id = r.id;
-    UPDATE public.book_copies SET status = 'RESERVED' WHERE accession_number = v_copy;
-    PERFORM app_private.notify_ready(r.id);
+    PERFORM app_private.hold_copy(r.id, v_copy);
   ELSE
     UPDATE public.reservations
        SET status = 'PENDING', assigned_copy = NULL, expires_at = NULL, updated_at = now()
