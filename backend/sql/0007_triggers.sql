@@ -332,4 +332,9 @@ GRANT EXECUTE ON FUNCTION app_private.is_client(), app_private.maintenance_write
   app_private.copy_has_active_loan(text)
 TO anon, authenticated;
 GRANT EXECUTE ON FUNCTION app_private.lock_circulation(), app_private.circulation_statement()
-TO anon, authenticated, service_role;
+TO anon, authenticated;
+-- The gateway's own code (service_role) writes tables directly too; the
+-- helpers that the invoker triggers call must be callable by it.
+GRANT EXECUTE ON FUNCTION app_private.is_client(), app_private.copy_has_active_loan(text),
+  app_private.lock_circulation(), app_private.circulation_statement()
+TO service_role;
