@@ -5,6 +5,7 @@
 #include "features/admin/screens/placeholder_page.h"
 #include "features/admin/widgets/header_mode_switcher.h"
 
+#include <QLabel>
 #include <QPointer>
 #include <QSignalSpy>
 #include <QTest>
@@ -68,6 +69,43 @@ TEST(AdminShell, AccountCard)
     for (const auto &c : cases) {
         AdminShell shell(new QWidget, QStringLiteral("/admin"), Mode::admin, c.profile);
         EXPECT_EQ(shell.accountCard(), c.card);
+    }
+}
+
+TEST(AdminShell, AccountCardElidesWhatDoesNotFit)
+{
+    const struct {
+        const char *name;
+        const char *id;
+        bool cut;
+    } cases[] = {
+        {"Library Administrator of the Northern Campus", "lib-admin-000123456789-north", true},
+        {"Ada Obi", "lib-7", false},
+    };
+    for (const auto &c : cases) {
+        Profile p;
+        p.fullName = QString::fromUtf8(c.name);
+        p.libraryId = QString::fromUtf8(c.id);
+        AdminShell shell(new QWidget, QStringLiteral("/admin"), Mode::admin, p);
+        shell.resize(1280, 800);
+        shell.show();
+        QCoreApplication::processEvents();
+        const std::pair<const char *, QString> labels[] = {{"accountName", p.fullName},
+                                                           {"accountId", QStringLiteral("ID: ") + p.libraryId.toUpper()}};
+        for (const auto &[object, full] : labels) {
+            auto *label = shell.findChild<QLabel *>(QString::fromLatin1(object));
+            ASSERT_NE(label, nullptr) << object;
+            EXPECT_LE(label->fontMetrics().horizontalAdvance(label->text()), label->contentsRect().width()) << object;
+            if (c.cut) {
+                EXPECT_TRUE(label->text().endsWith(QChar(0x2026))) << label->text().toStdString();
+                EXPECT_TRUE(full.startsWith(label->text().chopped(1))) << label->text().toStdString();
+                EXPECT_EQ(label->toolTip(), full);
+            } else {
+                EXPECT_EQ(label->text(), full);
+                EXPECT_TRUE(label->toolTip().isEmpty());
+            }
+        }
+        EXPECT_EQ(shell.accountCard().value(1), p.fullName); // the card keeps the whole text
     }
 }
 
