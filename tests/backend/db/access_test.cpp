@@ -277,3 +277,22 @@ TEST(AccessMatrix, ServiceRoleReachesEveryTable) {
     ASSERT_TRUE(audit.ok) << audit.message;
     EXPECT_EQ(audit.value(), w.ids["staff"]);  // the service role names the actor itself
 }
+
+// The caller checks without arguments must sit in a sub-select so they run
+// once per statement; called bare they run once per row and a count over a
+// large catalogue takes seconds.
+TEST(AccessMatrix, CallerChecksRunOncePerStatement) {
+    const char* const bareChecks =
+        "SELECT coalesce(string_agg(p.polname, ', ' ORDER BY p.polname), '') FROM pg_policy p "
+        "JOIN pg_class c ON c.oid = p.polrelid JOIN pg_namespace n ON n.oid = c.relnamespace "
+        "WHERE n.nspname = 'public' AND regexp_replace("
+        "  coalesce(pg_get_expr(p.polqual, p.polrelid), '') || ' ' || "
+        "  coalesce(pg_get_expr(p.polwithcheck, p.polrelid), ''), "
+        "  '\\( SELECT app\\.is_\\w+\\(\\) AS is_\\w+\\)', '', 'g') ~ 'app\\.is_(staff|member|active_account)\\(\\)'";
+    Session s;
+    EXPECT_EQ(s.must(bareChecks).value(), "");
+    // the check itself notices a bare call (rolled back with the session)
+    s.must("ALTER POLICY categories_select ON public.categories USING (app.is_active_account())");
+    s.must("ALTER POLICY book_copies_insert ON public.book_copies WITH CHECK ((SELECT app.is_staff()) AND app.is_staff())");
+    EXPECT_EQ(s.must(bareChecks).value(), "book_copies_insert, categories_select");
+}
