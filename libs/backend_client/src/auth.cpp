@@ -16,7 +16,7 @@ namespace pagora::backend {
 Q_LOGGING_CATEGORY(lcAuth, "pagora.backend.auth")
 
 struct AuthSubscription::State {
-    GoTrueClient::Listener listener;
+    AuthClient::Listener listener;
     bool active = true;
 };
 
@@ -51,35 +51,35 @@ QCoro::Task<void> writeStore(std::shared_ptr<SessionStore> store, QString key, s
 }
 } // namespace
 
-GoTrueClient::GoTrueClient(SupabaseClient *client, std::shared_ptr<SessionStore> store, bool autoRefresh)
+AuthClient::AuthClient(SupabaseClient *client, std::shared_ptr<SessionStore> store, bool autoRefresh)
     : m_client(client), m_store(std::move(store)), m_autoRefresh(autoRefresh)
 {
     m_tick.setInterval(30000);
     connect(&m_tick, &QTimer::timeout, this, [this] { onTick(); });
 }
 
-GoTrueClient::~GoTrueClient() = default;
+AuthClient::~AuthClient() = default;
 
-std::optional<User> GoTrueClient::currentUser() const
+std::optional<User> AuthClient::currentUser() const
 {
     if (!m_session || m_session->user.id().isEmpty())
         return std::nullopt;
     return m_session->user;
 }
 
-QString GoTrueClient::storageKey() const
+QString AuthClient::storageKey() const
 {
     const QUrl &u = m_client->url();
     return QStringLiteral("session:%1:%2%3").arg(u.host()).arg(u.port(u.scheme() == QLatin1String("https") ? 443 : 80)).arg(u.path());
 }
 
-void GoTrueClient::setRefreshPolicy(int tickMs, int marginSeconds)
+void AuthClient::setRefreshPolicy(int tickMs, int marginSeconds)
 {
     m_tick.setInterval(tickMs);
     m_marginSeconds = marginSeconds;
 }
 
-QCoro::Task<QJsonObject> GoTrueClient::call(QByteArray method, QString path, QByteArray query, QJsonObject body, QString bearer)
+QCoro::Task<QJsonObject> AuthClient::call(QByteArray method, QString path, QByteArray query, QJsonObject body, QString bearer)
 {
     HttpRequest req;
     req.method = method;
@@ -121,7 +121,7 @@ QCoro::Task<QJsonObject> GoTrueClient::call(QByteArray method, QString path, QBy
     co_return o;
 }
 
-QCoro::Task<void> GoTrueClient::start()
+QCoro::Task<void> AuthClient::start()
 {
     if (m_started)
         co_return;
@@ -153,7 +153,7 @@ QCoro::Task<void> GoTrueClient::start()
         deliverInitial(w);
 }
 
-QCoro::Task<void> GoTrueClient::onTick()
+QCoro::Task<void> AuthClient::onTick()
 {
     if (!m_session || m_pendingRefresh || !m_session->expiresWithin(m_marginSeconds, m_client->now()))
         co_return;
@@ -164,7 +164,7 @@ QCoro::Task<void> GoTrueClient::onTick()
     }
 }
 
-QCoro::Task<AuthResponse> GoTrueClient::signInWithPassword(QString email, QString password)
+QCoro::Task<AuthResponse> AuthClient::signInWithPassword(QString email, QString password)
 {
     QJsonObject body;
     body.insert(QStringLiteral("email"), email);
@@ -179,7 +179,7 @@ QCoro::Task<AuthResponse> GoTrueClient::signInWithPassword(QString email, QStrin
     co_return r;
 }
 
-QCoro::Task<void> GoTrueClient::signOut()
+QCoro::Task<void> AuthClient::signOut()
 {
     if (m_session) {
         const QString token = m_session->accessToken;
@@ -194,7 +194,7 @@ QCoro::Task<void> GoTrueClient::signOut()
     setSession(std::nullopt, AuthChangeEvent::signedOut);
 }
 
-QCoro::Task<std::optional<User>> GoTrueClient::updateUser(UserAttributes attributes)
+QCoro::Task<std::optional<User>> AuthClient::updateUser(UserAttributes attributes)
 {
     if (!m_session)
         throw sessionMissing();
@@ -216,7 +216,7 @@ QCoro::Task<std::optional<User>> GoTrueClient::updateUser(UserAttributes attribu
     co_return user;
 }
 
-QCoro::Task<User> GoTrueClient::getUser(QString accessToken)
+QCoro::Task<User> AuthClient::getUser(QString accessToken)
 {
     QString token = accessToken;
     if (token.isEmpty())
@@ -230,7 +230,7 @@ QCoro::Task<User> GoTrueClient::getUser(QString accessToken)
     co_return *user;
 }
 
-QCoro::Task<QString> GoTrueClient::accessToken()
+QCoro::Task<QString> AuthClient::accessToken()
 {
     if (!m_session)
         co_return QString();
@@ -243,7 +243,7 @@ QCoro::Task<QString> GoTrueClient::accessToken()
     co_return token;
 }
 
-QCoro::Task<Session> GoTrueClient::refreshSession()
+QCoro::Task<Session> AuthClient::refreshSession()
 {
     if (m_pendingRefresh) {
         const QFuture<Session> shared = *m_pendingRefresh;
@@ -274,7 +274,7 @@ QCoro::Task<Session> GoTrueClient::refreshSession()
     co_return result;
 }
 
-QCoro::Task<Session> GoTrueClient::runRefresh(QString refreshToken, quint64 generation)
+QCoro::Task<Session> AuthClient::runRefresh(QString refreshToken, quint64 generation)
 {
     QJsonObject o;
     try {
@@ -303,7 +303,7 @@ QCoro::Task<Session> GoTrueClient::runRefresh(QString refreshToken, quint64 gene
     co_return *s;
 }
 
-void GoTrueClient::setSession(std::optional<Session> session, std::optional<AuthChangeEvent> event)
+void AuthClient::setSession(std::optional<Session> session, std::optional<AuthChangeEvent> event)
 {
     m_session = std::move(session);
     if (event == AuthChangeEvent::signedIn || event == AuthChangeEvent::signedOut)
@@ -313,7 +313,7 @@ void GoTrueClient::setSession(std::optional<Session> session, std::optional<Auth
         emitEvent(*event);
 }
 
-void GoTrueClient::persist()
+void AuthClient::persist()
 {
     std::optional<QString> value;
     if (m_session)
@@ -321,7 +321,7 @@ void GoTrueClient::persist()
     writeStore(m_store, storageKey(), value);
 }
 
-void GoTrueClient::emitEvent(AuthChangeEvent event)
+void AuthClient::emitEvent(AuthChangeEvent event)
 {
     if (!m_started)
         return;
@@ -340,7 +340,7 @@ void GoTrueClient::emitEvent(AuthChangeEvent event)
     });
 }
 
-AuthSubscription GoTrueClient::onAuthStateChange(Listener listener)
+AuthSubscription AuthClient::onAuthStateChange(Listener listener)
 {
     AuthSubscription sub;
     sub.m_state = std::make_shared<AuthSubscription::State>();
@@ -354,7 +354,7 @@ AuthSubscription GoTrueClient::onAuthStateChange(Listener listener)
     return sub;
 }
 
-void GoTrueClient::deliverInitial(std::weak_ptr<AuthSubscription::State> state)
+void AuthClient::deliverInitial(std::weak_ptr<AuthSubscription::State> state)
 {
     auto s = state.lock();
     if (s && s->active)

@@ -39,10 +39,10 @@ SupabaseClient::SupabaseClient(const QString &url, const QString &anonKey, Clien
     if (!m_options.sessionStore || !m_options.persistSession)
         m_options.sessionStore = m_options.persistSession ? std::shared_ptr<SessionStore>(std::make_shared<KeychainSessionStore>())
                                                           : std::shared_ptr<SessionStore>(std::make_shared<MemorySessionStore>());
-    m_auth.reset(new GoTrueClient(this, m_options.sessionStore, m_options.autoRefreshToken));
+    m_auth.reset(new AuthClient(this, m_options.sessionStore, m_options.autoRefreshToken));
     m_functions = std::make_unique<FunctionsClient>(this);
     m_realtime.reset(new RealtimeClient(this));
-    connect(m_auth.get(), &GoTrueClient::authStateChanged, this, [this](AuthChangeEvent) {
+    connect(m_auth.get(), &AuthClient::authStateChanged, this, [this](AuthChangeEvent) {
         const auto session = m_auth->currentSession();
         m_realtime->setAuth(session ? session->accessToken : QString());
     });

@@ -191,7 +191,7 @@ TEST_F(ClientHttp, AutomaticRefreshRunsOnItsTick)
     client = makeClient(/*autoRefresh=*/true);
     client->auth().setRefreshPolicy(20, 90);
     test::run(client->auth().signInWithPassword("a@b", "x"));
-    QSignalSpy refreshed(&client->auth(), &GoTrueClient::authStateChanged);
+    QSignalSpy refreshed(&client->auth(), &AuthClient::authStateChanged);
     now += 3600 - 60;
     ASSERT_TRUE(refreshed.wait(5000));
     EXPECT_EQ(refreshed.at(0).at(0).value<AuthChangeEvent>(), AuthChangeEvent::tokenRefreshed);

@@ -26,7 +26,7 @@ public:
     bool isActive() const;
 
 private:
-    friend class GoTrueClient;
+    friend class AuthClient;
     struct State;
     std::shared_ptr<State> m_state;
 };
@@ -41,12 +41,12 @@ struct AuthResponse {
 // automatic refresh and the stream of auth state events.
 //   co_await client.auth().signInWithPassword(email, pw);
 //   auto sub = client.auth().onAuthStateChange([](AuthChangeEvent e, const std::optional<Session> &s) { ... });
-class GoTrueClient : public QObject {
+class AuthClient : public QObject {
     Q_OBJECT
 public:
     using Listener = std::function<void(AuthChangeEvent, const std::optional<Session> &)>;
 
-    ~GoTrueClient() override;
+    ~AuthClient() override;
 
     std::optional<Session> currentSession() const { return m_session; }
     std::optional<User> currentUser() const;
@@ -92,7 +92,7 @@ signals:
 
 private:
     friend class SupabaseClient;
-    GoTrueClient(SupabaseClient *client, std::shared_ptr<SessionStore> store, bool autoRefresh);
+    AuthClient(SupabaseClient *client, std::shared_ptr<SessionStore> store, bool autoRefresh);
 
     QCoro::Task<void> start();
     QCoro::Task<void> onTick();

@@ -61,7 +61,7 @@ public:
     // automatic refresh. Called once; Supabase::initialize does it.
     QCoro::Task<void> start();
 
-    GoTrueClient &auth() { return *m_auth; }
+    AuthClient &auth() { return *m_auth; }
     FunctionsClient &functions() { return *m_functions; }
     RealtimeClient &realtime() { return *m_realtime; }
 
@@ -90,7 +90,7 @@ private:
     QString m_anonKey;
     ClientOptions m_options;
     QNetworkAccessManager *m_network;
-    std::unique_ptr<GoTrueClient> m_auth;
+    std::unique_ptr<AuthClient> m_auth;
     std::unique_ptr<FunctionsClient> m_functions;
     std::unique_ptr<RealtimeClient> m_realtime;
 };
