@@ -387,6 +387,40 @@ TEST(Schema, DueNoticesAreWrittenOncePerLoanAndDate) {
     EXPECT_EQ(d.s.run(Actor::service(), "SELECT app_private.generate_due_notices()").value(), "1");
 }
 
+// The hourly job and the job with a set clock may run in sessions of any time
+// zone: both must write the same dedup key, or a loan is reminded twice.
+TEST(Schema, DueNoticeKeyIsTheSameInEveryZone) {
+    struct Case {
+        const char* firstZone;
+        const char* firstCall;
+        const char* secondZone;
+        const char* secondCall;
+    };
+    const Case cases[] = {
+        {"Asia/Kolkata", "generate_due_notices()", "UTC", "generate_due_notices(now())"},
+        {"America/Los_Angeles", "generate_due_notices(now())", "Asia/Kolkata", "generate_due_notices()"},
+        {"Pacific/Chatham", "generate_due_notices()", "America/St_Johns", "generate_due_notices()"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.firstZone) + " " + c.firstCall + ", then " + c.secondZone + " " + c.secondCall);
+        Desk d;
+        const std::string loan = d.s.loan(d.copy, d.student, d.staff);
+        d.q("UPDATE loans SET due_date = now() - interval '1 day' WHERE id = $1", {loan});
+        const auto call = [&](const char* zone, const char* fn) {
+            d.s.must(std::string("SET TimeZone = '") + zone + "'");
+            return d.s.run(Actor::service(), std::string("SELECT app_private.") + fn).value();
+        };
+        EXPECT_EQ(call(c.firstZone, c.firstCall), "1");
+        EXPECT_EQ(call(c.secondZone, c.secondCall), "0");
+        d.s.must("SET TimeZone = 'UTC'");
+        // the key reads the due date in UTC
+        EXPECT_EQ(d.q("SELECT string_agg((n.dedup_key = format('OVERDUE:%s:%s', l.id, l.due_date))::text, ',') "
+                      "FROM notifications n JOIN loans l ON l.id::text = n.data ->> 'loan_id' WHERE l.id = $1",
+                      {loan}),
+                  "true");
+    }
+}
+
 // A data folder keeps the names of the files it applied; a file that has since
 // left the folder must not stop a later migrate (or the start that runs it).
 TEST(Schema, MigrateAgainSkipsAppliedAndForgetsRemovedFiles) {
