@@ -113,6 +113,59 @@ std::string rawExchange(const std::string& baseUrl, const std::string& bytes, st
     return out;
 }
 
+RawConnection::RawConnection(const std::string& baseUrl)
+{
+    std::string error;
+    fd_ = connectTo(baseUrl, error);
+    if (fd_ < 0) throw std::runtime_error(error);
+}
+
+RawConnection::~RawConnection()
+{
+    if (fd_ >= 0) ::close(fd_);
+}
+
+bool RawConnection::send(const std::string& bytes) { return sendAll(fd_, bytes); }
+
+std::string RawConnection::readAnswer(std::chrono::milliseconds timeout)
+{
+    auto deadline = std::chrono::steady_clock::now() + timeout;
+    char buf[16384];
+    for (;;) {
+        auto headEnd = pending_.find("\r\n\r\n");
+        if (headEnd != std::string::npos) {
+            std::string head = pending_.substr(0, headEnd);
+            std::transform(head.begin(), head.end(), head.begin(), [](unsigned char c) { return std::tolower(c); });
+            std::size_t length = 0;
+            auto pos = head.find("\r\ncontent-length:");
+            if (pos != std::string::npos) length = std::stoul(head.substr(pos + 17));
+            std::size_t total = headEnd + 4 + length;
+            if (pending_.size() >= total) {
+                std::string answer = pending_.substr(0, total);
+                pending_.erase(0, total);
+                return answer;
+            }
+        }
+        auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+        if (left.count() <= 0) return {};
+        pollfd p{fd_, POLLIN, 0};
+        int r = ::poll(&p, 1, static_cast<int>(left.count()));
+        if (r < 0 && errno == EINTR) continue;
+        if (r <= 0) return {};
+        ssize_t n = ::recv(fd_, buf, sizeof buf, 0);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return {};
+        pending_.append(buf, static_cast<std::size_t>(n));
+    }
+}
+
+bool RawConnection::waitClosed(std::chrono::milliseconds timeout)
+{
+    bool closed = false;
+    readUntilClose(fd_, timeout, &closed);
+    return closed;
+}
+
 HttpReply httpRequest(const std::string& baseUrl, const std::string& method, const std::string& target,
                       const Headers& headers, const std::string& body, std::chrono::milliseconds timeout)
 {

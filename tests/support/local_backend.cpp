@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <array>
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -176,12 +177,49 @@ std::string LocalBackend::superConninfo() const
     return s;
 }
 
+// A port for the gateway below the kernel's ephemeral range, so no outgoing
+// connection or port-0 bind of another process takes it while the gateway
+// restarts. 0 (the kernel picks) when that range leaves no room.
+unsigned short LocalBackend::pickPort()
+{
+    unsigned low = 32768;
+    std::ifstream range("/proc/sys/net/ipv4/ip_local_port_range");
+    range >> low;
+    if (low < 3072) return 0;
+    unsigned first = low > 22528 ? low - 12288 : 2048;
+    static std::mt19937 rng{std::random_device{}()};
+    return static_cast<unsigned short>(first + rng() % (low - first));
+}
+
 void LocalBackend::startGateway(unsigned short port)
 {
+    bool portTaken = false;
+    if (port != 0) {
+        if (!tryStartGateway(port, portTaken))
+            throw std::runtime_error("the gateway did not start:\n" + lastLines(dir_ + "/gateway.log"));
+        return;
+    }
+    for (int attempt = 0; attempt < 20; ++attempt) {
+        if (tryStartGateway(pickPort(), portTaken)) return;
+        if (!portTaken) break;
+    }
+    throw std::runtime_error("the gateway did not start:\n" + lastLines(dir_ + "/gateway.log"));
+}
+
+// Starts the gateway and waits until it prints that it listens. `portTaken`
+// tells a failure to bind the port from other failures.
+bool LocalBackend::tryStartGateway(unsigned short port, bool& portTaken)
+{
+    portTaken = false;
     int fds[2];
     if (::pipe2(fds, O_CLOEXEC) != 0) throw std::runtime_error("pipe failed");
     std::string log = dir_ + "/gateway.log";
     std::string portText = std::to_string(port);
+    std::streamoff logStart = 0;
+    {
+        std::ifstream in(log, std::ios::ate);
+        if (in) logStart = in.tellg();
+    }
     pid_t pid = ::fork();
     if (pid < 0) throw std::runtime_error("fork failed");
     if (pid == 0) {
@@ -207,9 +245,13 @@ void LocalBackend::startGateway(unsigned short port)
     while (out.find('\n') == std::string::npos) {
         auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
         pollfd p{fds[0], POLLIN, 0};
-        if (left.count() <= 0 || ::poll(&p, 1, static_cast<int>(left.count())) <= 0) break;
+        if (left.count() <= 0) break;
+        int r = ::poll(&p, 1, static_cast<int>(left.count()));
+        if (r < 0 && errno == EINTR) continue;
+        if (r <= 0) break;
         char buf[256];
         ssize_t n = ::read(fds[0], buf, sizeof buf);
+        if (n < 0 && errno == EINTR) continue;
         if (n <= 0) break;
         out.append(buf, static_cast<std::size_t>(n));
     }
@@ -217,11 +259,17 @@ void LocalBackend::startGateway(unsigned short port)
     auto pos = out.find(marker);
     if (pos == std::string::npos) {
         stopGateway();
-        throw std::runtime_error("the gateway did not start:\n" + lastLines(log));
+        std::ifstream in(log);
+        in.seekg(logStart);
+        std::stringstream tail;
+        tail << in.rdbuf();
+        portTaken = tail.str().find("\"listen_failed\"") != std::string::npos;
+        return false;
     }
     url_ = out.substr(pos + marker.size());
     url_ = url_.substr(0, url_.find('\n'));
     port_ = static_cast<unsigned short>(std::stoi(url_.substr(url_.rfind(':') + 1)));
+    return true;
 }
 
 int LocalBackend::stopGateway()

@@ -32,6 +32,27 @@ HttpReply httpRequest(const std::string& baseUrl, const std::string& method, con
 std::string rawExchange(const std::string& baseUrl, const std::string& bytes,
                         std::chrono::milliseconds timeout = std::chrono::seconds(30), bool* peerClosed = nullptr);
 
+// A kept-open client connection, for tests that need a request answered on it
+// before they go on (an idle keep-alive client, a slow sender).
+class RawConnection {
+public:
+    explicit RawConnection(const std::string& baseUrl);  // throws when it cannot connect
+    ~RawConnection();
+    RawConnection(const RawConnection&) = delete;
+    RawConnection& operator=(const RawConnection&) = delete;
+
+    bool send(const std::string& bytes);
+    // Reads one whole answer (head and Content-Length body); empty when none
+    // arrived within `timeout`.
+    std::string readAnswer(std::chrono::milliseconds timeout);
+    // True when the peer closes within `timeout` (bytes it still sends are dropped).
+    bool waitClosed(std::chrono::milliseconds timeout);
+
+private:
+    int fd_ = -1;
+    std::string pending_;
+};
+
 class LocalBackend {
 public:
     // Starts the backend on first call; throws std::runtime_error when it cannot.
@@ -88,6 +109,8 @@ public:
 private:
     LocalBackend();
     void startGateway(unsigned short port);
+    bool tryStartGateway(unsigned short port, bool& portTaken);
+    static unsigned short pickPort();
     int stopGateway();
     std::string superConninfo() const;
     void startReaper();

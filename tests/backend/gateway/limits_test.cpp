@@ -92,17 +92,14 @@ TEST(Limits, KeepAliveServesPipelinedRequestsInOrder)
 TEST(Limits, TermStopsCleanlyWithAnIdleConnectionOpen)
 {
     auto& b = LocalBackend::instance();
-    // An idle keep-alive client must not hold up the stop.
-    bool closed = false;
-    std::thread idle([&] {
-        rawExchange(b.url(), "GET /rest/v1/ HTTP/1.1\r\nHost: t\r\napikey: " + b.anonKey() + "\r\n\r\n",
-                    std::chrono::seconds(30), &closed);
-    });
-    // Served once the idle client's request has been answered.
+    // An idle keep-alive client, answered once and then silent, must not hold up the stop.
+    pagora::test::RawConnection idle(b.url());
+    ASSERT_TRUE(idle.send("GET /rest/v1/ HTTP/1.1\r\nHost: t\r\napikey: " + b.anonKey() + "\r\n\r\n"));
+    std::string answer = idle.readAnswer(std::chrono::seconds(20));
+    ASSERT_EQ(answer.rfind("HTTP/1.1 200", 0), 0u) << answer;
     EXPECT_EQ(pagora::test::httpRequest(b.url(), "GET", "/rest/v1/", {{"apikey", b.anonKey()}}).status, 200);
     int status = b.restartGateway();
-    idle.join();
-    EXPECT_TRUE(closed);
+    EXPECT_TRUE(idle.waitClosed(std::chrono::seconds(20)));
     EXPECT_TRUE(WIFEXITED(status));
     EXPECT_EQ(WEXITSTATUS(status), 0);
     EXPECT_EQ(pagora::test::httpRequest(b.url(), "GET", "/rest/v1/", {{"apikey", b.anonKey()}}).status, 200);
