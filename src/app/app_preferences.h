@@ -3,7 +3,8 @@
 #include <QSettings>
 #include <memory>
 
-// The workstation's key-value preferences. Tests point it at a file of their own.
+// The workstation's key-value preferences ("Pagora"/"Pagora", shared with the sign-in and
+// cache stores). Tests point it at a file of their own.
 class AppPreferences {
 public:
     static std::unique_ptr<QSettings> open();

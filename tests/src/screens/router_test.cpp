@@ -116,6 +116,33 @@ TEST_F(Frame, ReturningUserGoesStraightToLogin)
     EXPECT_EQ(path(), QStringLiteral("/login"));
 }
 
+// The workstation's own store (no test file): what one run stores, the next run reads.
+TEST_F(Frame, OnboardingStoredInTheSystemStoreHoldsForTheNextRun)
+{
+    const QByteArray oldConfig = qgetenv("XDG_CONFIG_HOME");
+    qputenv("XDG_CONFIG_HOME", dir.filePath(QStringLiteral("config")).toUtf8());
+    auto run = [&] {
+        container = std::make_unique<pagora::state::Container>(std::vector<pagora::state::Override>{
+            authProvider.overrideWithState(AuthState::signedOut()),
+            effectiveMaintenanceStatusProvider.overrideWithState(pagora::state::AsyncValue<MaintenanceStatusPtr>::loading()),
+            connectivityProvider.overrideWithState(ConnectivityState::online)});
+        app = std::make_unique<VeskoApp>(*container);
+        app->show();
+        runUntil([] { return true; });
+        QCoreApplication::processEvents();
+    };
+    run();
+    ASSERT_EQ(path(), QStringLiteral("/onboarding"));
+    shown<OnboardingScreen>()->completeAndGoToLogin();
+    app.reset();
+    container.reset();
+
+    run();
+    EXPECT_EQ(path(), QStringLiteral("/login"));
+    EXPECT_EQ(AppPreferences::open()->status(), QSettings::NoError);
+    qputenv("XDG_CONFIG_HOME", oldConfig);
+}
+
 TEST_F(Frame, SignInForcedChangeModeSwitchAndSignOut)
 {
     start(AuthState::signedOut(), {{OnboardingCompletedNotifier::prefKey, true}});
