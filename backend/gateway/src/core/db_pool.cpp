@@ -23,6 +23,18 @@ bool looksAlive(PGconn* c)
     return false;                                  // unread data on an idle connection
 }
 
+// Reads what a request left in flight (the COMMIT of a read-only
+// transaction) so the connection is idle again.
+void finishPending(PGconn* c)
+{
+    while (PGresult* r = PQgetResult(c)) {
+        ExecStatusType st = PQresultStatus(r);
+        if (st != PGRES_COMMAND_OK)
+            log::write("deferred_command_failed", {log::str("error", PQresultErrorMessage(r))});
+        PQclear(r);
+    }
+}
+
 }  // namespace
 
 DbPool::DbPool(std::string conninfo, int size) : conninfo_(std::move(conninfo)), size_(size < 1 ? 1 : size) {}
@@ -75,6 +87,7 @@ DbPool::Lease DbPool::acquire(std::chrono::milliseconds wait)
             PGconn* c = idle_.back();
             idle_.pop_back();
             lock.unlock();
+            finishPending(c);
             if (!looksAlive(c) || PQtransactionStatus(c) != PQTRANS_IDLE) {
                 PQreset(c);
                 if (PQstatus(c) != CONNECTION_OK) {
@@ -108,9 +121,13 @@ DbPool::Lease DbPool::acquire(std::chrono::milliseconds wait)
 void DbPool::release(PGconn* conn)
 {
     // A connection left inside a transaction (or broken) is rolled back or dropped.
-    if (PQstatus(conn) == CONNECTION_OK && PQtransactionStatus(conn) != PQTRANS_IDLE) execOk(conn, "ROLLBACK");
+    // A command still in flight (PQTRANS_ACTIVE) is read by the next acquire.
+    if (PQstatus(conn) == CONNECTION_OK && PQpipelineStatus(conn) == PQ_PIPELINE_OFF
+        && PQtransactionStatus(conn) != PQTRANS_IDLE && PQtransactionStatus(conn) != PQTRANS_ACTIVE)
+        execOk(conn, "ROLLBACK");
     std::lock_guard lock(mutex_);
-    if (closed_ || PQstatus(conn) != CONNECTION_OK) {
+    // Left in pipeline mode only when it broke halfway: drop it.
+    if (closed_ || PQstatus(conn) != CONNECTION_OK || PQpipelineStatus(conn) != PQ_PIPELINE_OFF) {
         PQfinish(conn);
         --open_;
     } else {

@@ -37,6 +37,56 @@ bool commit(PGconn* conn)
     Result r(PQexec(conn, "COMMIT"));
     return r.status() == PGRES_COMMAND_OK && std::string_view(PQcmdStatus(r.res)) == "COMMIT";
 }
+
+struct RequestStart {
+    bool begun = false;     // BEGIN (and the role switch) succeeded
+    Result setup{nullptr};  // the claims statement's result
+};
+
+// BEGIN, the optional switch to service_role and the claims statement in one
+// round trip (pipeline mode). When BEGIN fails the rest is skipped by the
+// server, as it would not have been sent one by one.
+RequestStart startRequest(PGconn* conn, const char* begin, bool asService, const char* sql,
+                          const std::vector<std::string>& params)
+{
+    RequestStart out;
+    if (!PQenterPipelineMode(conn)) return out;
+    std::vector<const char*> values;
+    values.reserve(params.size());
+    for (const auto& p : params) values.push_back(p.c_str());
+    bool sent = PQsendQueryParams(conn, begin, 0, nullptr, nullptr, nullptr, nullptr, 0) == 1
+                && (!asService
+                    || PQsendQueryParams(conn, "SET LOCAL ROLE service_role", 0, nullptr, nullptr, nullptr, nullptr, 0) == 1)
+                && PQsendQueryParams(conn, sql, static_cast<int>(values.size()), nullptr, values.data(), nullptr,
+                                     nullptr, 0) == 1
+                && PQpipelineSync(conn) == 1;
+    if (!sent) {
+        PQexitPipelineMode(conn);
+        return out;
+    }
+    const int statements = asService ? 3 : 2;
+    bool begun = true;
+    for (int i = 0; i < statements; ++i) {
+        PGresult* r = PQgetResult(conn);
+        if (!r) return out;  // connection lost; the pool drops it
+        if (i + 1 < statements) {
+            begun = begun && PQresultStatus(r) == PGRES_COMMAND_OK;
+            PQclear(r);
+        } else {
+            out.setup.res = r;
+        }
+        while (PGresult* extra = PQgetResult(conn)) PQclear(extra);  // up to the statement's end marker
+    }
+    for (;;) {
+        PGresult* r = PQgetResult(conn);
+        if (!r) return out;
+        bool sync = PQresultStatus(r) == PGRES_PIPELINE_SYNC;
+        PQclear(r);
+        if (sync) break;
+    }
+    out.begun = PQexitPipelineMode(conn) == 1 && begun;
+    return out;
+}
 #endif
 
 bool startsWith(std::string_view s, std::string_view p) { return s.substr(0, p.size()) == p; }
@@ -137,23 +187,25 @@ HttpResponse Gateway::rest(const HttpRequest& req, std::string_view route)
         bool user = check.claims.role == "authenticated";
         // A user's session is checked as service_role, in the same statement
         // that then takes the request's role (CASE runs the check first).
-        const char* begin = readOnly ? (user ? "BEGIN READ ONLY; SET LOCAL ROLE service_role" : "BEGIN READ ONLY")
-                                     : (user ? "BEGIN; SET LOCAL ROLE service_role" : "BEGIN");
-        if (!execOk(conn, begin)) {
-            execOk(conn, "ROLLBACK");
-            return restError(503, "PGRST001", "Database client error. Retrying the connection.");
-        }
-        auto rollback = [&] { execOk(conn, "ROLLBACK"); };
         // The role comes from the verified claim and is one of three fixed
         // names; set_config('role', …, true) is SET LOCAL ROLE.
-        Result setup = execParams(
-            conn,
+        RequestStart start = startRequest(
+            conn, readOnly ? "BEGIN READ ONLY" : "BEGIN", user,
             user ? "SELECT set_config('request.jwt.claims', $1, true), set_config('request.method', $2, true), "
                    "set_config('request.path', $3, true), "
                    "CASE WHEN auth.session_is_live($5::uuid) THEN set_config('role', $4, true) END"
                  : "SELECT set_config('request.jwt.claims', $1, true), set_config('request.method', $2, true), "
                    "set_config('request.path', $3, true), set_config('role', $4, true), $5",
             {check.claims.json, req.method, req.path, check.claims.role, check.claims.sessionId});
+        auto rollback = [&] {
+            if (PQpipelineStatus(conn) != PQ_PIPELINE_OFF) return;  // broken mid-pipeline: the pool drops it
+            execOk(conn, "ROLLBACK");
+        };
+        if (!start.begun) {
+            rollback();
+            return restError(503, "PGRST001", "Database client error. Retrying the connection.");
+        }
+        Result& setup = start.setup;
         if (!setup.ok() || setup.rows() != 1) {
             bool down = PQstatus(conn) != CONNECTION_OK;
             rollback();
@@ -170,6 +222,11 @@ HttpResponse Gateway::rest(const HttpRequest& req, std::string_view route)
         rest::Response resp = rest::handle(conn, rr);
         if (resp.status >= 400) {
             rollback();
+        } else if (readOnly) {
+            // Nothing to write: the answer need not wait for the COMMIT, whose
+            // result the pool reads before it hands the connection out again.
+            if (PQsendQuery(conn, "COMMIT") != 1)
+                return restError(500, "PGRST000", "The transaction could not be committed");
         } else if (!commit(conn)) {
             return restError(500, "PGRST000", "The transaction could not be committed");
         }
