@@ -214,11 +214,15 @@ BEGIN
     JOIN public.library_opening_schedules s ON s.day_of_week = extract(isodow FROM g.day)::int
   ON CONFLICT DO NOTHING;
 
-  -- notifications of the usual kinds, some read
+  -- notifications of the usual kinds, some read; the due-date ones as the
+  -- reminder job writes them (its key holds the due date in UTC)
+  PERFORM set_config('TimeZone', 'UTC', true);
   INSERT INTO public.notifications (user_id, type, title, message, data, dedup_key, is_read, created_at)
   SELECT l.user_id, CASE WHEN l.due_date < now() THEN 'OVERDUE' ELSE 'DUE_SOON' END,
          CASE WHEN l.due_date < now() THEN 'Book Overdue' ELSE 'Book Due Soon' END,
-         format('"%s" was due on %s.', t.title, app_private.local_text(l.due_date)),
+         CASE WHEN l.due_date < now()
+              THEN format('"%s" was due on %s. Please return it to the library.', t.title, app_private.local_text(l.due_date))
+              ELSE format('"%s" is due on %s.', t.title, app_private.local_text(l.due_date)) END,
          jsonb_build_object('loan_id', l.id),
          format('%s:%s:%s', CASE WHEN l.due_date < now() THEN 'OVERDUE' ELSE 'DUE_SOON' END, l.id, l.due_date),
          false, now() - interval '6 hours'

@@ -24,7 +24,9 @@ TEST(Demo, BootstrapThenDemoLibrary) {
               "chief01@library.pagora.test true true");
 
     setenv("PAGORA_DEMO_PASSWORD", "DemoPass123", 1);
+    setenv("PGTZ", "Asia/Kolkata", 1);  // a client zone other than the cluster's
     dbScript("seed-demo");
+    unsetenv("PGTZ");
     EXPECT_NE(dbScript("seed-demo").find("already loaded"), std::string::npos);
     const Result counts = s.must(
         "SELECT (SELECT count(*) FROM book_titles) >= 200, (SELECT count(*) FROM book_copies) >= 300,"
@@ -46,6 +48,15 @@ TEST(Demo, BootstrapThenDemoLibrary) {
         "       (SELECT count(*) FROM categories c WHERE EXISTS (SELECT 1 FROM book_copies b WHERE b.accession_number = "
         "         app_private.accession_text(c.code, c.current_sequence + 1)))");
     EXPECT_EQ(broken.rows[0], (std::vector<std::optional<std::string>>{"0", "0", "0", "0", "0"}));
+    // the demo's due-date notices are the ones the hourly job would write: it adds none
+    EXPECT_EQ(s.run(Actor::service(), "SELECT app_private.generate_due_notices()").value(), "0");
+    EXPECT_EQ(s.must("SELECT count(*) FROM notifications n JOIN loans l ON l.id::text = n.data ->> 'loan_id' "
+                     "JOIN book_copies c USING (accession_number) JOIN book_titles t ON t.id = c.title_id "
+                     "WHERE n.type IN ('DUE_SOON', 'OVERDUE') AND n.message <> format(CASE n.type "
+                     "WHEN 'OVERDUE' THEN '\"%s\" was due on %s. Please return it to the library.' "
+                     "ELSE '\"%s\" is due on %s.' END, t.title, app_private.local_text(l.due_date))")
+                  .value(),
+              "0");
     // the demo's overdue hold can be processed, and a demo member can sign in
     const std::string admin = s.must("SELECT id FROM profiles WHERE role = 'ADMIN'").value();
     // pending its first password change, the administrator may not work the desk
