@@ -440,6 +440,28 @@ TEST_F(RestProtocol, PagingAndCounts)
          Who::Anon,
          {"GET", "book_copies", {{"order", "status.asc.nullslasttt"}}},
          {400, {}, nullptr}},
+        {"a page after an offset carries the embeds of its own rows",
+         Who::Anon,
+         {"GET", "book_copies",
+          {{"select", "accession_number,book_titles(title,categories(code))"}, {"order", "accession_number.desc"},
+           {"limit", "2"}, {"offset", "2"}}, kCount},
+         {206, {{"Content-Range", "2-3/5"}},
+          R"([{"accession_number":"B-1","book_titles":{"title":"Beta, Gamma (2nd) ed","categories":{"code":"SCI"}}},)"
+          R"({"accession_number":"A-2","book_titles":{"title":"Alpha","categories":{"code":"GEN"}}}])"}},
+        {"an offset with !inner counts and skips only the rows that match",
+         Who::Anon,
+         {"GET", "book_copies",
+          {{"select", "accession_number,book_titles!inner(title)"}, {"book_titles.title", "eq.Alpha"},
+           {"order", "accession_number"}, {"offset", "1"}}, kCount},
+         {206, {{"Content-Range", "1-1/2"}}, R"([{"accession_number":"A-2","book_titles":{"title":"Alpha"}}])"}},
+        {"an offset over a one-to-many embed",
+         Who::Anon,
+         {"GET", "book_titles",
+          {{"select", "title,book_copies(accession_number)"}, {"book_copies.order", "accession_number.desc"},
+           {"order", "title.desc"}, {"limit", "2"}, {"offset", "1"}}},
+         {200, {},
+          R"([{"title":"Beta, Gamma (2nd) ed","book_copies":[{"accession_number":"B-1"}]},)"
+          R"({"title":"Alpha","book_copies":[{"accession_number":"A-2"},{"accession_number":"A-1"}]}])"}},
     });
 }
 

@@ -420,11 +420,15 @@ Statement buildRead(const Catalog& cat, const std::string& table, const Query& q
     auto root = b.root(t, q.select, "t0");
     std::string from = " FROM " + qualified(cat, t.name) + " t0" + Builder::whereClause(root->where);
     std::string row = o.head ? "1" : b.rowJson(*root);
+    std::string page = from + b.orderBy(*root) + b.limitOffset(o.limit, o.offset);
+    // Embeds are built for every row the scan passes on, also those an OFFSET
+    // then skips: pick the page's rows first and build embeds for them only.
+    if (!o.head && !root->children.empty() && o.offset && *o.offset > 0)
+        page = " FROM (SELECT t0.*" + page + ") t0" + b.orderBy(*root);
     Statement s;
     s.sql = "SELECT " + (o.count ? "(SELECT count(*) " + from + ")" : std::string("NULL")) +
             "::bigint, count(*)::bigint, " + bodyColumn(o.head, o.singular, "_s.j") +
-            ", NULL::bigint FROM (SELECT " + row + " AS j" + from + b.orderBy(*root) +
-            b.limitOffset(o.limit, o.offset) + ") _s";
+            ", NULL::bigint FROM (SELECT " + row + " AS j" + page + ") _s";
     s.params = std::move(b.params);
     return s;
 }
