@@ -245,6 +245,12 @@ TEST(AuthLogout, EndsSessionsAndTheirAccessTokensAtOnce)
     EXPECT_EQ(rest.status, 401);
     EXPECT_EQ(str(body(rest), "code"), "PGRST301");
     EXPECT_EQ(str(body(rest), "message"), "JWT session has ended");
+    // Functions check the session too: the ended one is refused, the live one reaches the function.
+    HttpReply endedFn = b.request("POST", "/functions/v1/admin-create-user", "[]", a.accessToken);
+    EXPECT_EQ(endedFn.status, 401);
+    EXPECT_EQ(endedFn.body, R"({"error":"Invalid or missing access token"})");
+    HttpReply liveFn = b.request("POST", "/functions/v1/admin-create-user", "[]", c.accessToken);
+    EXPECT_EQ(liveFn.status, 400) << liveFn.body;
     EXPECT_EQ(refresh(b, a.refreshToken).status, 400);
     EXPECT_EQ(getUser(b, c.accessToken).status, 200);
 

@@ -1,5 +1,7 @@
 #include "core/tokens.h"
 
+#include <string_view>
+
 #include <array>
 #include <cctype>
 
@@ -218,11 +220,57 @@ bool sessionIsLive(PGconn* conn, const Claims& claims)
     return checkSession(conn, claims) == SessionState::Live;
 }
 
+namespace {
+
+// The check in a transaction of its own, sent as one pipeline: BEGIN, the
+// switch to service_role, the check and COMMIT (skipped by the server when
+// an earlier step failed). One round trip instead of four.
+SessionState checkSessionAlone(PGconn* conn, const std::string& sessionId)
+{
+    if (!PQenterPipelineMode(conn)) return SessionState::Unknown;
+    const char* params[] = {sessionId.c_str()};
+    auto send = [&](const char* sql, int n) {
+        return PQsendQueryParams(conn, sql, n, nullptr, n ? params : nullptr, nullptr, nullptr, 0) == 1;
+    };
+    bool sent = send("BEGIN", 0) && send("SET LOCAL ROLE service_role", 0)
+                && send("SELECT auth.session_is_live($1::uuid)", 1) && send("COMMIT", 0) && PQpipelineSync(conn) == 1;
+    if (!sent) {
+        PQexitPipelineMode(conn);
+        return SessionState::Unknown;
+    }
+    SessionState state = SessionState::Unknown;
+    for (int i = 0; i < 4; ++i) {
+        PGresult* r = PQgetResult(conn);
+        if (!r) return SessionState::Unknown;  // connection lost; the pool drops it
+        ExecStatusType st = PQresultStatus(r);
+        if (i == 2 && st == PGRES_TUPLES_OK && PQntuples(r) == 1)
+            state = PQgetvalue(r, 0, 0)[0] == 't' ? SessionState::Live : SessionState::Ended;
+        PQclear(r);
+        while (PGresult* extra = PQgetResult(conn)) PQclear(extra);
+    }
+    for (;;) {
+        PGresult* r = PQgetResult(conn);
+        if (!r) return SessionState::Unknown;
+        bool sync = PQresultStatus(r) == PGRES_PIPELINE_SYNC;
+        PQclear(r);
+        if (sync) break;
+    }
+    if (PQexitPipelineMode(conn) != 1) return SessionState::Unknown;
+    if (PQtransactionStatus(conn) != PQTRANS_IDLE) {
+        PGresult* r = PQexec(conn, "ROLLBACK");
+        PQclear(r);
+    }
+    return state;
+}
+
+}  // namespace
+
 SessionState checkSession(PGconn* conn, const Claims& claims)
 {
     if (claims.role != "authenticated") return SessionState::Live;
     if (!isUuid(claims.sessionId)) return SessionState::Ended;
     bool own = PQtransactionStatus(conn) == PQTRANS_IDLE;
+    if (own) return checkSessionAlone(conn, claims.sessionId);
     auto run = [&](const char* sql) {
         PGresult* r = PQexec(conn, sql);
         bool ok = PQresultStatus(r) == PGRES_COMMAND_OK;
