@@ -385,7 +385,8 @@ void RealtimeClient::disconnectSocket()
         return;
     QWebSocket *socket = std::exchange(m_socket, nullptr);
     socket->disconnect(this);
-    socket->close();
+    if (socket->state() != QAbstractSocket::UnconnectedState)
+        socket->close();
     socket->deleteLater();
     const bool wasOpen = std::exchange(m_open, false);
     m_heartbeat.stop();
@@ -448,16 +449,7 @@ void RealtimeClient::onSocketClosed(QWebSocket *socket)
 {
     if (socket != m_socket)
         return;
-    m_socket = nullptr;
-    socket->disconnect(this);
-    socket->deleteLater();
-    const bool wasOpen = std::exchange(m_open, false);
-    m_heartbeat.stop();
-    m_pendingHeartbeat.clear();
-    for (RealtimeChannel *c : std::as_const(m_channels))
-        c->socketDropped();
-    if (wasOpen)
-        emit disconnected();
+    disconnectSocket();
     bool wanted = false;
     for (RealtimeChannel *c : std::as_const(m_channels))
         wanted = wanted || c->m_wanted;
