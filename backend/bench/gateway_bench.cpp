@@ -386,7 +386,8 @@ int main(int argc, char** argv)
             "   t.subject, t.isbn, t.image_url, (SELECT to_jsonb(k2) FROM (SELECT k.id, k.code, k.name, k.current_sequence"
             "   FROM public.categories k WHERE k.id = t.category_id) k2) AS categories"
             "   FROM public.book_titles t WHERE t.id = c.title_id) t2) AS book_titles"
-            " FROM public.book_copies c ORDER BY c.accession_number LIMIT 20 OFFSET $1::int) x";
+            " FROM (SELECT * FROM public.book_copies c ORDER BY c.accession_number LIMIT 20 OFFSET $1::int) c"
+            " ORDER BY c.accession_number) x";
         auto offset = [](std::size_t i) { return std::to_string((i * 37 % 50) * 20); };
         auto gwPage = [&](int, std::size_t i) {
             std::string body;
