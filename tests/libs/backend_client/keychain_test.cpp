@@ -1,14 +1,12 @@
 // The session in the OS credential store: run under a private D-Bus session with an unlocked
 // keyring (the test starts itself again inside one, with a throw-away home folder).
+#include "async/keyring.h"
 #include "backend_client/supabase.h"
 #include "fake_http_server.h"
 #include "test_app.h"
 
 #include <QDirIterator>
 #include <QFile>
-#include <QProcess>
-#include <QStandardPaths>
-#include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 using namespace pagora::backend;
@@ -27,30 +25,12 @@ TEST(Keychain, RunsInsideAPrivateKeyring)
     if (inKeyringSession())
         GTEST_SKIP() << "already inside";
     test::ensureApp();
-    if (QStandardPaths::findExecutable("dbus-run-session").isEmpty() || QStandardPaths::findExecutable("gnome-keyring-daemon").isEmpty())
-        GTEST_SKIP() << "no dbus-run-session or gnome-keyring-daemon";
-    QTemporaryDir home;
-    ASSERT_TRUE(home.isValid());
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert("HOME", home.path());
-    env.insert("XDG_DATA_HOME", home.path() + "/.local/share");
-    env.insert("XDG_CONFIG_HOME", home.path() + "/.config");
-    env.insert("XDG_RUNTIME_DIR", home.path() + "/run");
-    env.insert(kChildFlag, "1");
-    env.remove("DBUS_SESSION_BUS_ADDRESS");
-    QDir().mkpath(home.path() + "/run");
-    QFile::setPermissions(home.path() + "/run", QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
-    QProcess child;
-    child.setProcessEnvironment(env);
-    child.setProcessChannelMode(QProcess::MergedChannels);
-    const QString script = QStringLiteral(
-        "printf pw | gnome-keyring-daemon --login >/dev/null 2>&1; "
-        "gnome-keyring-daemon --start --components=secrets >/dev/null 2>&1; "
-        "exec \"$0\" --gtest_filter='KeychainInside.*'");
-    child.start("dbus-run-session", {"--", "sh", "-c", script, QCoreApplication::applicationFilePath()});
-    ASSERT_TRUE(child.waitForFinished(120000));
-    const QByteArray output = child.readAll();
-    EXPECT_EQ(child.exitCode(), 0) << output.constData();
+    const pagora::testing::KeyringRun run = pagora::testing::runSelfInsidePrivateKeyring("KeychainInside.*", kChildFlag);
+    if (!run.skipReason.isEmpty())
+        GTEST_SKIP() << run.skipReason.toStdString();
+    ASSERT_TRUE(run.failure.isEmpty()) << run.failure.toStdString() << run.output.constData();
+    const QByteArray &output = run.output;
+    EXPECT_EQ(run.exitCode, 0) << output.constData();
     EXPECT_TRUE(output.contains("[  PASSED  ] 2 tests")) << output.constData();
 }
 

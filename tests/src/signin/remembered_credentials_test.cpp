@@ -1,6 +1,7 @@
 // The remembered sign-in in the OS credential store: runs again inside a private D-Bus session
 // with an unlocked keyring and a throw-away home folder.
 #include "async/exception.h"
+#include "async/keyring.h"
 #include "async/testing.h"
 #include "features/auth/services/remembered_credentials.h"
 #include "qt_print.h"
@@ -11,9 +12,7 @@
 #include <QFile>
 #include <QLocalServer>
 #include <QLocalSocket>
-#include <QProcess>
 #include <QSettings>
-#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 #include <vector>
@@ -34,29 +33,13 @@ TEST(RememberedCredentialsTest, RunsInsideAPrivateKeyring)
     if (insideKeyring())
         GTEST_SKIP() << "already inside";
     pagora::testing::ensureApplication();
-    if (QStandardPaths::findExecutable("dbus-run-session").isEmpty()
-        || QStandardPaths::findExecutable("gnome-keyring-daemon").isEmpty())
-        GTEST_SKIP() << "no dbus-run-session or gnome-keyring-daemon";
-    QTemporaryDir home;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert("HOME", home.path());
-    env.insert("XDG_DATA_HOME", home.path() + "/.local/share");
-    env.insert("XDG_CONFIG_HOME", home.path() + "/.config");
-    env.insert("XDG_RUNTIME_DIR", home.path() + "/run");
-    env.insert(childFlag, "1");
-    env.remove("DBUS_SESSION_BUS_ADDRESS");
-    QDir().mkpath(home.path() + "/run");
-    QFile::setPermissions(home.path() + "/run", QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
-    QProcess child;
-    child.setProcessEnvironment(env);
-    child.setProcessChannelMode(QProcess::MergedChannels);
-    const QString script = QStringLiteral("printf pw | gnome-keyring-daemon --login >/dev/null 2>&1; "
-                                          "gnome-keyring-daemon --start --components=secrets >/dev/null 2>&1; "
-                                          "exec \"$0\" --gtest_filter='RememberedCredentialsInside.*'");
-    child.start("dbus-run-session", {"--", "sh", "-c", script, QCoreApplication::applicationFilePath()});
-    ASSERT_TRUE(child.waitForFinished(120000));
-    const QByteArray output = child.readAll();
-    EXPECT_EQ(child.exitCode(), 0) << output.constData();
+    const pagora::testing::KeyringRun run =
+        pagora::testing::runSelfInsidePrivateKeyring("RememberedCredentialsInside.*", childFlag);
+    if (!run.skipReason.isEmpty())
+        GTEST_SKIP() << run.skipReason.toStdString();
+    ASSERT_TRUE(run.failure.isEmpty()) << run.failure.toStdString() << run.output.constData();
+    const QByteArray &output = run.output;
+    EXPECT_EQ(run.exitCode, 0) << output.constData();
     EXPECT_TRUE(output.contains("[  PASSED  ] 1 test")) << output.constData();
     EXPECT_FALSE(output.contains("SKIPPED")) << output.constData();
 }
