@@ -213,6 +213,8 @@ template <class N, class S>
 class NotifierNode;
 template <class N, class S>
 class AsyncNotifierNode;
+template <class Member, class Arg, class FamilyRecipe, class Bind>
+class FamilyBase;
 
 template <class T>
 QCoro::Task<> driveAsync(std::weak_ptr<ValueNode<AsyncValue<T>>> weak, AsyncBuild<T> build, Ref ref,
@@ -317,8 +319,8 @@ public:
     const detail::Key &key() const { return m_spec->key; }
 
 private:
-    template <class, class>
-    friend class ProviderFamily;
+    template <class, class, class, class>
+    friend class detail::FamilyBase;
     explicit Provider(std::shared_ptr<const detail::Spec<Recipe>> spec) : m_spec(std::move(spec)) {}
     std::shared_ptr<const detail::Spec<Recipe>> m_spec;
 };
@@ -373,8 +375,8 @@ public:
     const detail::Key &key() const { return m_spec->key; }
 
 private:
-    template <class, class>
-    friend class FutureProviderFamily;
+    template <class, class, class, class>
+    friend class detail::FamilyBase;
     explicit FutureProvider(std::shared_ptr<const detail::Spec<Recipe>> spec) : m_spec(std::move(spec)) {}
 
     // Completes with the value, fails with the error, or never completes (loading).
@@ -528,8 +530,8 @@ public:
     const detail::Key &key() const { return m_spec->key; }
 
 private:
-    template <class, class, class>
-    friend class NotifierProviderFamily;
+    template <class, class, class, class>
+    friend class detail::FamilyBase;
     explicit NotifierProvider(std::shared_ptr<const detail::Spec<Recipe>> spec) : m_spec(std::move(spec)) {}
     std::shared_ptr<const detail::Spec<Recipe>> m_spec;
 };
@@ -580,10 +582,73 @@ private:
 
 // -------------------------------------------------------------------- families
 
+namespace detail {
+
+// What every family shares: the recipe with its lifetime, making the member for
+// one argument, and the override that replaces the recipe of every member.
+// Bind::apply(recipe, arg) turns the family recipe into that member's recipe.
+template <class Member, class Arg, class FamilyRecipe, class Bind>
+class FamilyBase {
+public:
+    Member operator()(const Arg &arg) const
+    {
+        auto spec = std::make_shared<Spec<typename Member::Recipe>>();
+        spec->key = Key{m_def.get(), std::make_shared<const ArgHolder<Arg>>(arg)};
+        spec->recipe = Bind::apply(m_def->recipe, arg);
+        spec->lifetime = m_def->lifetime;
+        spec->bindFamily = [arg](const void *familyRecipe) {
+            return Bind::apply(*static_cast<const FamilyRecipe *>(familyRecipe), arg);
+        };
+        return Member(std::move(spec));
+    }
+    const void *familyDef() const { return m_def.get(); }
+
+protected:
+    FamilyBase(FamilyRecipe recipe, Lifetime lifetime)
+        : m_def(std::make_shared<Def>(Def{std::move(recipe), lifetime}))
+    {
+    }
+    Override overrideEveryMember(FamilyRecipe recipe) const
+    {
+        return Override(Key{m_def.get(), nullptr}, true, std::make_shared<const FamilyRecipe>(std::move(recipe)));
+    }
+
+private:
+    struct Def {
+        FamilyRecipe recipe;
+        Lifetime lifetime;
+    };
+    std::shared_ptr<const Def> m_def;
+};
+
+// A member recipe that calls the family build with the member's argument.
+template <class Recipe>
+struct BindBuild {
+    template <class Build, class Arg>
+    static Recipe apply(Build build, Arg arg)
+    {
+        return [build = std::move(build), arg = std::move(arg)](const Ref &ref) { return build(ref, arg); };
+    }
+};
+
+// A notifier recipe that makes the notifier from the member's argument.
+template <class Recipe>
+struct BindCreate {
+    template <class Create, class Arg>
+    static Recipe apply(Create create, Arg arg)
+    {
+        return {[create = std::move(create), arg = std::move(arg)] { return create(arg); }, std::nullopt};
+    }
+};
+
+} // namespace detail
+
 // One Provider<T> per parameter value: `family(arg)` names the member for arg.
 // Arg needs operator<. Members share the family's lifetime.
 template <class T, class Arg>
-class ProviderFamily {
+class ProviderFamily
+    : public detail::FamilyBase<Provider<T>, Arg, std::function<T(const Ref &, const Arg &)>,
+                                detail::BindBuild<typename Provider<T>::Recipe>> {
 public:
     using Member = Provider<T>;
     using FamilyRecipe = std::function<T(const Ref &, const Arg &)>;
@@ -591,20 +656,8 @@ public:
     template <class F>
         requires std::is_invocable_r_v<T, F &, const Ref &, const Arg &>
     explicit ProviderFamily(F build, Lifetime lifetime = Lifetime::KeepAlive)
-        : m_def(std::make_shared<Def>(Def{FamilyRecipe(std::move(build)), lifetime}))
+        : ProviderFamily::FamilyBase(FamilyRecipe(std::move(build)), lifetime)
     {
-    }
-
-    Member operator()(const Arg &arg) const
-    {
-        auto spec = std::make_shared<detail::Spec<typename Member::Recipe>>();
-        spec->key = detail::Key{m_def.get(), std::make_shared<const detail::ArgHolder<Arg>>(arg)};
-        spec->recipe = bind(m_def->build, arg);
-        spec->lifetime = m_def->lifetime;
-        spec->bindFamily = [arg](const void *familyRecipe) {
-            return bind(*static_cast<const FamilyRecipe *>(familyRecipe), arg);
-        };
-        return Member(std::move(spec));
     }
 
     // Replaces the build of every member.
@@ -612,26 +665,16 @@ public:
         requires std::is_invocable_r_v<T, F &, const Ref &, const Arg &>
     Override overrideWith(F build) const
     {
-        return Override(detail::Key{m_def.get(), nullptr}, true, std::make_shared<const FamilyRecipe>(std::move(build)));
+        return this->overrideEveryMember(FamilyRecipe(std::move(build)));
     }
-    const void *familyDef() const { return m_def.get(); }
-
-private:
-    struct Def {
-        FamilyRecipe build;
-        Lifetime lifetime;
-    };
-    static typename Member::Recipe bind(FamilyRecipe build, Arg arg)
-    {
-        return [build = std::move(build), arg = std::move(arg)](const Ref &ref) { return build(ref, arg); };
-    }
-    std::shared_ptr<const Def> m_def;
 };
 
 // One FutureProvider<T> per parameter value. The build coroutine may take the
 // parameter as `const Arg &` or by value: it stays valid for the whole computation.
 template <class T, class Arg>
-class FutureProviderFamily {
+class FutureProviderFamily
+    : public detail::FamilyBase<FutureProvider<T>, Arg, std::function<QCoro::Task<T>(const Ref &, const Arg &)>,
+                                detail::BindBuild<typename FutureProvider<T>::Recipe>> {
 public:
     using Member = FutureProvider<T>;
     using FamilyRecipe = std::function<QCoro::Task<T>(const Ref &, const Arg &)>;
@@ -639,46 +682,24 @@ public:
     template <class F>
         requires std::is_invocable_r_v<QCoro::Task<T>, F &, const Ref &, const Arg &>
     explicit FutureProviderFamily(F build, Lifetime lifetime = Lifetime::KeepAlive)
-        : m_def(std::make_shared<Def>(Def{FamilyRecipe(std::move(build)), lifetime}))
+        : FutureProviderFamily::FamilyBase(FamilyRecipe(std::move(build)), lifetime)
     {
-    }
-
-    Member operator()(const Arg &arg) const
-    {
-        auto spec = std::make_shared<detail::Spec<typename Member::Recipe>>();
-        spec->key = detail::Key{m_def.get(), std::make_shared<const detail::ArgHolder<Arg>>(arg)};
-        spec->recipe = bind(m_def->build, arg);
-        spec->lifetime = m_def->lifetime;
-        spec->bindFamily = [arg](const void *familyRecipe) {
-            return bind(*static_cast<const FamilyRecipe *>(familyRecipe), arg);
-        };
-        return Member(std::move(spec));
     }
 
     template <class F>
         requires std::is_invocable_r_v<QCoro::Task<T>, F &, const Ref &, const Arg &>
     Override overrideWith(F build) const
     {
-        return Override(detail::Key{m_def.get(), nullptr}, true, std::make_shared<const FamilyRecipe>(std::move(build)));
+        return this->overrideEveryMember(FamilyRecipe(std::move(build)));
     }
-    const void *familyDef() const { return m_def.get(); }
-
-private:
-    struct Def {
-        FamilyRecipe build;
-        Lifetime lifetime;
-    };
-    static typename Member::Recipe bind(FamilyRecipe build, Arg arg)
-    {
-        return [build = std::move(build), arg = std::move(arg)](const Ref &ref) { return build(ref, arg); };
-    }
-    std::shared_ptr<const Def> m_def;
 };
 
 // One NotifierProvider<N, S> per parameter value; the notifier is made from the
 // parameter (default: N(arg)).
 template <class N, class S, class Arg>
-class NotifierProviderFamily {
+class NotifierProviderFamily
+    : public detail::FamilyBase<NotifierProvider<N, S>, Arg, std::function<std::shared_ptr<N>(const Arg &)>,
+                                detail::BindCreate<typename NotifierProvider<N, S>::Recipe>> {
 public:
     using Member = NotifierProvider<N, S>;
     using Create = std::function<std::shared_ptr<N>(const Arg &)>;
@@ -688,39 +709,12 @@ public:
     {
     }
     explicit NotifierProviderFamily(Create create, Lifetime lifetime = Lifetime::KeepAlive)
-        : m_def(std::make_shared<Def>(Def{std::move(create), lifetime}))
+        : NotifierProviderFamily::FamilyBase(std::move(create), lifetime)
     {
-    }
-
-    Member operator()(const Arg &arg) const
-    {
-        auto spec = std::make_shared<detail::Spec<typename Member::Recipe>>();
-        spec->key = detail::Key{m_def.get(), std::make_shared<const detail::ArgHolder<Arg>>(arg)};
-        spec->recipe = bind(m_def->create, arg);
-        spec->lifetime = m_def->lifetime;
-        spec->bindFamily = [arg](const void *familyRecipe) {
-            return bind(*static_cast<const Create *>(familyRecipe), arg);
-        };
-        return Member(std::move(spec));
     }
 
     // Another notifier for every member.
-    Override overrideWith(Create create) const
-    {
-        return Override(detail::Key{m_def.get(), nullptr}, true, std::make_shared<const Create>(std::move(create)));
-    }
-    const void *familyDef() const { return m_def.get(); }
-
-private:
-    struct Def {
-        Create create;
-        Lifetime lifetime;
-    };
-    static typename Member::Recipe bind(Create create, Arg arg)
-    {
-        return {[create = std::move(create), arg = std::move(arg)] { return create(arg); }, std::nullopt};
-    }
-    std::shared_ptr<const Def> m_def;
+    Override overrideWith(Create create) const { return this->overrideEveryMember(std::move(create)); }
 };
 
 // ------------------------------------------------------------------- container
