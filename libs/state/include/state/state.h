@@ -282,23 +282,53 @@ private:
 
 // ---------------------------------------------------------------- plain holders
 
+namespace detail {
+
+// What every holder definition shares: its spec (identity key, recipe, lifetime),
+// how the container finds its node, and how an override replaces the recipe.
+template <class NodeT, class RecipeT>
+class HolderDef {
+public:
+    using Node = NodeT;
+    using Recipe = RecipeT;
+
+    std::shared_ptr<Node> obtain(ContainerCore &core) const { return obtainNode<Node>(core, *m_spec); }
+    const Key &key() const { return m_spec->key; }
+
+protected:
+    HolderDef(Recipe recipe, Lifetime lifetime) : m_spec(std::make_shared<Spec<Recipe>>())
+    {
+        auto spec = std::const_pointer_cast<Spec<Recipe>>(m_spec);
+        spec->key.def = spec.get();
+        spec->recipe = std::move(recipe);
+        spec->lifetime = lifetime;
+    }
+    explicit HolderDef(std::shared_ptr<const Spec<Recipe>> spec) : m_spec(std::move(spec)) {}
+
+    Override overrideRecipe(Recipe recipe) const
+    {
+        return Override(m_spec->key, false, std::make_shared<const Recipe>(std::move(recipe)));
+    }
+
+    std::shared_ptr<const Spec<Recipe>> m_spec;
+};
+
+} // namespace detail
+
 // A value computed synchronously from other holders.
 template <class T>
-class Provider {
+class Provider : public detail::HolderDef<detail::ProviderNode<T>, detail::SyncBuild<T>> {
+    using Base = detail::HolderDef<detail::ProviderNode<T>, detail::SyncBuild<T>>;
+
 public:
     using State = T;
-    using Node = detail::ProviderNode<T>;
-    using Recipe = detail::SyncBuild<T>;
+    using typename Base::Node;
+    using typename Base::Recipe;
 
     template <class F>
         requires std::is_invocable_r_v<T, F &, const Ref &>
-    explicit Provider(F build, Lifetime lifetime = Lifetime::KeepAlive)
-        : m_spec(std::make_shared<detail::Spec<Recipe>>())
+    explicit Provider(F build, Lifetime lifetime = Lifetime::KeepAlive) : Base(Recipe(std::move(build)), lifetime)
     {
-        auto spec = std::const_pointer_cast<detail::Spec<Recipe>>(m_spec);
-        spec->key.def = spec.get();
-        spec->recipe = Recipe(std::move(build));
-        spec->lifetime = lifetime;
     }
 
     Override overrideWithValue(T value) const
@@ -309,20 +339,13 @@ public:
         requires std::is_invocable_r_v<T, F &, const Ref &>
     Override overrideWith(F build) const
     {
-        return Override(m_spec->key, false, std::make_shared<const Recipe>(std::move(build)));
+        return this->overrideRecipe(Recipe(std::move(build)));
     }
-
-    std::shared_ptr<Node> obtain(detail::ContainerCore &core) const
-    {
-        return detail::obtainNode<Node>(core, *m_spec);
-    }
-    const detail::Key &key() const { return m_spec->key; }
 
 private:
     template <class, class, class, class>
     friend class detail::FamilyBase;
-    explicit Provider(std::shared_ptr<const detail::Spec<Recipe>> spec) : m_spec(std::move(spec)) {}
-    std::shared_ptr<const detail::Spec<Recipe>> m_spec;
+    explicit Provider(std::shared_ptr<const detail::Spec<Recipe>> spec) : Base(std::move(spec)) {}
 };
 
 // ---------------------------------------------------------- asynchronous holders
@@ -335,49 +358,37 @@ private:
 // The build function may take `const Ref &` or `Ref`: the Ref outlives the
 // coroutine. Captures of the build lambda stay valid for the whole computation.
 template <class T>
-class FutureProvider {
+class FutureProvider : public detail::HolderDef<detail::FutureNode<T>, detail::AsyncBuild<T>> {
+    using Base = detail::HolderDef<detail::FutureNode<T>, detail::AsyncBuild<T>>;
+
 public:
     using State = AsyncValue<T>;
-    using Node = detail::FutureNode<T>;
-    using Recipe = detail::AsyncBuild<T>;
+    using typename Base::Node;
+    using typename Base::Recipe;
 
     template <class F>
         requires std::is_invocable_r_v<QCoro::Task<T>, F &, const Ref &>
-    explicit FutureProvider(F build, Lifetime lifetime = Lifetime::KeepAlive)
-        : m_spec(std::make_shared<detail::Spec<Recipe>>())
+    explicit FutureProvider(F build, Lifetime lifetime = Lifetime::KeepAlive) : Base(Recipe(std::move(build)), lifetime)
     {
-        auto spec = std::const_pointer_cast<detail::Spec<Recipe>>(m_spec);
-        spec->key.def = spec.get();
-        spec->recipe = Recipe(std::move(build));
-        spec->lifetime = lifetime;
     }
 
     // Fixed state for tests: data, error, or (a loading value) never completing.
     Override overrideWithValue(AsyncValue<T> value) const
     {
-        auto fixed = std::make_shared<const Recipe>([value](const Ref &) -> QCoro::Task<T> {
-            return fixedTask(value);
-        });
-        return Override(m_spec->key, false, fixed);
+        return this->overrideRecipe([value](const Ref &) -> QCoro::Task<T> { return fixedTask(value); });
     }
     Override overrideWithData(T value) const { return overrideWithValue(AsyncValue<T>::data(std::move(value))); }
     template <class F>
         requires std::is_invocable_r_v<QCoro::Task<T>, F &, const Ref &>
     Override overrideWith(F build) const
     {
-        return Override(m_spec->key, false, std::make_shared<const Recipe>(std::move(build)));
+        return this->overrideRecipe(Recipe(std::move(build)));
     }
-
-    std::shared_ptr<Node> obtain(detail::ContainerCore &core) const
-    {
-        return detail::obtainNode<Node>(core, *m_spec);
-    }
-    const detail::Key &key() const { return m_spec->key; }
 
 private:
     template <class, class, class, class>
     friend class detail::FamilyBase;
-    explicit FutureProvider(std::shared_ptr<const detail::Spec<Recipe>> spec) : m_spec(std::move(spec)) {}
+    explicit FutureProvider(std::shared_ptr<const detail::Spec<Recipe>> spec) : Base(std::move(spec)) {}
 
     // Completes with the value, fails with the error, or never completes (loading).
     static QCoro::Task<T> fixedTask(AsyncValue<T> value)
@@ -390,8 +401,6 @@ private:
         throw Exception(QStringLiteral("unreachable"));
     }
     static QCoro::Task<> neverTask();
-
-    std::shared_ptr<const detail::Spec<Recipe>> m_spec;
 };
 
 // ------------------------------------------------------------------- notifiers
@@ -487,97 +496,63 @@ struct NotifierRecipe {
     std::function<std::shared_ptr<N>()> create;
     std::optional<S> initialState; // set: build() is skipped
 };
-} // namespace detail
 
-// Holder of a Notifier N with state S. Default: N is default-constructed.
-template <class N, class S>
-class NotifierProvider {
+// A holder whose node creates a notifier N with state S (plain or asynchronous).
+template <class N, class S, class NodeT>
+class NotifierHolderDef : public HolderDef<NodeT, NotifierRecipe<N, S>> {
+    using Base = HolderDef<NodeT, NotifierRecipe<N, S>>;
+
 public:
     using State = S;
     using NotifierType = N;
-    using Node = detail::NotifierNode<N, S>;
-    using Recipe = detail::NotifierRecipe<N, S>;
+    using typename Base::Node;
+    using typename Base::Recipe;
 
-    explicit NotifierProvider(Lifetime lifetime = Lifetime::KeepAlive)
-        : NotifierProvider([] { return std::make_shared<N>(); }, lifetime)
+    explicit NotifierHolderDef(Lifetime lifetime = Lifetime::KeepAlive)
+        : NotifierHolderDef([] { return std::make_shared<N>(); }, lifetime)
     {
     }
-    explicit NotifierProvider(std::function<std::shared_ptr<N>()> create, Lifetime lifetime = Lifetime::KeepAlive)
-        : m_spec(std::make_shared<detail::Spec<Recipe>>())
+    explicit NotifierHolderDef(std::function<std::shared_ptr<N>()> create, Lifetime lifetime = Lifetime::KeepAlive)
+        : Base(Recipe{std::move(create), std::nullopt}, lifetime)
     {
-        auto spec = std::const_pointer_cast<detail::Spec<Recipe>>(m_spec);
-        spec->key.def = spec.get();
-        spec->recipe.create = std::move(create);
-        spec->lifetime = lifetime;
     }
 
     // Another notifier (e.g. a fake subclass of N).
     Override overrideWith(std::function<std::shared_ptr<N>()> create) const
     {
-        return Override(m_spec->key, false, std::make_shared<const Recipe>(Recipe{std::move(create), std::nullopt}));
+        return this->overrideRecipe(Recipe{std::move(create), std::nullopt});
     }
     // The usual notifier, starting from `state` without running build().
     Override overrideWithState(S state) const
     {
-        return Override(m_spec->key, false,
-                        std::make_shared<const Recipe>(Recipe{m_spec->recipe.create, std::move(state)}));
+        return this->overrideRecipe(Recipe{this->m_spec->recipe.create, std::move(state)});
     }
 
-    std::shared_ptr<Node> obtain(detail::ContainerCore &core) const
-    {
-        return detail::obtainNode<Node>(core, *m_spec);
-    }
-    const detail::Key &key() const { return m_spec->key; }
+protected:
+    explicit NotifierHolderDef(std::shared_ptr<const Spec<Recipe>> spec) : Base(std::move(spec)) {}
+};
+
+} // namespace detail
+
+// Holder of a Notifier N with state S. Default: N is default-constructed.
+template <class N, class S>
+class NotifierProvider : public detail::NotifierHolderDef<N, S, detail::NotifierNode<N, S>> {
+    using Base = detail::NotifierHolderDef<N, S, detail::NotifierNode<N, S>>;
+
+public:
+    using Base::Base;
 
 private:
     template <class, class, class, class>
     friend class detail::FamilyBase;
-    explicit NotifierProvider(std::shared_ptr<const detail::Spec<Recipe>> spec) : m_spec(std::move(spec)) {}
-    std::shared_ptr<const detail::Spec<Recipe>> m_spec;
+    explicit NotifierProvider(std::shared_ptr<const detail::Spec<typename Base::Recipe>> spec) : Base(std::move(spec)) {}
 };
 
 // Holder of an AsyncNotifier N with state AsyncValue<S>.
 template <class N, class S>
-class AsyncNotifierProvider {
+class AsyncNotifierProvider : public detail::NotifierHolderDef<N, AsyncValue<S>, detail::AsyncNotifierNode<N, S>> {
 public:
-    using State = AsyncValue<S>;
-    using NotifierType = N;
-    using Node = detail::AsyncNotifierNode<N, S>;
-    using Recipe = detail::NotifierRecipe<N, AsyncValue<S>>;
-
-    explicit AsyncNotifierProvider(Lifetime lifetime = Lifetime::KeepAlive)
-        : AsyncNotifierProvider([] { return std::make_shared<N>(); }, lifetime)
-    {
-    }
-    explicit AsyncNotifierProvider(std::function<std::shared_ptr<N>()> create,
-                                   Lifetime lifetime = Lifetime::KeepAlive)
-        : m_spec(std::make_shared<detail::Spec<Recipe>>())
-    {
-        auto spec = std::const_pointer_cast<detail::Spec<Recipe>>(m_spec);
-        spec->key.def = spec.get();
-        spec->recipe.create = std::move(create);
-        spec->lifetime = lifetime;
-    }
-
-    Override overrideWith(std::function<std::shared_ptr<N>()> create) const
-    {
-        return Override(m_spec->key, false, std::make_shared<const Recipe>(Recipe{std::move(create), std::nullopt}));
-    }
-    // The usual notifier, starting from `state` without running build().
-    Override overrideWithState(AsyncValue<S> state) const
-    {
-        return Override(m_spec->key, false,
-                        std::make_shared<const Recipe>(Recipe{m_spec->recipe.create, std::move(state)}));
-    }
-
-    std::shared_ptr<Node> obtain(detail::ContainerCore &core) const
-    {
-        return detail::obtainNode<Node>(core, *m_spec);
-    }
-    const detail::Key &key() const { return m_spec->key; }
-
-private:
-    std::shared_ptr<const detail::Spec<Recipe>> m_spec;
+    using detail::NotifierHolderDef<N, AsyncValue<S>, detail::AsyncNotifierNode<N, S>>::NotifierHolderDef;
 };
 
 // -------------------------------------------------------------------- families
