@@ -2,6 +2,7 @@
 
 #include "app/app_assets.h"
 #include "app/app_theme.h"
+#include "core/widgets/back_button.h"
 #include "core/widgets/legal_url_launcher.h"
 #include "core/widgets/rounded_panel.h"
 
@@ -151,13 +152,7 @@ AboutVeskoScreen::AboutVeskoScreen(VersionLookup lookup, QWidget *parent) : QWid
     bar->setFixedHeight(56);
     auto *bl = new QHBoxLayout(bar);
     bl->setContentsMargins(8, 0, 8, 0);
-    auto *back = new QToolButton(bar);
-    back->setIcon(MaterialIcons::icon(QStringLiteral("arrow_back"), AppColors::onSurface, 22));
-    back->setIconSize(QSize(22, 22));
-    back->setToolTip(QStringLiteral("Back to Profile"));
-    back->setAutoRaise(true);
-    back->setStyleSheet(QStringLiteral("QToolButton { border: none; padding: 8px; border-radius: 18px; }"
-                                       "QToolButton:hover { background: rgba(0,0,0,0.06); }"));
+    auto *back = makeBackButton(bar, QStringLiteral("Back to Profile"));
     back->setFixedSize(40, 40);
     bl->addWidget(back);
     bl->addWidget(makeLabel(QStringLiteral("About Pagora"), AppTheme::inter(15, QFont::DemiBold), AppColors::onSurface, bar,

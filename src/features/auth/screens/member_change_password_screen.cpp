@@ -3,6 +3,7 @@
 #include "app/app_theme.h"
 #include "core/widgets/app_button.h"
 #include "core/widgets/app_text_field.h"
+#include "core/widgets/back_button.h"
 #include "core/widgets/rounded_panel.h"
 #include "features/auth/screens/password_form.h"
 #include "features/auth/utils/auth_utils.h"
@@ -43,13 +44,7 @@ MemberChangePasswordScreen::MemberChangePasswordScreen(QWidget *parent) : QWidge
     bar->setFixedHeight(56);
     auto *bl = new QHBoxLayout(bar);
     bl->setContentsMargins(8, 0, 16, 0);
-    m_back = new QToolButton(bar);
-    m_back->setIcon(MaterialIcons::icon(QStringLiteral("arrow_back"), AppColors::onSurface, 22));
-    m_back->setIconSize(QSize(22, 22));
-    m_back->setToolTip(QStringLiteral("Back to Profile"));
-    m_back->setAutoRaise(true);
-    m_back->setStyleSheet(QStringLiteral("QToolButton { border: none; padding: 8px; border-radius: 18px; }"
-                                         "QToolButton:hover { background: rgba(0,0,0,0.06); }"));
+    m_back = makeBackButton(bar, QStringLiteral("Back to Profile"));
     bl->addWidget(m_back);
     bl->addWidget(makeLabel(QStringLiteral("Change Password"), AppTheme::inter(15, QFont::DemiBold), AppColors::onSurface, bar), 1);
     root->addWidget(bar);
