@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/admin_workspace_mode.h"
+#include "features/admin/models/admin_workspace_mode.h"
 #include "features/auth/models/auth_state.h"
 
 #include <QString>

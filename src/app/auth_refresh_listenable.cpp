@@ -1,7 +1,7 @@
 #include "app/auth_refresh_listenable.h"
 
-#include "app/app_auth.h"
-#include "app/workspace_mode_provider.h"
+#include "features/auth/providers/app_auth.h"
+#include "features/admin/providers/workspace_mode_provider.h"
 #include "features/onboarding/onboarding_provider.h"
 
 #include <QPointer>

@@ -1,6 +1,6 @@
 #include "app/offline_status_tag.h"
 
-#include "app/app_theme.h"
+#include "core/theme/app_theme.h"
 
 #include <QGuiApplication>
 #include <QPainter>

@@ -1,8 +1,8 @@
 #include "app/router_provider.h"
 
-#include "app/app_auth.h"
+#include "features/auth/providers/app_auth.h"
 #include "app/auth_redirect.h"
-#include "app/workspace_mode_provider.h"
+#include "features/admin/providers/workspace_mode_provider.h"
 #include "core/maintenance/maintenance_providers.h"
 #include "core/services/vesko_notification.h"
 #include "features/admin/screens/admin_shell.h"

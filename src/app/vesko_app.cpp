@@ -1,7 +1,7 @@
 #include "app/vesko_app.h"
 
-#include "app/app_assets.h"
-#include "app/app_theme.h"
+#include "core/config/app_assets.h"
+#include "core/theme/app_theme.h"
 #include "app/router_provider.h"
 #include "app/vesko_notification_host.h"
 #include "core/services/connectivity_service.h"

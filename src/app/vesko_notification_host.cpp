@@ -1,6 +1,6 @@
 #include "app/vesko_notification_host.h"
 
-#include "app/app_theme.h"
+#include "core/theme/app_theme.h"
 #include "app/offline_status_tag.h"
 
 #include <QApplication>

@@ -1,6 +1,6 @@
 // Renders the main screens offscreen, one PNG per screen name.
-#include "app/app_assets.h"
-#include "app/app_theme.h"
+#include "core/config/app_assets.h"
+#include "core/theme/app_theme.h"
 #include "app/offline_status_tag.h"
 #include "app/vesko_notification_host.h"
 #include "features/about/about_vesko_screen.h"

@@ -1,6 +1,6 @@
 #include "core/startup/startup_sequence.h"
 
-#include "app/app_assets.h"
+#include "core/config/app_assets.h"
 #include "async/exception.h"
 #include "core/config/app_env_config.h"
 #include "core/platform/module_channels.h"

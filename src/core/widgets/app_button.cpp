@@ -1,6 +1,6 @@
 #include "core/widgets/app_button.h"
 
-#include "app/app_theme.h"
+#include "core/theme/app_theme.h"
 
 #include <QPainter>
 #include <QTimer>

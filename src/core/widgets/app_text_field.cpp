@@ -1,6 +1,6 @@
 #include "core/widgets/app_text_field.h"
 
-#include "app/app_theme.h"
+#include "core/theme/app_theme.h"
 
 #include <QAction>
 #include <QToolButton>

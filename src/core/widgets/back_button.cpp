@@ -1,6 +1,6 @@
 #include "core/widgets/back_button.h"
 
-#include "app/app_theme.h"
+#include "core/theme/app_theme.h"
 
 #include <QToolButton>
 

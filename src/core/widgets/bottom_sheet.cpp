@@ -1,6 +1,6 @@
 #include "core/widgets/bottom_sheet.h"
 
-#include "app/app_theme.h"
+#include "core/theme/app_theme.h"
 
 #include <QKeyEvent>
 #include <QMouseEvent>

@@ -1,6 +1,6 @@
 #include "core/widgets/category_book_cover.h"
 
-#include "app/app_theme.h"
+#include "core/theme/app_theme.h"
 #include "core/widgets/category_gradient_resolver.h"
 
 #include <QNetworkAccessManager>

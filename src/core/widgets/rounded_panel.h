@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/app_theme.h"
+#include "core/theme/app_theme.h"
 
 #include <QWidget>
 

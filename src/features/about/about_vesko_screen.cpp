@@ -1,7 +1,7 @@
 #include "features/about/about_vesko_screen.h"
 
-#include "app/app_assets.h"
-#include "app/app_theme.h"
+#include "core/config/app_assets.h"
+#include "core/theme/app_theme.h"
 #include "core/widgets/back_button.h"
 #include "core/widgets/legal_url_launcher.h"
 #include "core/widgets/rounded_panel.h"

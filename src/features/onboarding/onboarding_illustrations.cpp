@@ -1,6 +1,6 @@
 #include "features/onboarding/onboarding_illustrations.h"
 
-#include "app/app_theme.h"
+#include "core/theme/app_theme.h"
 
 #include <QPainter>
 

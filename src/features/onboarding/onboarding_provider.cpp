@@ -1,6 +1,6 @@
 #include "features/onboarding/onboarding_provider.h"
 
-#include "app/app_preferences.h"
+#include "core/config/app_preferences.h"
 
 #include <QTimer>
 

@@ -1,7 +1,7 @@
 #include "features/onboarding/onboarding_screen.h"
 
-#include "app/app_assets.h"
-#include "app/app_theme.h"
+#include "core/config/app_assets.h"
+#include "core/theme/app_theme.h"
 #include "core/widgets/rounded_panel.h"
 #include "features/onboarding/onboarding_illustrations.h"
 

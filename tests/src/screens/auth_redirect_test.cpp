@@ -1,4 +1,4 @@
-#include "app/admin_workspace_mode.h"
+#include "features/admin/models/admin_workspace_mode.h"
 #include "app/auth_redirect.h"
 
 #include <gtest/gtest.h>

@@ -4,7 +4,7 @@
 #include "core/widgets/app_text_field.h"
 #include "core/widgets/category_book_cover.h"
 #include "core/widgets/category_gradient_resolver.h"
-#include "app/app_theme.h"
+#include "core/theme/app_theme.h"
 #include "core/widgets/legal_url_launcher.h"
 #include "core/widgets/rounded_panel.h"
 #include "core/widgets/skeleton_box.h"

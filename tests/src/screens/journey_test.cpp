@@ -1,9 +1,9 @@
 // A new workstation's first session against the local backend: onboarding, sign-in
 // with the temporary password, the forced change, the staff shell, a workspace
 // switch and sign-out, all through the screens.
-#include "app/app_preferences.h"
+#include "core/config/app_preferences.h"
 #include "app/vesko_app.h"
-#include "app/workspace_mode_provider.h"
+#include "features/admin/providers/workspace_mode_provider.h"
 #include "async/testing.h"
 #include "core/services/connectivity_service.h"
 #include "core/widgets/app_button.h"

@@ -1,5 +1,5 @@
-#include "app/app_assets.h"
-#include "app/app_theme.h"
+#include "core/config/app_assets.h"
+#include "core/theme/app_theme.h"
 
 #include <QApplication>
 #include <gtest/gtest.h>

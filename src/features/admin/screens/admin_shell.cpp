@@ -1,6 +1,6 @@
 #include "features/admin/screens/admin_shell.h"
 
-#include "app/app_theme.h"
+#include "core/theme/app_theme.h"
 #include "core/widgets/confirm_overlay.h"
 #include "core/widgets/rounded_panel.h"
 #include "features/admin/widgets/header_mode_switcher.h"

@@ -1,6 +1,6 @@
 #include "features/admin/screens/placeholder_page.h"
 
-#include "app/app_theme.h"
+#include "core/theme/app_theme.h"
 
 #include <QPainter>
 

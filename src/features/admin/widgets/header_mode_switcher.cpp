@@ -1,6 +1,6 @@
 #include "features/admin/widgets/header_mode_switcher.h"
 
-#include "app/app_theme.h"
+#include "core/theme/app_theme.h"
 
 #include <QMenu>
 #include <QMouseEvent>

@@ -1,5 +1,5 @@
 // The frame's access to the sign-in holder (declared in app/app_auth.h).
-#include "app/app_auth.h"
+#include "features/auth/providers/app_auth.h"
 
 #include "features/auth/providers/auth_notifier.h"
 

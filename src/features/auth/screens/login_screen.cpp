@@ -1,7 +1,7 @@
 #include "features/auth/screens/login_screen.h"
 
-#include "app/app_assets.h"
-#include "app/app_theme.h"
+#include "core/config/app_assets.h"
+#include "core/theme/app_theme.h"
 #include "core/widgets/bottom_sheet.h"
 #include "core/widgets/legal_url_launcher.h"
 #include "core/widgets/rounded_panel.h"

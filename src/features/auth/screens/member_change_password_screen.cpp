@@ -1,6 +1,6 @@
 #include "features/auth/screens/member_change_password_screen.h"
 
-#include "app/app_theme.h"
+#include "core/theme/app_theme.h"
 #include "core/widgets/app_button.h"
 #include "core/widgets/app_text_field.h"
 #include "core/widgets/back_button.h"

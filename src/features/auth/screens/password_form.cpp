@@ -1,6 +1,6 @@
 #include "features/auth/screens/password_form.h"
 
-#include "app/app_theme.h"
+#include "core/theme/app_theme.h"
 #include "async/exception.h"
 #include "core/widgets/app_text_field.h"
 #include "core/widgets/rounded_panel.h"

@@ -1,4 +1,4 @@
-#include "app/app_preferences.h"
+#include "core/config/app_preferences.h"
 
 namespace {
 QString g_file;

@@ -1,6 +1,6 @@
-#include "app/workspace_mode_provider.h"
+#include "features/admin/providers/workspace_mode_provider.h"
 
-#include "app/app_preferences.h"
+#include "core/config/app_preferences.h"
 
 #include <QPointer>
 #include <QTimer>
