@@ -18,8 +18,8 @@
 #include <cstdlib>
 #include <fstream>
 #include <functional>
-#include <mutex>
 #include <iostream>
+#include <mutex>
 #include <random>
 #include <sstream>
 #include <stdexcept>
@@ -43,19 +43,19 @@ namespace {
 
 class HttpConn {
 public:
-    explicit HttpConn(const std::string& baseUrl) : url_(baseUrl) { open(); }
+    explicit HttpConn(const std::string &baseUrl) : url_(baseUrl) { open(); }
     ~HttpConn() { ::close(fd_); }
-    HttpConn(const HttpConn&) = delete;
-    HttpConn& operator=(const HttpConn&) = delete;
+    HttpConn(const HttpConn &) = delete;
+    HttpConn &operator=(const HttpConn &) = delete;
 
     // Returns the status; the body goes to `body`. A keep-alive connection
     // that the gateway closed while idle is opened again once.
-    int exchange(const std::string& method, const std::string& target, const std::vector<std::string>& headers,
-                 const std::string& reqBody, std::string& body)
+    int exchange(const std::string &method, const std::string &target,
+                 const std::vector<std::string> &headers, const std::string &reqBody, std::string &body)
     {
         try {
             return once(method, target, headers, reqBody, body);
-        } catch (const std::runtime_error&) {
+        } catch (const std::runtime_error &) {
             ::close(fd_);
             buf_.clear();
             open();
@@ -75,34 +75,42 @@ private:
         a.sin_family = AF_INET;
         a.sin_port = htons(static_cast<uint16_t>(port));
         ::inet_pton(AF_INET, ip.c_str(), &a.sin_addr);
-        if (::connect(fd_, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0) throw std::runtime_error("connect failed");
+        if (::connect(fd_, reinterpret_cast<sockaddr *>(&a), sizeof a) != 0)
+            throw std::runtime_error("connect failed");
         int one = 1;
         ::setsockopt(fd_, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
     }
 
-    int once(const std::string& method, const std::string& target, const std::vector<std::string>& headers,
-                 const std::string& reqBody, std::string& body)
+    int once(const std::string &method, const std::string &target, const std::vector<std::string> &headers,
+             const std::string &reqBody, std::string &body)
     {
         std::string req = method + " " + target + " HTTP/1.1\r\nHost: " + host_ + "\r\n";
-        for (const auto& h : headers) req += h + "\r\n";
+        for (const auto &h : headers)
+            req += h + "\r\n";
         if (!reqBody.empty() || method == "POST")
-            req += "Content-Type: application/json\r\nContent-Length: " + std::to_string(reqBody.size()) + "\r\n";
+            req += "Content-Type: application/json\r\nContent-Length: " + std::to_string(reqBody.size()) +
+                   "\r\n";
         req += "\r\n" + reqBody;
         for (std::size_t off = 0; off < req.size();) {
             ssize_t n = ::send(fd_, req.data() + off, req.size() - off, MSG_NOSIGNAL);
-            if (n <= 0) throw std::runtime_error("send failed");
+            if (n <= 0)
+                throw std::runtime_error("send failed");
             off += static_cast<std::size_t>(n);
         }
         std::size_t headerEnd;
-        while ((headerEnd = buf_.find("\r\n\r\n")) == std::string::npos) fill();
+        while ((headerEnd = buf_.find("\r\n\r\n")) == std::string::npos)
+            fill();
         std::string head = buf_.substr(0, headerEnd);
         int status = std::stoi(head.substr(9, 3));
         std::size_t length = 0;
         std::string lower = head;
-        std::transform(lower.begin(), lower.end(), lower.begin(), [](unsigned char c) { return std::tolower(c); });
+        std::transform(lower.begin(), lower.end(), lower.begin(),
+                       [](unsigned char c) { return std::tolower(c); });
         auto cl = lower.find("\r\ncontent-length:");
-        if (cl != std::string::npos) length = std::stoul(lower.substr(cl + 17));
-        while (buf_.size() < headerEnd + 4 + length) fill();
+        if (cl != std::string::npos)
+            length = std::stoul(lower.substr(cl + 17));
+        while (buf_.size() < headerEnd + 4 + length)
+            fill();
         body = buf_.substr(headerEnd + 4, length);
         buf_.erase(0, headerEnd + 4 + length);
         return status;
@@ -112,7 +120,8 @@ private:
     {
         char tmp[65536];
         ssize_t n = ::recv(fd_, tmp, sizeof tmp, 0);
-        if (n <= 0) throw std::runtime_error("connection closed");
+        if (n <= 0)
+            throw std::runtime_error("connection closed");
         buf_.append(tmp, static_cast<std::size_t>(n));
     }
 
@@ -124,18 +133,21 @@ private:
 
 // ---- libpq ------------------------------------------------------------------
 
-PGconn* connectDb(const std::string& conninfo)
+PGconn *connectDb(const std::string &conninfo)
 {
-    PGconn* c = PQconnectdb(conninfo.c_str());
-    if (PQstatus(c) != CONNECTION_OK) throw std::runtime_error(std::string("db: ") + PQerrorMessage(c));
+    PGconn *c = PQconnectdb(conninfo.c_str());
+    if (PQstatus(c) != CONNECTION_OK)
+        throw std::runtime_error(std::string("db: ") + PQerrorMessage(c));
     return c;
 }
 
-std::string exec(PGconn* c, const std::string& sql, const std::vector<std::string>& params = {})
+std::string exec(PGconn *c, const std::string &sql, const std::vector<std::string> &params = {})
 {
-    std::vector<const char*> v;
-    for (const auto& p : params) v.push_back(p.c_str());
-    PGresult* r = PQexecParams(c, sql.c_str(), static_cast<int>(v.size()), nullptr, v.data(), nullptr, nullptr, 0);
+    std::vector<const char *> v;
+    for (const auto &p : params)
+        v.push_back(p.c_str());
+    PGresult *r =
+        PQexecParams(c, sql.c_str(), static_cast<int>(v.size()), nullptr, v.data(), nullptr, nullptr, 0);
     auto st = PQresultStatus(r);
     if (st != PGRES_TUPLES_OK && st != PGRES_COMMAND_OK) {
         std::string e = PQresultErrorMessage(r);
@@ -151,46 +163,52 @@ std::string exec(PGconn* c, const std::string& sql, const std::vector<std::strin
 
 struct Figures {
     std::size_t requests = 0;
-    double seconds = 0, rps = 0, p50 = 0, p95 = 0;  // latencies in ms
-    double cpuSeconds = -1;                          // gateway CPU, when measured
+    double seconds = 0, rps = 0, p50 = 0, p95 = 0; // latencies in ms
+    double cpuSeconds = -1;                        // gateway CPU, when measured
 };
 
 // CPU seconds (user + system) of a process.
 double cpuOf(int pid)
 {
-    if (pid <= 0) return -1;
+    if (pid <= 0)
+        return -1;
     std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
     std::string s((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     auto close = s.rfind(')');
-    if (close == std::string::npos) return -1;
+    if (close == std::string::npos)
+        return -1;
     std::istringstream fields(s.substr(close + 2));
     std::string f;
     std::vector<std::string> v;
-    while (fields >> f) v.push_back(f);
-    if (v.size() < 13) return -1;
+    while (fields >> f)
+        v.push_back(f);
+    if (v.size() < 13)
+        return -1;
     return (std::stod(v[11]) + std::stod(v[12])) / static_cast<double>(::sysconf(_SC_CLK_TCK));
 }
 
 // The gateway serving `dataDir`.
-int gatewayPid(const std::string& dataDir)
+int gatewayPid(const std::string &dataDir)
 {
-    DIR* d = ::opendir("/proc");
-    if (!d) return -1;
+    DIR *d = ::opendir("/proc");
+    if (!d)
+        return -1;
     int found = -1;
-    while (dirent* e = ::readdir(d)) {
+    while (dirent *e = ::readdir(d)) {
         int pid = std::atoi(e->d_name);
-        if (pid <= 0) continue;
+        if (pid <= 0)
+            continue;
         std::ifstream in(std::string("/proc/") + e->d_name + "/cmdline");
         std::string cmd((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-        if (cmd.find("pagora-backend") != std::string::npos && cmd.find(dataDir) != std::string::npos) found = pid;
+        if (cmd.find("pagora-backend") != std::string::npos && cmd.find(dataDir) != std::string::npos)
+            found = pid;
     }
     ::closedir(d);
     return found;
 }
 
 // Runs `op(client, i)` `perClient` times on each of `clients` threads.
-template <typename Op>
-Figures measure(int clients, std::size_t perClient, int cpuPid, Op op)
+template <typename Op> Figures measure(int clients, std::size_t perClient, int cpuPid, Op op)
 {
     std::vector<std::vector<double>> lat(static_cast<std::size_t>(clients));
     std::vector<std::thread> threads;
@@ -202,68 +220,81 @@ Figures measure(int clients, std::size_t perClient, int cpuPid, Op op)
     Clock::time_point start;
     for (int c = 0; c < clients; ++c) {
         threads.emplace_back([&, c] {
-            auto& mine = lat[static_cast<std::size_t>(c)];
+            auto &mine = lat[static_cast<std::size_t>(c)];
             mine.reserve(perClient);
             ++ready;
-            while (!go) std::this_thread::yield();
+            while (!go)
+                std::this_thread::yield();
             try {
                 for (std::size_t i = 0; i < perClient; ++i) {
                     auto t0 = Clock::now();
                     op(c, i);
                     mine.push_back(std::chrono::duration<double, std::milli>(Clock::now() - t0).count());
                 }
-            } catch (const std::exception& e) {
+            } catch (const std::exception &e) {
                 std::lock_guard lock(errorMutex);
-                if (error.empty()) error = e.what();
+                if (error.empty())
+                    error = e.what();
             }
         });
     }
-    while (ready < clients) std::this_thread::yield();
+    while (ready < clients)
+        std::this_thread::yield();
     cpu0 = cpuOf(cpuPid);
     start = Clock::now();
     go = true;
-    for (auto& t : threads) t.join();
-    if (!error.empty()) throw std::runtime_error(error);
+    for (auto &t : threads)
+        t.join();
+    if (!error.empty())
+        throw std::runtime_error(error);
     Figures f;
     f.seconds = std::chrono::duration<double>(Clock::now() - start).count();
-    if (cpuPid > 0) f.cpuSeconds = cpuOf(cpuPid) - cpu0;
+    if (cpuPid > 0)
+        f.cpuSeconds = cpuOf(cpuPid) - cpu0;
     std::vector<double> all;
-    for (auto& v : lat) all.insert(all.end(), v.begin(), v.end());
+    for (auto &v : lat)
+        all.insert(all.end(), v.begin(), v.end());
     std::sort(all.begin(), all.end());
     f.requests = all.size();
     f.rps = static_cast<double>(all.size()) / f.seconds;
-    auto pct = [&](double p) { return all.empty() ? 0 : all[std::min(all.size() - 1, static_cast<std::size_t>(p * static_cast<double>(all.size())))]; };
+    auto pct = [&](double p) {
+        return all.empty() ? 0
+                           : all[std::min(all.size() - 1,
+                                          static_cast<std::size_t>(p * static_cast<double>(all.size())))];
+    };
     f.p50 = pct(0.50);
     f.p95 = pct(0.95);
     return f;
 }
 
-void row(const char* name, const char* path, const Figures& f)
+void row(const char *name, const char *path, const Figures &f)
 {
     std::printf("%-34s %-22s %8zu %10.0f %9.2f %9.2f\n", name, path, f.requests, f.rps, f.p50, f.p95);
 }
 
-void ratio(const Figures& g, const Figures& d, const char* against)
+void ratio(const Figures &g, const Figures &d, const char *against)
 {
-    std::printf("%-34s gateway / %-12s %8s %10.2f %9.2f %9.2f\n", "", against, "", d.rps > 0 ? g.rps / d.rps : 0,
-                d.p50 > 0 ? g.p50 / d.p50 : 0, d.p95 > 0 ? g.p95 / d.p95 : 0);
+    std::printf("%-34s gateway / %-12s %8s %10.2f %9.2f %9.2f\n", "", against, "",
+                d.rps > 0 ? g.rps / d.rps : 0, d.p50 > 0 ? g.p50 / d.p50 : 0, d.p95 > 0 ? g.p95 / d.p95 : 0);
 }
 
-std::string arg(int argc, char** argv, const char* name, const char* def)
+std::string arg(int argc, char **argv, const char *name, const char *def)
 {
     for (int i = 1; i + 1 < argc; ++i)
-        if (std::string(argv[i]) == name) return argv[i + 1];
+        if (std::string(argv[i]) == name)
+            return argv[i + 1];
     return def;
 }
 
-void check(int status, const std::string& body, const char* what)
+void check(int status, const std::string &body, const char *what)
 {
-    if (status >= 300) throw std::runtime_error(std::string(what) + " answered " + std::to_string(status) + ": " + body);
+    if (status >= 300)
+        throw std::runtime_error(std::string(what) + " answered " + std::to_string(status) + ": " + body);
 }
 
-}  // namespace
+} // namespace
 
-int main(int argc, char** argv)
+int main(int argc, char **argv)
 {
     const int clients = std::stoi(arg(argc, argv, "--clients", "8"));
     const std::size_t requests = std::stoul(arg(argc, argv, "--requests", "20000"));
@@ -272,16 +303,18 @@ int main(int argc, char** argv)
     const std::size_t pairs = std::stoul(arg(argc, argv, "--pairs", "300"));
     try {
         std::cout << "Starting a throwaway local backend..." << std::endl;
-        auto& b = LocalBackend::instance();
+        auto &b = LocalBackend::instance();
         const int pid = gatewayPid(b.dataDir());
 
         // ---- seed
         std::cout << "Seeding " << copies << " copies..." << std::endl;
         auto admin = b.createUser("benchadmin", "ADMIN");
         std::string adminId = admin.id;
-        b.sql("INSERT INTO public.categories (code, name) SELECT 'B' || chr(65 + g), 'Bench ' || g FROM generate_series(0, 7) g");
+        b.sql("INSERT INTO public.categories (code, name) SELECT 'B' || chr(65 + g), 'Bench ' || g FROM "
+              "generate_series(0, 7) g");
         const int titles = std::max(1, copies / 10);
-        b.sql("INSERT INTO public.book_titles (title, author, publisher, price, category_id, language, subject, isbn) "
+        b.sql("INSERT INTO public.book_titles (title, author, publisher, price, category_id, language, "
+              "subject, isbn) "
               "SELECT 'Title ' || g, 'Author ' || (g % 997), 'Press', 100 + g % 50, "
               "(SELECT id FROM public.categories WHERE code = 'B' || chr(65 + g % 8)), 'English', 'Subject', "
               "lpad(g::text, 13, '9') FROM generate_series(1, $1::int) g",
@@ -294,26 +327,31 @@ int main(int argc, char** argv)
         b.sql("ANALYZE");
         std::vector<std::string> titleIds;
         {
-            PGconn* c = connectDb([&] {
+            PGconn *c = connectDb([&] {
                 std::string dir = b.sql("SELECT current_setting('unix_socket_directories')")[0];
                 std::string port = b.sql("SELECT current_setting('port')")[0];
-                return "host=" + dir.substr(0, dir.find(',')) + " port=" + port + " dbname=pagora user=postgres";
+                return "host=" + dir.substr(0, dir.find(',')) + " port=" + port +
+                       " dbname=pagora user=postgres";
             }());
-            PGresult* r = PQexec(c, "SELECT id FROM public.book_titles ORDER BY random() LIMIT 1000");
-            for (int i = 0; i < PQntuples(r); ++i) titleIds.emplace_back(PQgetvalue(r, i, 0));
+            PGresult *r = PQexec(c, "SELECT id FROM public.book_titles ORDER BY random() LIMIT 1000");
+            for (int i = 0; i < PQntuples(r); ++i)
+                titleIds.emplace_back(PQgetvalue(r, i, 0));
             PQclear(r);
             PQfinish(c);
         }
         std::vector<LocalBackend::User> members;
-        for (int c = 0; c < clients; ++c) members.push_back(b.createUser("benchfac" + std::to_string(c), "FACULTY"));
+        for (int c = 0; c < clients; ++c)
+            members.push_back(b.createUser("benchfac" + std::to_string(c), "FACULTY"));
 
         auto session = b.signIn(admin);
         gw::TokenVerifier verifier(b.tokenSecret(), nullptr);
         std::string claims = verifier.verify(session.accessToken).claims.json;
         std::string dir = b.sql("SELECT current_setting('unix_socket_directories')")[0];
-        std::string conninfo = "host=" + dir.substr(0, dir.find(',')) + " port=" + b.sql("SELECT current_setting('port')")[0] +
+        std::string conninfo = "host=" + dir.substr(0, dir.find(',')) +
+                               " port=" + b.sql("SELECT current_setting('port')")[0] +
                                " dbname=pagora user=authenticator";
-        std::vector<std::string> headers{"apikey: " + b.anonKey(), "Authorization: Bearer " + session.accessToken};
+        std::vector<std::string> headers{"apikey: " + b.anonKey(),
+                                         "Authorization: Bearer " + session.accessToken};
         std::vector<std::string> countHeaders = headers;
         countHeaders.push_back("Prefer: count=exact");
 
@@ -321,7 +359,7 @@ int main(int argc, char** argv)
         // "bare" has the role and claims set once, "tx" runs every request in
         // a transaction with role and claims, as the gateway does.
         std::vector<std::unique_ptr<HttpConn>> http;
-        std::vector<PGconn*> bare, tx;
+        std::vector<PGconn *> bare, tx;
         for (int c = 0; c < clients; ++c) {
             http.push_back(std::make_unique<HttpConn>(b.url()));
             bare.push_back(connectDb(conninfo));
@@ -329,37 +367,48 @@ int main(int argc, char** argv)
             exec(bare.back(), "SET ROLE authenticated");
             tx.push_back(connectDb(conninfo));
         }
-        auto inTx = [&](PGconn* c, bool readOnly, const std::string& sql, const std::vector<std::string>& params) {
+        auto inTx = [&](PGconn *c, bool readOnly, const std::string &sql,
+                        const std::vector<std::string> &params) {
             exec(c, readOnly ? "BEGIN READ ONLY" : "BEGIN");
             exec(c, "SET LOCAL ROLE service_role");
-            exec(c, "SELECT auth.session_is_live($1::uuid) FROM (SELECT set_config('request.jwt.claims', $2, true)) s",
+            exec(c,
+                 "SELECT auth.session_is_live($1::uuid) FROM (SELECT set_config('request.jwt.claims', $2, "
+                 "true)) s",
                  {verifier.verify(session.accessToken).claims.sessionId, claims});
             exec(c, "SET LOCAL ROLE authenticated");
             std::string out = exec(c, sql, params);
             exec(c, "COMMIT");
             return out;
         };
-        auto pick = [&](int c, std::size_t i) { return titleIds[(static_cast<std::size_t>(c) * 7919 + i) % titleIds.size()]; };
+        auto pick = [&](int c, std::size_t i) {
+            return titleIds[(static_cast<std::size_t>(c) * 7919 + i) % titleIds.size()];
+        };
 
-        std::printf("\n%-34s %-22s %8s %10s %9s %9s\n", "case", "path", "requests", "req/s", "p50 ms", "p95 ms");
+        std::printf("\n%-34s %-22s %8s %10s %9s %9s\n", "case", "path", "requests", "req/s", "p50 ms",
+                    "p95 ms");
 
         // ---- single-row GET
-        const std::string rowSql = "SELECT coalesce(json_agg(t), '[]')::text FROM (SELECT * FROM public.book_titles "
-                                   "WHERE id = $1) t";
+        const std::string rowSql =
+            "SELECT coalesce(json_agg(t), '[]')::text FROM (SELECT * FROM public.book_titles "
+            "WHERE id = $1) t";
         auto gwGet = [&](int c, std::size_t i) {
             std::string body;
-            int st = http[static_cast<std::size_t>(c)]->exchange("GET", "/rest/v1/book_titles?select=*&id=eq." + pick(c, i),
-                                                                 headers, "", body);
+            int st = http[static_cast<std::size_t>(c)]->exchange(
+                "GET", "/rest/v1/book_titles?select=*&id=eq." + pick(c, i), headers, "", body);
             check(st, body, "single-row GET");
         };
-        measure(clients, 200, -1, gwGet);  // warm-up
+        measure(clients, 200, -1, gwGet); // warm-up
         Figures g1 = measure(clients, requests / static_cast<std::size_t>(clients), pid, gwGet);
-        measure(clients, 200, -1, [&](int c, std::size_t i) { exec(bare[static_cast<std::size_t>(c)], rowSql, {pick(c, i)}); });
-        Figures d1 = measure(clients, requests / static_cast<std::size_t>(clients), -1,
-                             [&](int c, std::size_t i) { exec(bare[static_cast<std::size_t>(c)], rowSql, {pick(c, i)}); });
-        Figures t1 = measure(clients, requests / static_cast<std::size_t>(clients), -1, [&](int c, std::size_t i) {
-            inTx(tx[static_cast<std::size_t>(c)], true, rowSql, {pick(c, i)});
-        });
+        measure(clients, 200, -1,
+                [&](int c, std::size_t i) { exec(bare[static_cast<std::size_t>(c)], rowSql, {pick(c, i)}); });
+        Figures d1 =
+            measure(clients, requests / static_cast<std::size_t>(clients), -1, [&](int c, std::size_t i) {
+                exec(bare[static_cast<std::size_t>(c)], rowSql, {pick(c, i)});
+            });
+        Figures t1 =
+            measure(clients, requests / static_cast<std::size_t>(clients), -1, [&](int c, std::size_t i) {
+                inTx(tx[static_cast<std::size_t>(c)], true, rowSql, {pick(c, i)});
+            });
         std::string label = "single-row GET (" + std::to_string(clients) + " clients)";
         row(label.c_str(), "gateway", g1);
         row("", "direct SQL", d1);
@@ -368,7 +417,8 @@ int main(int argc, char** argv)
         ratio(g1, t1, "direct tx");
         double busy = g1.cpuSeconds / g1.seconds;
         if (g1.cpuSeconds > 0)
-            std::printf("%-34s gateway CPU %.2f cores busy: %.0f req/s per gateway core\n", "", busy, g1.rps / busy);
+            std::printf("%-34s gateway CPU %.2f cores busy: %.0f req/s per gateway core\n", "", busy,
+                        g1.rps / busy);
         Figures g1s = measure(1, 2000, -1, gwGet);
         Figures d1s = measure(1, 2000, -1, [&](int, std::size_t i) { exec(bare[0], rowSql, {pick(0, i)}); });
         row("single-row GET (1 client)", "gateway", g1s);
@@ -377,13 +427,17 @@ int main(int argc, char** argv)
 
         // ---- catalogue page with embeds and exact count
         const std::string select =
-            "accession_number,title_id,location,status,condition,book_titles(id,title,author,publisher,price,category_id,"
+            "accession_number,title_id,location,status,condition,book_titles(id,title,author,publisher,price,"
+            "category_id,"
             "language,subject,isbn,image_url,categories(id,code,name,current_sequence))";
         const std::string pageSql =
-            "SELECT (SELECT count(*) FROM public.book_copies)::text || ' ' || coalesce(json_agg(x), '[]')::text FROM ("
+            "SELECT (SELECT count(*) FROM public.book_copies)::text || ' ' || coalesce(json_agg(x), "
+            "'[]')::text FROM ("
             " SELECT c.accession_number, c.title_id, c.location, c.status, c.condition,"
-            " (SELECT to_jsonb(t2) FROM (SELECT t.id, t.title, t.author, t.publisher, t.price, t.category_id, t.language,"
-            "   t.subject, t.isbn, t.image_url, (SELECT to_jsonb(k2) FROM (SELECT k.id, k.code, k.name, k.current_sequence"
+            " (SELECT to_jsonb(t2) FROM (SELECT t.id, t.title, t.author, t.publisher, t.price, "
+            "t.category_id, t.language,"
+            "   t.subject, t.isbn, t.image_url, (SELECT to_jsonb(k2) FROM (SELECT k.id, k.code, k.name, "
+            "k.current_sequence"
             "   FROM public.categories k WHERE k.id = t.category_id) k2) AS categories"
             "   FROM public.book_titles t WHERE t.id = c.title_id) t2) AS book_titles"
             " FROM (SELECT * FROM public.book_copies c ORDER BY c.accession_number LIMIT 20 OFFSET $1::int) c"
@@ -391,8 +445,9 @@ int main(int argc, char** argv)
         auto offset = [](std::size_t i) { return std::to_string((i * 37 % 50) * 20); };
         auto gwPage = [&](int, std::size_t i) {
             std::string body;
-            int st = http[0]->exchange("GET", "/rest/v1/book_copies?select=" + select + "&order=accession_number.asc&offset=" +
-                                                  offset(i) + "&limit=20",
+            int st = http[0]->exchange("GET",
+                                       "/rest/v1/book_copies?select=" + select +
+                                           "&order=accession_number.asc&offset=" + offset(i) + "&limit=20",
                                        countHeaders, "", body);
             check(st, body, "catalogue page");
         };
@@ -414,9 +469,11 @@ int main(int argc, char** argv)
         auto gwPair = [&](int, std::size_t i) {
             std::string body;
             json::object issue{{"p_accession_number", acc(i)}, {"p_target_user_id", member}};
-            check(http[0]->exchange("POST", "/rest/v1/rpc/issue_book", headers, json::serialize(issue), body), body, "issue_book");
+            check(http[0]->exchange("POST", "/rest/v1/rpc/issue_book", headers, json::serialize(issue), body),
+                  body, "issue_book");
             json::object ret{{"p_accession_number", acc(i)}};
-            check(http[0]->exchange("POST", "/rest/v1/rpc/return_book", headers, json::serialize(ret), body), body, "return_book");
+            check(http[0]->exchange("POST", "/rest/v1/rpc/return_book", headers, json::serialize(ret), body),
+                  body, "return_book");
         };
         auto dPair = [&](int, std::size_t i) {
             exec(bare[0], "SELECT public.issue_book($1, $2::uuid)::text", {acc(i + 500), member});
@@ -429,16 +486,20 @@ int main(int argc, char** argv)
         row("", "direct SQL", d3);
         ratio(g3, d3, "direct");
 
-        std::printf("\nMachine: %u hardware threads; the gateway runs 4 socket threads and 8 database workers.\n",
-                    std::thread::hardware_concurrency());
-        std::printf("Targets: single-row GET >= 1000 req/s per gateway core at <= 1.5x direct latency; catalogue page "
+        std::printf(
+            "\nMachine: %u hardware threads; the gateway runs 4 socket threads and 8 database workers.\n",
+            std::thread::hardware_concurrency());
+        std::printf("Targets: single-row GET >= 1000 req/s per gateway core at <= 1.5x direct latency; "
+                    "catalogue page "
                     "p95 <= 30 ms; issue + return p95 <= 20 ms.\n");
-        for (auto* c : bare) PQfinish(c);
-        for (auto* c : tx) PQfinish(c);
+        for (auto *c : bare)
+            PQfinish(c);
+        for (auto *c : tx)
+            PQfinish(c);
         http.clear();
         LocalBackend::shutdown();
         return 0;
-    } catch (const std::exception& e) {
+    } catch (const std::exception &e) {
         std::cerr << "pagora-gateway-bench: " << e.what() << std::endl;
         LocalBackend::shutdown();
         return 1;

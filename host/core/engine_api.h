@@ -26,8 +26,8 @@ public:
 class ViewController {
 public:
     virtual ~ViewController() = default;
-    virtual Engine *engine() = 0;           // none when the engine failed to start
-    virtual NativeHandle viewHandle() = 0;  // none when there is no view
+    virtual Engine *engine() = 0;          // none when the engine failed to start
+    virtual NativeHandle viewHandle() = 0; // none when there is no view
     virtual void forceRedraw() = 0;
     // Offers a top-level window message to the engine; a value when it handled it.
     virtual std::optional<std::intptr_t> handleTopLevelWindowMessage(NativeHandle window,
@@ -45,8 +45,8 @@ struct PluginEntry {
 
 // The nine native plug-ins, in registration order.
 inline constexpr std::array<const char *, 9> kNativePluginNames = {
-    "app_links", "audio_player", "connectivity", "file_selector", "push_core",
-    "local_auth", "permission_handler", "printing", "url_launcher",
+    "app_links",  "audio_player",       "connectivity", "file_selector", "push_core",
+    "local_auth", "permission_handler", "printing",     "url_launcher",
 };
 
 } // namespace host

@@ -3,7 +3,6 @@
 #include "engine_host_window.h"
 #include "native_platform.h"
 
-
 namespace host {
 
 EngineProject EngineProject::fromFolder(const std::u16string &folder)
@@ -38,7 +37,8 @@ std::vector<std::string> commandLineArguments(NativePlatform &platform)
     return arguments;
 }
 
-int runHost(NativePlatform &platform, const ViewControllerFactory &factory, const std::vector<PluginEntry> &plugins)
+int runHost(NativePlatform &platform, const ViewControllerFactory &factory,
+            const std::vector<PluginEntry> &plugins)
 {
     if (!platform.attachParentConsole() && platform.isDebuggerPresent())
         attachDebugConsole(platform);

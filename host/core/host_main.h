@@ -21,6 +21,7 @@ void attachDebugConsole(NativePlatform &platform);
 std::vector<std::string> commandLineArguments(NativePlatform &platform);
 
 // The program: console, COM, project, main window, message loop. Returns the exit code.
-int runHost(NativePlatform &platform, const ViewControllerFactory &factory, const std::vector<PluginEntry> &plugins);
+int runHost(NativePlatform &platform, const ViewControllerFactory &factory,
+            const std::vector<PluginEntry> &plugins);
 
 } // namespace host

@@ -9,7 +9,7 @@
 
 namespace host {
 
-using NativeHandle = void *;  // the platform's window handle (HWND, or a toolkit widget)
+using NativeHandle = void *; // the platform's window handle (HWND, or a toolkit widget)
 
 struct Point {
     int x = 0;
@@ -38,7 +38,7 @@ struct EngineProject {
     std::u16string assetsPath;
     std::u16string icuDataPath;
     std::u16string modulePath;
-    std::string entryPoint;  // empty: the module's default entry
+    std::string entryPoint; // empty: the module's default entry
     std::vector<std::string> entryPointArguments;
     std::int32_t options[4] = {0, 0, 0, 0};
     bool optionFlag = false;
@@ -53,13 +53,22 @@ inline constexpr char16_t kAssetFolderName[] = u"assets";
 // A window message as the window logic sees it. The native layer fills `kind`; `id`,
 // `wparam` and `lparam` carry the native message for the default handling and the engine.
 struct WindowMessage {
-    enum class Kind { Destroy, DpiChanged, Size, Activate, GetMinMaxInfo, ColorizationChanged, FontChange, Other };
+    enum class Kind {
+        Destroy,
+        DpiChanged,
+        Size,
+        Activate,
+        GetMinMaxInfo,
+        ColorizationChanged,
+        FontChange,
+        Other
+    };
     Kind kind = Kind::Other;
     std::uint32_t id = 0;
     std::uintptr_t wparam = 0;
     std::intptr_t lparam = 0;
-    Rect suggested;                // DpiChanged: the rectangle the system suggests
-    Size *minTrackSize = nullptr;  // GetMinMaxInfo: the record to fill
+    Rect suggested;               // DpiChanged: the rectangle the system suggests
+    Size *minTrackSize = nullptr; // GetMinMaxInfo: the record to fill
 };
 
 } // namespace host

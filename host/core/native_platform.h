@@ -26,11 +26,11 @@ public:
     virtual bool attachParentConsole() = 0;
     virtual bool isDebuggerPresent() = 0;
     virtual bool allocConsole() = 0;
-    virtual bool reopenStdout() = 0;  // standard output onto the new console
+    virtual bool reopenStdout() = 0; // standard output onto the new console
     virtual bool reopenStderr() = 0;
     virtual void duplicateStdoutOnto(int fd) = 0;
     virtual void syncStdStreams() = 0;
-    virtual void resyncEngineOutput() = 0;  // the engine's own streams onto the new console
+    virtual void resyncEngineOutput() = 0; // the engine's own streams onto the new console
     virtual void comInitialize() = 0;
     virtual void comUninitialize() = 0;
     // The process command line split into arguments (program path first); none when the
@@ -44,17 +44,17 @@ public:
     virtual void unregisterWindowClass(const std::u16string &name) = 0;
 
     // Windows. Rectangles and sizes are in device pixels.
-    virtual unsigned dpiForMonitorNearest(Point point) = 0;  // DPI of the monitor nearest the point
-    virtual unsigned dpiForWindow(NativeHandle window) = 0;  // 0 when unknown
+    virtual unsigned dpiForMonitorNearest(Point point) = 0; // DPI of the monitor nearest the point
+    virtual unsigned dpiForWindow(NativeHandle window) = 0; // 0 when unknown
     // Creates a hidden top-level window owned by `owner`; none when it cannot be created.
-    virtual NativeHandle createWindow(const std::u16string &className, const std::u16string &title, Point origin,
-                                      Size size, Win32Window *owner) = 0;
-    virtual void destroyWindow(NativeHandle window) = 0;  // delivers Destroy to the owner first
-    virtual bool showWindow(NativeHandle window) = 0;     // true when it was visible before
+    virtual NativeHandle createWindow(const std::u16string &className, const std::u16string &title,
+                                      Point origin, Size size, Win32Window *owner) = 0;
+    virtual void destroyWindow(NativeHandle window) = 0; // delivers Destroy to the owner first
+    virtual bool showWindow(NativeHandle window) = 0;    // true when it was visible before
     virtual Rect clientRect(NativeHandle window) = 0;
     virtual void setParent(NativeHandle child, NativeHandle parent) = 0;
-    virtual void moveWindow(NativeHandle window, Rect rect) = 0;  // with repaint
-    virtual void setWindowPos(NativeHandle window, Rect rect) = 0;  // no z-order change, no activation
+    virtual void moveWindow(NativeHandle window, Rect rect) = 0;   // with repaint
+    virtual void setWindowPos(NativeHandle window, Rect rect) = 0; // no z-order change, no activation
     virtual void setFocus(NativeHandle window) = 0;
     virtual std::intptr_t defaultWindowProc(NativeHandle window, const WindowMessage &message) = 0;
 
@@ -63,7 +63,7 @@ public:
     virtual void setDarkTitleBar(NativeHandle window, bool dark) = 0;
 
     // Message loop
-    virtual int runMessageLoop() = 0;  // until the quit message; returns its code
+    virtual int runMessageLoop() = 0; // until the quit message; returns its code
     virtual void postQuitMessage(int code) = 0;
 };
 

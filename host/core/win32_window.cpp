@@ -29,8 +29,9 @@ bool Win32Window::createWindow(const std::u16string &title, Point origin, Size s
 
     const unsigned dpi = m_platform.dpiForMonitorNearest(origin);
     const double scale = dpi / 96.0;
-    NativeHandle window = m_platform.createWindow(kClassName, title, {scaled(origin.x, scale), scaled(origin.y, scale)},
-                                                  {scaled(size.width, scale), scaled(size.height, scale)}, this);
+    NativeHandle window =
+        m_platform.createWindow(kClassName, title, {scaled(origin.x, scale), scaled(origin.y, scale)},
+                                {scaled(size.width, scale), scaled(size.height, scale)}, this);
     if (!window)
         return false;
     // The platform normally reports the handle while creating; make sure it is known.

@@ -14,7 +14,8 @@ std::optional<QString> initialLinkFrom(const QStringList &arguments)
         if (!url.isValid() || url.isRelative())
             continue;
         const QString name = url.scheme();
-        if (name.size() < 2 || !scheme.match(name).hasMatch() || name.compare(QLatin1String("file"), Qt::CaseInsensitive) == 0)
+        if (name.size() < 2 || !scheme.match(name).hasMatch() ||
+            name.compare(QLatin1String("file"), Qt::CaseInsensitive) == 0)
             continue;
         return argument;
     }
@@ -25,13 +26,14 @@ void registerAppLinksPlugin(void *registrar)
 {
     auto *r = static_cast<embedding::PluginRegistrar *>(registrar);
     const std::optional<QString> link = initialLinkFrom(r->arguments());
-    r->messenger().setMethodHandler(r->channelName(), [link](const QString &method, const QVariant &, embedding::MethodReply reply) {
-        // One instance receives no further links: the latest is the initial one.
-        if (method == QLatin1String("getInitialLink") || method == QLatin1String("getLatestLink"))
-            reply(embedding::MethodResult::success(link ? QVariant(*link) : QVariant()));
-        else
-            reply(embedding::MethodResult::notImplemented());
-    });
+    r->messenger().setMethodHandler(
+        r->channelName(), [link](const QString &method, const QVariant &, embedding::MethodReply reply) {
+            // One instance receives no further links: the latest is the initial one.
+            if (method == QLatin1String("getInitialLink") || method == QLatin1String("getLatestLink"))
+                reply(embedding::MethodResult::success(link ? QVariant(*link) : QVariant()));
+            else
+                reply(embedding::MethodResult::notImplemented());
+        });
 }
 
 } // namespace host

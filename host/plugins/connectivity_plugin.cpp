@@ -48,9 +48,10 @@ QList<InterfaceFacts> systemInterfaces()
     const auto interfaces = QNetworkInterface::allInterfaces();
     for (const QNetworkInterface &i : interfaces) {
         const auto flags = i.flags();
-        facts.push_back({i.type(), flags.testFlag(QNetworkInterface::IsUp), flags.testFlag(QNetworkInterface::IsRunning),
-                         flags.testFlag(QNetworkInterface::IsLoopBack) || i.type() == QNetworkInterface::Loopback,
-                         !i.addressEntries().isEmpty()});
+        facts.push_back(
+            {i.type(), flags.testFlag(QNetworkInterface::IsUp), flags.testFlag(QNetworkInterface::IsRunning),
+             flags.testFlag(QNetworkInterface::IsLoopBack) || i.type() == QNetworkInterface::Loopback,
+             !i.addressEntries().isEmpty()});
     }
     return facts;
 }
@@ -63,8 +64,8 @@ QStringList currentKinds()
         if (info && info->reachability() != QNetworkInformation::Reachability::Unknown) {
             if (info->reachability() == QNetworkInformation::Reachability::Disconnected)
                 return {QStringLiteral("none")};
-            if (info->supports(QNetworkInformation::Feature::TransportMedium)
-                && info->transportMedium() != QNetworkInformation::TransportMedium::Unknown)
+            if (info->supports(QNetworkInformation::Feature::TransportMedium) &&
+                info->transportMedium() != QNetworkInformation::TransportMedium::Unknown)
                 return {kindOf(info->transportMedium())};
         }
     }
@@ -91,12 +92,13 @@ QStringList connectionKindsFrom(const QList<InterfaceFacts> &interfaces)
 void registerConnectivityPlugin(void *registrar)
 {
     auto *r = static_cast<embedding::PluginRegistrar *>(registrar);
-    r->messenger().setMethodHandler(r->channelName(), [](const QString &method, const QVariant &, embedding::MethodReply reply) {
-        if (method == QLatin1String("check"))
-            reply(embedding::MethodResult::success(currentKinds()));
-        else
-            reply(embedding::MethodResult::notImplemented());
-    });
+    r->messenger().setMethodHandler(
+        r->channelName(), [](const QString &method, const QVariant &, embedding::MethodReply reply) {
+            if (method == QLatin1String("check"))
+                reply(embedding::MethodResult::success(currentKinds()));
+            else
+                reply(embedding::MethodResult::notImplemented());
+        });
 }
 
 } // namespace host

@@ -40,7 +40,7 @@ public:
     void forceRedraw() override { m_controller->forceRedraw(); }
     std::optional<std::intptr_t> handleTopLevelWindowMessage(NativeHandle, const WindowMessage &) override
     {
-        return std::nullopt;  // the toolkit delivers the view's own events
+        return std::nullopt; // the toolkit delivers the view's own events
     }
 
 private:
@@ -59,7 +59,8 @@ QString resolve(const QString &programFolder, const std::u16string &relative)
 
 ViewControllerFactory qtViewControllerFactory(const QString &programFolder)
 {
-    return [programFolder](int width, int height, const EngineProject &project) -> std::unique_ptr<ViewController> {
+    return [programFolder](int width, int height,
+                           const EngineProject &project) -> std::unique_ptr<ViewController> {
         embedding::Project loaded;
         loaded.modulePath = resolve(programFolder, project.modulePath);
         loaded.assetsPath = resolve(programFolder, project.assetsPath);

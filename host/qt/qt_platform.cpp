@@ -15,8 +15,8 @@
 #endif
 
 #include <cmath>
-#include <cstdlib>
 #include <cstdio>
+#include <cstdlib>
 #include <ctime>
 #include <fstream>
 #include <sstream>
@@ -102,7 +102,8 @@ bool HostWidget::event(QEvent *event)
         break;
     case QEvent::WinIdChange:
         if (QWindow *window = windowHandle())
-            connect(window, &QWindow::screenChanged, this, &HostWidget::applyMinimumSize, Qt::UniqueConnection);
+            connect(window, &QWindow::screenChanged, this, &HostWidget::applyMinimumSize,
+                    Qt::UniqueConnection);
         break;
     default:
         break;
@@ -154,7 +155,7 @@ std::u16string QtPlatform::decodeArgument(const std::string &bytes)
         if (ok && (cp < min || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)))
             ok = false;
         if (!ok) {
-            out.push_back(static_cast<char16_t>(0xDC00 + b));  // unpaired: marks the bad byte
+            out.push_back(static_cast<char16_t>(0xDC00 + b)); // unpaired: marks the bad byte
             ++i;
             continue;
         }
@@ -233,8 +234,8 @@ unsigned QtPlatform::dpiForWindow(NativeHandle window)
     return window ? dpiOfRatio(plainWidgetOf(window)->devicePixelRatioF()) : 0;
 }
 
-NativeHandle QtPlatform::createWindow(const std::u16string &, const std::u16string &title, Point origin, Size size,
-                                      Win32Window *owner)
+NativeHandle QtPlatform::createWindow(const std::u16string &, const std::u16string &title, Point origin,
+                                      Size size, Win32Window *owner)
 {
     auto *widget = new HostWidget(*this, owner);
     widget->setWindowTitle(QString::fromStdU16String(title));
@@ -274,7 +275,8 @@ bool QtPlatform::showWindow(NativeHandle window)
     if (m_firstShow) {
         m_firstShow = false;
         if (qEnvironmentVariable("PAGORA_STARTUP_TRACE") == QLatin1String("1")) {
-            std::fprintf(stderr, "pagora-first-frame-ms %lld\n", static_cast<long long>(millisecondsSinceProcessStart()));
+            std::fprintf(stderr, "pagora-first-frame-ms %lld\n",
+                         static_cast<long long>(millisecondsSinceProcessStart()));
             std::fflush(stderr);
         }
     }
@@ -299,8 +301,8 @@ void QtPlatform::moveWindow(NativeHandle window, Rect rect)
 {
     QWidget *widget = plainWidgetOf(window);
     const qreal ratio = ratioOf(widget->window());
-    widget->setGeometry(toLogical(rect.left, ratio), toLogical(rect.top, ratio), toLogical(rect.width(), ratio),
-                        toLogical(rect.height(), ratio));
+    widget->setGeometry(toLogical(rect.left, ratio), toLogical(rect.top, ratio),
+                        toLogical(rect.width(), ratio), toLogical(rect.height(), ratio));
     widget->update();
 }
 
@@ -319,7 +321,9 @@ std::optional<std::uint32_t> QtPlatform::appsUseLightTheme()
     // The desktop's colour scheme shows in the application palette: light when the window
     // background is lighter than its text.
     const QPalette palette = QGuiApplication::palette();
-    return palette.color(QPalette::Window).lightness() >= palette.color(QPalette::WindowText).lightness() ? 1u : 0u;
+    return palette.color(QPalette::Window).lightness() >= palette.color(QPalette::WindowText).lightness()
+               ? 1u
+               : 0u;
 }
 
 void QtPlatform::setDarkTitleBar(NativeHandle window, bool dark)
@@ -346,8 +350,8 @@ void QtPlatform::setDarkTitleBar(NativeHandle window, bool dark)
     if (variant == XCB_ATOM_NONE || utf8 == XCB_ATOM_NONE)
         return;
     const QByteArray value = dark ? QByteArrayLiteral("dark") : QByteArrayLiteral("light");
-    xcb_change_property(connection, XCB_PROP_MODE_REPLACE, static_cast<xcb_window_t>(widget->winId()), variant, utf8,
-                        8, static_cast<uint32_t>(value.size()), value.constData());
+    xcb_change_property(connection, XCB_PROP_MODE_REPLACE, static_cast<xcb_window_t>(widget->winId()),
+                        variant, utf8, 8, static_cast<uint32_t>(value.size()), value.constData());
     xcb_flush(connection);
 #endif
 }

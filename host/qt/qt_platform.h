@@ -40,7 +40,7 @@ public:
     // `arguments`: the program's command line as the system passed it (program first).
     explicit QtPlatform(std::vector<std::string> arguments);
 
-    bool attachParentConsole() override { return true; }  // the process keeps its streams
+    bool attachParentConsole() override { return true; } // the process keeps its streams
     bool isDebuggerPresent() override { return false; }
     bool allocConsole() override { return false; }
     bool reopenStdout() override { return true; }
@@ -58,8 +58,8 @@ public:
 
     unsigned dpiForMonitorNearest(Point point) override;
     unsigned dpiForWindow(NativeHandle window) override;
-    NativeHandle createWindow(const std::u16string &className, const std::u16string &title, Point origin, Size size,
-                              Win32Window *owner) override;
+    NativeHandle createWindow(const std::u16string &className, const std::u16string &title, Point origin,
+                              Size size, Win32Window *owner) override;
     void destroyWindow(NativeHandle window) override;
     bool showWindow(NativeHandle window) override;
     Rect clientRect(NativeHandle window) override;

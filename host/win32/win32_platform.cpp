@@ -5,7 +5,8 @@
 #ifndef NOMINMAX
 #define NOMINMAX
 #endif
-#include <windows.h>
+#include <windows.h> // first: the others need its types
+
 #include <dwmapi.h>
 #include <objbase.h>
 #include <shellapi.h>
@@ -18,7 +19,7 @@ namespace host {
 
 namespace {
 
-constexpr DWORD kDarkModeAttribute = 20;  // use the immersive dark title bar
+constexpr DWORD kDarkModeAttribute = 20; // use the immersive dark title bar
 constexpr UINT kDpiChanged = 0x02E0;
 constexpr UINT kColorizationChanged = 0x0320;
 constexpr int kIconResource = 101;
@@ -78,7 +79,8 @@ void enableNonClientDpiScaling(HWND window)
     if (!user32)
         return;
     using Enable = BOOL(WINAPI *)(HWND);
-    auto enable = reinterpret_cast<Enable>(reinterpret_cast<void *>(GetProcAddress(user32, "EnableNonClientDpiScaling")));
+    auto enable = reinterpret_cast<Enable>(
+        reinterpret_cast<void *>(GetProcAddress(user32, "EnableNonClientDpiScaling")));
     if (enable)
         enable(window);
     FreeLibrary(user32);
@@ -110,7 +112,7 @@ LRESULT CALLBACK windowProcedure(HWND window, UINT id, WPARAM wparam, LPARAM lpa
         return result;
     }
     if (message.kind == WindowMessage::Kind::Destroy)
-        SetWindowLongPtrW(window, GWLP_USERDATA, 0);  // no messages to the object after this one
+        SetWindowLongPtrW(window, GWLP_USERDATA, 0); // no messages to the object after this one
     return owner->handleMessage(window, message);
 }
 
@@ -120,7 +122,8 @@ unsigned dpiOfMonitor(HMONITOR monitor)
     static const auto query = [] {
         using Query = HRESULT(WINAPI *)(HMONITOR, int, UINT *, UINT *);
         HMODULE shcore = LoadLibraryA("Shcore.dll");
-        return shcore ? reinterpret_cast<Query>(reinterpret_cast<void *>(GetProcAddress(shcore, "GetDpiForMonitor")))
+        return shcore ? reinterpret_cast<Query>(
+                            reinterpret_cast<void *>(GetProcAddress(shcore, "GetDpiForMonitor")))
                       : Query(nullptr);
     }();
     UINT x = 0;
@@ -140,21 +143,32 @@ std::string win32ToUtf8(const wchar_t *text)
 {
     if (!text)
         return {};
-    const int size = WideCharToMultiByte(CP_UTF8, WC_ERR_INVALID_CHARS, text, -1, nullptr, 0, nullptr, nullptr);
+    const int size =
+        WideCharToMultiByte(CP_UTF8, WC_ERR_INVALID_CHARS, text, -1, nullptr, 0, nullptr, nullptr);
     const int length = size - 1;
     if (size == 0 || length == 0)
         return {};
     std::string out(static_cast<std::size_t>(length), '\0');
-    const int converted = WideCharToMultiByte(CP_UTF8, WC_ERR_INVALID_CHARS, text, static_cast<int>(wcslen(text)),
-                                              out.data(), length, nullptr, nullptr);
+    const int converted =
+        WideCharToMultiByte(CP_UTF8, WC_ERR_INVALID_CHARS, text, static_cast<int>(wcslen(text)), out.data(),
+                            length, nullptr, nullptr);
     if (converted == 0)
         return {};
     return out;
 }
 
-bool Win32Platform::attachParentConsole() { return AttachConsole(ATTACH_PARENT_PROCESS) != 0; }
-bool Win32Platform::isDebuggerPresent() { return IsDebuggerPresent() != 0; }
-bool Win32Platform::allocConsole() { return AllocConsole() != 0; }
+bool Win32Platform::attachParentConsole()
+{
+    return AttachConsole(ATTACH_PARENT_PROCESS) != 0;
+}
+bool Win32Platform::isDebuggerPresent()
+{
+    return IsDebuggerPresent() != 0;
+}
+bool Win32Platform::allocConsole()
+{
+    return AllocConsole() != 0;
+}
 
 bool Win32Platform::reopenStdout()
 {
@@ -185,8 +199,14 @@ void Win32Platform::resyncEngineOutput()
     std::fflush(stderr);
 }
 
-void Win32Platform::comInitialize() { CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED); }
-void Win32Platform::comUninitialize() { CoUninitialize(); }
+void Win32Platform::comInitialize()
+{
+    CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
+}
+void Win32Platform::comUninitialize()
+{
+    CoUninitialize();
+}
 
 std::optional<std::vector<std::u16string>> Win32Platform::splitCommandLine()
 {
@@ -240,15 +260,21 @@ unsigned Win32Platform::dpiForWindow(NativeHandle window)
     return query ? query(hwnd(window)) : 0;
 }
 
-NativeHandle Win32Platform::createWindow(const std::u16string &className, const std::u16string &title, Point origin,
-                                         Size size, Win32Window *owner)
+NativeHandle Win32Platform::createWindow(const std::u16string &className, const std::u16string &title,
+                                         Point origin, Size size, Win32Window *owner)
 {
-    return CreateWindowExW(0, wide(className), wide(title), WS_OVERLAPPEDWINDOW, origin.x, origin.y, size.width,
-                           size.height, nullptr, nullptr, GetModuleHandleW(nullptr), owner);
+    return CreateWindowExW(0, wide(className), wide(title), WS_OVERLAPPEDWINDOW, origin.x, origin.y,
+                           size.width, size.height, nullptr, nullptr, GetModuleHandleW(nullptr), owner);
 }
 
-void Win32Platform::destroyWindow(NativeHandle window) { DestroyWindow(hwnd(window)); }
-bool Win32Platform::showWindow(NativeHandle window) { return ShowWindow(hwnd(window), SW_SHOWNORMAL) != 0; }
+void Win32Platform::destroyWindow(NativeHandle window)
+{
+    DestroyWindow(hwnd(window));
+}
+bool Win32Platform::showWindow(NativeHandle window)
+{
+    return ShowWindow(hwnd(window), SW_SHOWNORMAL) != 0;
+}
 
 Rect Win32Platform::clientRect(NativeHandle window)
 {
@@ -257,7 +283,10 @@ Rect Win32Platform::clientRect(NativeHandle window)
     return {r.left, r.top, r.right, r.bottom};
 }
 
-void Win32Platform::setParent(NativeHandle child, NativeHandle parent) { SetParent(hwnd(child), hwnd(parent)); }
+void Win32Platform::setParent(NativeHandle child, NativeHandle parent)
+{
+    SetParent(hwnd(child), hwnd(parent));
+}
 
 void Win32Platform::moveWindow(NativeHandle window, Rect rect)
 {
@@ -266,10 +295,14 @@ void Win32Platform::moveWindow(NativeHandle window, Rect rect)
 
 void Win32Platform::setWindowPos(NativeHandle window, Rect rect)
 {
-    SetWindowPos(hwnd(window), nullptr, rect.left, rect.top, rect.width(), rect.height(), SWP_NOZORDER | SWP_NOACTIVATE);
+    SetWindowPos(hwnd(window), nullptr, rect.left, rect.top, rect.width(), rect.height(),
+                 SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
-void Win32Platform::setFocus(NativeHandle window) { SetFocus(hwnd(window)); }
+void Win32Platform::setFocus(NativeHandle window)
+{
+    SetFocus(hwnd(window));
+}
 
 std::intptr_t Win32Platform::defaultWindowProc(NativeHandle window, const WindowMessage &message)
 {
@@ -280,8 +313,9 @@ std::optional<std::uint32_t> Win32Platform::appsUseLightTheme()
 {
     DWORD value = 0;
     DWORD size = sizeof value;
-    const LSTATUS status = RegGetValueW(HKEY_CURRENT_USER, L"Software\\Microsoft\\Windows\\CurrentVersion\\Themes\\Personalize",
-                                        L"AppsUseLightTheme", RRF_RT_REG_DWORD, nullptr, &value, &size);
+    const LSTATUS status =
+        RegGetValueW(HKEY_CURRENT_USER, L"Software\\Microsoft\\Windows\\CurrentVersion\\Themes\\Personalize",
+                     L"AppsUseLightTheme", RRF_RT_REG_DWORD, nullptr, &value, &size);
     if (status != ERROR_SUCCESS)
         return std::nullopt;
     return static_cast<std::uint32_t>(value);
@@ -303,6 +337,9 @@ int Win32Platform::runMessageLoop()
     return static_cast<int>(message.wParam);
 }
 
-void Win32Platform::postQuitMessage(int code) { PostQuitMessage(code); }
+void Win32Platform::postQuitMessage(int code)
+{
+    PostQuitMessage(code);
+}
 
 } // namespace host

@@ -26,8 +26,8 @@ public:
 
     unsigned dpiForMonitorNearest(Point point) override;
     unsigned dpiForWindow(NativeHandle window) override;
-    NativeHandle createWindow(const std::u16string &className, const std::u16string &title, Point origin, Size size,
-                              Win32Window *owner) override;
+    NativeHandle createWindow(const std::u16string &className, const std::u16string &title, Point origin,
+                              Size size, Win32Window *owner) override;
     void destroyWindow(NativeHandle window) override;
     bool showWindow(NativeHandle window) override;
     Rect clientRect(NativeHandle window) override;

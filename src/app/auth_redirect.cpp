@@ -49,8 +49,8 @@ std::optional<QString> adminRedirect(const QString &path, AdminWorkspaceMode mod
 
 } // namespace
 
-std::optional<QString> getAuthRedirect(const AuthState &state, const QString &location, bool onboardingCompleted,
-                                       AdminWorkspaceMode mode)
+std::optional<QString> getAuthRedirect(const AuthState &state, const QString &location,
+                                       bool onboardingCompleted, AdminWorkspaceMode mode)
 {
     const QString path = withoutQuery(location);
     const bool guarded = isProtected(path) || path == kChangePassword;
@@ -67,10 +67,14 @@ std::optional<QString> getAuthRedirect(const AuthState &state, const QString &lo
         if (!state.profile)
             return kLogin;
         switch (state.profile->role) {
-        case UserRole::admin: return adminRedirect(path, mode);
-        case UserRole::student: return memberRedirect(path, kStudent);
-        case UserRole::faculty: return memberRedirect(path, kFaculty);
-        case UserRole::unknown: return kLogin;
+        case UserRole::admin:
+            return adminRedirect(path, mode);
+        case UserRole::student:
+            return memberRedirect(path, kStudent);
+        case UserRole::faculty:
+            return memberRedirect(path, kFaculty);
+        case UserRole::unknown:
+            return kLogin;
         }
         return kLogin;
 

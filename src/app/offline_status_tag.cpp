@@ -45,10 +45,12 @@ bool x11CompositorRunning()
     if (!lib)
         return false;
     using InternAtom = xcb_intern_atom_cookie_t (*)(xcb_connection_t *, uint8_t, uint16_t, const char *);
-    using InternAtomReply = xcb_intern_atom_reply_t *(*)(xcb_connection_t *, xcb_intern_atom_cookie_t, xcb_generic_error_t **);
+    using InternAtomReply =
+        xcb_intern_atom_reply_t *(*)(xcb_connection_t *, xcb_intern_atom_cookie_t, xcb_generic_error_t **);
     using GetOwner = xcb_get_selection_owner_cookie_t (*)(xcb_connection_t *, xcb_atom_t);
-    using GetOwnerReply = xcb_get_selection_owner_reply_t *(*)(xcb_connection_t *, xcb_get_selection_owner_cookie_t,
-                                                                xcb_generic_error_t **);
+    using GetOwnerReply =
+        xcb_get_selection_owner_reply_t *(*)(xcb_connection_t *, xcb_get_selection_owner_cookie_t,
+                                             xcb_generic_error_t **);
     const auto internAtom = reinterpret_cast<InternAtom>(dlsym(lib, "xcb_intern_atom"));
     const auto internAtomReply = reinterpret_cast<InternAtomReply>(dlsym(lib, "xcb_intern_atom_reply"));
     const auto getOwner = reinterpret_cast<GetOwner>(dlsym(lib, "xcb_get_selection_owner"));
@@ -57,8 +59,8 @@ bool x11CompositorRunning()
     if (internAtom && internAtomReply && getOwner && getOwnerReply) {
         const QByteArray atomName = "_NET_WM_CM_S" + QByteArray::number(x11ScreenNumber());
         // Only if it exists: no manager has ever claimed it otherwise.
-        xcb_intern_atom_reply_t *atom =
-            internAtomReply(conn, internAtom(conn, 1, uint16_t(atomName.size()), atomName.constData()), nullptr);
+        xcb_intern_atom_reply_t *atom = internAtomReply(
+            conn, internAtom(conn, 1, uint16_t(atomName.size()), atomName.constData()), nullptr);
         if (atom && atom->atom != XCB_ATOM_NONE) {
             xcb_get_selection_owner_reply_t *owner = getOwnerReply(conn, getOwner(conn, atom->atom), nullptr);
             running = owner && owner->owner != XCB_WINDOW_NONE;
@@ -199,5 +201,6 @@ void OfflineStatusTag::paintEvent(QPaintEvent *)
     x += 22;
     p.setFont(AppTheme::inter(12.5, QFont::Bold));
     p.setPen(kText);
-    p.drawText(QRectF(x, pill.top(), pill.right() - x, pill.height()), Qt::AlignLeft | Qt::AlignVCenter, kLabel);
+    p.drawText(QRectF(x, pill.top(), pill.right() - x, pill.height()), Qt::AlignLeft | Qt::AlignVCenter,
+               kLabel);
 }

@@ -1,12 +1,12 @@
 #include "app/router_provider.h"
 
-#include "features/auth/providers/app_auth.h"
 #include "app/auth_redirect.h"
-#include "features/admin/providers/workspace_mode_provider.h"
 #include "core/maintenance/maintenance_providers.h"
 #include "core/services/vesko_notification.h"
+#include "features/admin/providers/workspace_mode_provider.h"
 #include "features/admin/screens/admin_shell.h"
 #include "features/admin/screens/placeholder_page.h"
+#include "features/auth/providers/app_auth.h"
 #include "features/auth/screens/change_password_screen.h"
 #include "features/auth/screens/login_screen.h"
 #include "features/auth/screens/splash_screen.h"
@@ -23,8 +23,9 @@ using pagora::router::ShellRoute;
 using pagora::state::Container;
 using pagora::state::Subscription;
 
-const pagora::state::Provider<std::shared_ptr<AppRouter>> routerProvider(
-    [](const pagora::state::Ref &ref) { return std::make_shared<AppRouter>(ref); });
+const pagora::state::Provider<std::shared_ptr<AppRouter>> routerProvider([](const pagora::state::Ref &ref) {
+    return std::make_shared<AppRouter>(ref);
+});
 
 namespace {
 
@@ -121,9 +122,11 @@ std::vector<RouteEntry> AppRouter::routes(Container &c, std::function<Router *()
 {
     std::vector<RouteEntry> table;
     table.emplace_back(Route{QStringLiteral("/splash"), [&c](const RouteState &) { return splash(c); }});
-    table.emplace_back(Route{QStringLiteral("/onboarding"), [&c, router](const RouteState &) { return onboarding(c, router); }});
+    table.emplace_back(Route{QStringLiteral("/onboarding"),
+                             [&c, router](const RouteState &) { return onboarding(c, router); }});
     table.emplace_back(Route{QStringLiteral("/login"), [&c](const RouteState &) { return login(c); }});
-    table.emplace_back(Route{QStringLiteral("/change-password"), [&c](const RouteState &) { return changePassword(c); }});
+    table.emplace_back(
+        Route{QStringLiteral("/change-password"), [&c](const RouteState &) { return changePassword(c); }});
 
     ShellRoute staff;
     staff.builder = [&c, router](const RouteState &s, QWidget *child) { return shell(c, router, s, child); };
@@ -152,7 +155,8 @@ std::vector<RouteEntry> AppRouter::routes(Container &c, std::function<Router *()
     return table;
 }
 
-AppRouter::AppRouter(const pagora::state::Ref &ref) : m_listenable(std::make_unique<AuthRefreshListenable>(ref))
+AppRouter::AppRouter(const pagora::state::Ref &ref)
+    : m_listenable(std::make_unique<AuthRefreshListenable>(ref))
 {
 }
 

@@ -1,11 +1,11 @@
 #include "app/vesko_app.h"
 
-#include "core/config/app_assets.h"
-#include "core/theme/app_theme.h"
 #include "app/router_provider.h"
 #include "app/vesko_notification_host.h"
+#include "core/config/app_assets.h"
 #include "core/services/connectivity_service.h"
 #include "core/startup/startup_diagnostics.h"
+#include "core/theme/app_theme.h"
 
 #include <QApplication>
 #include <QEvent>
@@ -32,7 +32,8 @@ VeskoApp::VeskoApp(pagora::state::Container &container, QWidget *parent) : QWidg
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(m_host);
     // The offline pill follows the connectivity answer from the first frame on.
-    m_offline = container.watch(isOfflineProvider, [host = m_host](bool offline) { host->setOffline(offline); });
+    m_offline =
+        container.watch(isOfflineProvider, [host = m_host](bool offline) { host->setOffline(offline); });
 }
 
 VeskoApp::~VeskoApp() = default;
@@ -43,7 +44,9 @@ bool VeskoApp::event(QEvent *e)
     if (e->type() == QEvent::Paint && !m_firstFrameLogged) {
         m_firstFrameLogged = true;
         // After the frame has been drawn.
-        QTimer::singleShot(0, this, [] { StartupDiagnostics::log(QStringLiteral("Step 10: First UI frame rendered successfully!")); });
+        QTimer::singleShot(0, this, [] {
+            StartupDiagnostics::log(QStringLiteral("Step 10: First UI frame rendered successfully!"));
+        });
     }
     return handled;
 }

@@ -1,7 +1,7 @@
 #include "app/vesko_notification_host.h"
 
-#include "core/theme/app_theme.h"
 #include "app/offline_status_tag.h"
+#include "core/theme/app_theme.h"
 
 #include <QApplication>
 #include <QEasingCurve>
@@ -27,10 +27,14 @@ struct NoticeStyle {
 NoticeStyle styleFor(VeskoNotificationType type)
 {
     switch (type) {
-    case VeskoNotificationType::success: return {QColor(0x10B981), QStringLiteral("check_circle"), 0.25, 0.12};
-    case VeskoNotificationType::error: return {QColor(0xEF4444), QStringLiteral("error"), 0.28, 0.15};
-    case VeskoNotificationType::warning: return {QColor(0xF59E0B), QStringLiteral("warning"), 0.28, 0.12};
-    case VeskoNotificationType::info: return {QColor(0x3B82F6), QStringLiteral("info"), 0.25, 0.12};
+    case VeskoNotificationType::success:
+        return {QColor(0x10B981), QStringLiteral("check_circle"), 0.25, 0.12};
+    case VeskoNotificationType::error:
+        return {QColor(0xEF4444), QStringLiteral("error"), 0.28, 0.15};
+    case VeskoNotificationType::warning:
+        return {QColor(0xF59E0B), QStringLiteral("warning"), 0.28, 0.12};
+    case VeskoNotificationType::info:
+        return {QColor(0x3B82F6), QStringLiteral("info"), 0.25, 0.12};
     }
     return {QColor(0x3B82F6), QStringLiteral("info"), 0.25, 0.12};
 }
@@ -51,7 +55,8 @@ constexpr int kCloseSize = 24;
 // ---------------------------------------------------------------------------
 
 FloatingNotificationCard::FloatingNotificationCard(const VeskoNotificationItem &item, QWidget *parent)
-    : QWidget(parent), m_item(item), m_anim(new QVariantAnimation(this)), m_opaque(!NoticeWindows::translucent())
+    : QWidget(parent), m_item(item), m_anim(new QVariantAnimation(this)),
+      m_opaque(!NoticeWindows::translucent())
 {
     setAttribute(Qt::WA_TranslucentBackground);
     setAttribute(Qt::WA_ShowWithoutActivating);
@@ -85,7 +90,8 @@ QTransform FloatingNotificationCard::cardTransform() const
 {
     const qreal t = m_progress;
     const qreal scale = 0.92 + 0.08 * QEasingCurve(QEasingCurve::OutCubic).valueForProgress(t);
-    const qreal slide = -0.35 * kCardHeight * (1.0 - QEasingCurve(QEasingCurve::OutCubic).valueForProgress(t));
+    const qreal slide =
+        -0.35 * kCardHeight * (1.0 - QEasingCurve(QEasingCurve::OutCubic).valueForProgress(t));
     const QPointF centre = QRectF(kShadowMargin, kShadowMargin, m_cardWidth, kCardHeight).center();
     QTransform m;
     m.translate(centre.x(), centre.y() + slide);
@@ -162,7 +168,9 @@ void FloatingNotificationCard::paintEvent(QPaintEvent *)
     p.setWorldTransform(cardTransform(), true);
 
     if (!m_opaque) {
-        paintShadow(p, card, 16, ShadowSpec{AppColors::withOpacity(style.accent, style.glowOpacity), QPointF(0, 6), 18, 0});
+        paintShadow(
+            p, card, 16,
+            ShadowSpec{AppColors::withOpacity(style.accent, style.glowOpacity), QPointF(0, 6), 18, 0});
         paintShadow(p, card, 16, ShadowSpec{AppColors::withOpacity(Qt::black, 0.06), QPointF(0, 2), 8, 0});
     }
     p.setPen(QPen(AppColors::withOpacity(style.accent, style.borderOpacity), 1.2));
@@ -183,7 +191,8 @@ void FloatingNotificationCard::paintEvent(QPaintEvent *)
     qreal y = card.center().y() - lineH * lines.size() / 2.0;
     const qreal x = badge.right() + 12;
     for (const QString &line : lines) {
-        p.drawText(QRectF(x, y, card.right() - x - kCloseSize - 8, lineH), Qt::AlignLeft | Qt::AlignVCenter, line);
+        p.drawText(QRectF(x, y, card.right() - x - kCloseSize - 8, lineH), Qt::AlignLeft | Qt::AlignVCenter,
+                   line);
         y += lineH;
     }
     MaterialIcons::paint(p, QRectF(closeButtonRect()).adjusted(4, 4, -4, -4), QStringLiteral("close"),
@@ -211,8 +220,8 @@ VeskoNotificationHost::VeskoNotificationHost(QWidget *child, QWidget *parent)
     setChild(child);
     m_dismissTimer->setSingleShot(true);
     connect(m_dismissTimer, &QTimer::timeout, this, &VeskoNotificationHost::dismissCurrent);
-    m_subscription = connect(&VeskoNotificationService::instance(), &VeskoNotificationService::itemEmitted, this,
-                             &VeskoNotificationHost::onItem);
+    m_subscription = connect(&VeskoNotificationService::instance(), &VeskoNotificationService::itemEmitted,
+                             this, &VeskoNotificationHost::onItem);
     // Dialogs and sheets opened later must not cover the card.
     qApp->installEventFilter(this);
 }
@@ -302,7 +311,8 @@ void VeskoNotificationHost::placeCard()
     const int width = qMin(kMaxCardWidth, qMax(120, win->width() - 2 * kSideMargin));
     m_card->setCardWidth(width);
     const QPoint topLeft = win->mapToGlobal(QPoint((win->width() - width) / 2, kTopInset + kCardOffset));
-    m_card->move(topLeft - QPoint(FloatingNotificationCard::kShadowMargin, FloatingNotificationCard::kShadowMargin));
+    m_card->move(topLeft -
+                 QPoint(FloatingNotificationCard::kShadowMargin, FloatingNotificationCard::kShadowMargin));
 }
 
 void VeskoNotificationHost::resizeEvent(QResizeEvent *e)

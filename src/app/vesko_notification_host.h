@@ -11,7 +11,6 @@ class QTimer;
 class QVariantAnimation;
 class FloatingNotificationCard;
 
-
 // Wraps a page and shows the current in-app notice above it, and above the
 // program's dialogs and sheets: the card is its own frameless window kept over
 // the host's window. One notice at a time; a newer one replaces it.

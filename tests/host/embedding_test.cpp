@@ -10,9 +10,9 @@
 
 #include <gtest/gtest.h>
 
+using embedding::Messenger;
 using embedding::MethodReply;
 using embedding::MethodResult;
-using embedding::Messenger;
 
 namespace {
 
@@ -26,8 +26,7 @@ QApplication &app()
 }
 
 // Runs the event loop until `done` holds (or a generous safety limit passes).
-template <typename F>
-bool spinUntil(F done)
+template <typename F> bool spinUntil(F done)
 {
     QEventLoop loop;
     QTimer poll;
@@ -48,7 +47,8 @@ TEST(Messenger, RoutesCallsToTheChannelsHandler)
     std::vector<std::string> seen;
     auto handler = [&seen](const char *tag) {
         return [&seen, tag](const QString &method, const QVariant &arguments, MethodReply reply) {
-            seen.push_back(std::string(tag) + ":" + method.toStdString() + ":" + arguments.toString().toStdString());
+            seen.push_back(std::string(tag) + ":" + method.toStdString() + ":" +
+                           arguments.toString().toStdString());
             reply(MethodResult::success(QString::fromUtf8(tag)));
         };
     };
@@ -64,10 +64,10 @@ TEST(Messenger, RoutesCallsToTheChannelsHandler)
 
     messenger.setMethodHandler(QStringLiteral("a"), handler("first"));
     EXPECT_EQ(invoke("a").value, QVariant(QStringLiteral("first")));
-    messenger.setMethodHandler(QStringLiteral("a"), handler("second"));  // replaces
+    messenger.setMethodHandler(QStringLiteral("a"), handler("second")); // replaces
     EXPECT_EQ(invoke("a").value, QVariant(QStringLiteral("second")));
     EXPECT_EQ(invoke("b").kind, MethodResult::Kind::NotImplemented);
-    messenger.setMethodHandler(QStringLiteral("a"), {});  // removes
+    messenger.setMethodHandler(QStringLiteral("a"), {}); // removes
     EXPECT_FALSE(messenger.hasHandler(QStringLiteral("a")));
     EXPECT_EQ(invoke("a").kind, MethodResult::Kind::NotImplemented);
     EXPECT_EQ(seen, (std::vector<std::string>{"first:m:x", "second:m:x"}));
@@ -95,7 +95,7 @@ TEST(View, HiddenViewDrawsOneFrameOffScreenPerRequest)
     QSignalSpy frames(&view, &embedding::View::frameDrawn);
     auto *root = new Painted;
     view.setRootWidget(root);
-    view.requestFrame();  // joins the pending one
+    view.requestFrame(); // joins the pending one
     ASSERT_TRUE(spinUntil([&] { return frames.count() >= 1; }));
     QCoreApplication::processEvents();
     EXPECT_EQ(frames.count(), 1);
@@ -141,9 +141,9 @@ TEST(Engine, NextFrameCallbackRunsOnceAndRegistrarsAreKeptPerName)
     app();
     embedding::View view;
     view.resize(100, 100);
-    embedding::Engine engine({QStringLiteral("/nonexistent/app.so"), QStringLiteral("/nonexistent/assets"),
-                              {QStringLiteral("a")}},
-                             &view);
+    embedding::Engine engine(
+        {QStringLiteral("/nonexistent/app.so"), QStringLiteral("/nonexistent/assets"), {QStringLiteral("a")}},
+        &view);
     QString error;
     EXPECT_FALSE(engine.load(&error));
     EXPECT_FALSE(error.isEmpty());
@@ -177,13 +177,13 @@ TEST(Engine, ModuleHostOutlivesTheEngine)
     QPointer<QWidget> late;
     {
         embedding::View view;
-        embedding::Engine engine({QStringLiteral("/nonexistent/app.so"), QStringLiteral("/assets"), {}}, &view);
+        embedding::Engine engine({QStringLiteral("/nonexistent/app.so"), QStringLiteral("/assets"), {}},
+                                 &view);
         host = engine.moduleHost();
         embedding::PluginRegistrar *registrar = engine.pluginRegistrar(QStringLiteral("connectivity"));
-        registrar->messenger().setMethodHandler(registrar->channelName(),
-                                                [](const QString &, const QVariant &, MethodReply reply) {
-                                                    reply(MethodResult::success(true));
-                                                });
+        registrar->messenger().setMethodHandler(
+            registrar->channelName(),
+            [](const QString &, const QVariant &, MethodReply reply) { reply(MethodResult::success(true)); });
         std::optional<MethodResult> before;
         host->messenger().invokeMethod(QStringLiteral("pagora/connectivity"), QStringLiteral("check"), {},
                                        [&before](MethodResult r) { before = r; });

@@ -38,13 +38,16 @@ public:
     bool reopenOutOk = true;
     bool reopenErrOk = true;
     std::optional<std::vector<std::u16string>> commandLine = std::vector<std::u16string>{u"Pagora.exe"};
-    std::function<void(FakePlatform &)> loopBody;  // what happens while the loop runs
+    std::function<void(FakePlatform &)> loopBody; // what happens while the loop runs
     std::optional<int> postedQuit;
     std::deque<Window> windows;
 
     NativeHandle handleOf(std::size_t index) { return &windows.at(index); }
     Window &windowOf(NativeHandle handle) { return *static_cast<Window *>(handle); }
-    bool logged(const std::string &entry) const { return std::find(log.begin(), log.end(), entry) != log.end(); }
+    bool logged(const std::string &entry) const
+    {
+        return std::find(log.begin(), log.end(), entry) != log.end();
+    }
     std::size_t count(const std::string &entry) const { return std::count(log.begin(), log.end(), entry); }
     std::ptrdiff_t indexOf(const std::string &entry) const
     {
@@ -61,11 +64,31 @@ public:
         return w.owner ? w.owner->handleMessage(handle, message) : 0;
     }
 
-    bool attachParentConsole() override { log.push_back("attachParentConsole"); return parentConsole; }
-    bool isDebuggerPresent() override { log.push_back("isDebuggerPresent"); return debugger; }
-    bool allocConsole() override { log.push_back("allocConsole"); return allocOk; }
-    bool reopenStdout() override { log.push_back("reopenStdout"); return reopenOutOk; }
-    bool reopenStderr() override { log.push_back("reopenStderr"); return reopenErrOk; }
+    bool attachParentConsole() override
+    {
+        log.push_back("attachParentConsole");
+        return parentConsole;
+    }
+    bool isDebuggerPresent() override
+    {
+        log.push_back("isDebuggerPresent");
+        return debugger;
+    }
+    bool allocConsole() override
+    {
+        log.push_back("allocConsole");
+        return allocOk;
+    }
+    bool reopenStdout() override
+    {
+        log.push_back("reopenStdout");
+        return reopenOutOk;
+    }
+    bool reopenStderr() override
+    {
+        log.push_back("reopenStderr");
+        return reopenErrOk;
+    }
     void duplicateStdoutOnto(int fd) override { log.push_back("dup:" + std::to_string(fd)); }
     void syncStdStreams() override { log.push_back("syncStdStreams"); }
     void resyncEngineOutput() override { log.push_back("resyncEngineOutput"); }
@@ -91,8 +114,8 @@ public:
 
     unsigned dpiForMonitorNearest(Point) override { return monitorDpi; }
     unsigned dpiForWindow(NativeHandle) override { return windowDpi; }
-    NativeHandle createWindow(const std::u16string &className, const std::u16string &title, Point origin, Size size,
-                              Win32Window *owner) override
+    NativeHandle createWindow(const std::u16string &className, const std::u16string &title, Point origin,
+                              Size size, Win32Window *owner) override
     {
         log.push_back("createWindow");
         if (className != Win32Window::kClassName || failCreate)
@@ -129,15 +152,23 @@ public:
     Rect clientRect(NativeHandle handle) override
     {
         const Window &w = windowOf(handle);
-        return {0, 0, w.size.width - 16, w.size.height - 39};  // minus a frame and a title bar
+        return {0, 0, w.size.width - 16, w.size.height - 39}; // minus a frame and a title bar
     }
     void setParent(NativeHandle child, NativeHandle parent) override
     {
         log.push_back("setParent");
         childParent[child] = parent;
     }
-    void moveWindow(NativeHandle, Rect rect) override { log.push_back("moveWindow"); lastMove = rect; }
-    void setWindowPos(NativeHandle, Rect rect) override { log.push_back("setWindowPos"); lastPos = rect; }
+    void moveWindow(NativeHandle, Rect rect) override
+    {
+        log.push_back("moveWindow");
+        lastMove = rect;
+    }
+    void setWindowPos(NativeHandle, Rect rect) override
+    {
+        log.push_back("setWindowPos");
+        lastPos = rect;
+    }
     void setFocus(NativeHandle) override { log.push_back("setFocus"); }
     std::intptr_t defaultWindowProc(NativeHandle, const WindowMessage &) override
     {
@@ -146,7 +177,10 @@ public:
     }
 
     std::optional<std::uint32_t> appsUseLightTheme() override { return lightTheme; }
-    void setDarkTitleBar(NativeHandle, bool dark) override { log.push_back(dark ? "titleBar:dark" : "titleBar:light"); }
+    void setDarkTitleBar(NativeHandle, bool dark) override
+    {
+        log.push_back(dark ? "titleBar:dark" : "titleBar:light");
+    }
 
     int runMessageLoop() override
     {
@@ -182,7 +216,7 @@ struct FakeEngineState {
     int releases = 0;
     bool hasEngine = true;
     bool hasView = true;
-    std::vector<WindowMessage::Kind> handledKinds;  // messages the engine takes
+    std::vector<WindowMessage::Kind> handledKinds; // messages the engine takes
     int created = 0;
     Size createdSize;
     EngineProject project;
@@ -216,7 +250,8 @@ public:
     Engine *engine() override { return m_state.hasEngine ? &m_engine : nullptr; }
     NativeHandle viewHandle() override { return m_state.hasView ? &m_state.viewToken : nullptr; }
     void forceRedraw() override { m_state.log.push_back("forceRedraw"); }
-    std::optional<std::intptr_t> handleTopLevelWindowMessage(NativeHandle, const WindowMessage &message) override
+    std::optional<std::intptr_t> handleTopLevelWindowMessage(NativeHandle,
+                                                             const WindowMessage &message) override
     {
         const auto &kinds = m_state.handledKinds;
         if (std::find(kinds.begin(), kinds.end(), message.kind) != kinds.end()) {

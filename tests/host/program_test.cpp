@@ -50,15 +50,17 @@ Result runProgram(const char *module, const char *mode, const QStringList &argum
 
 TEST(Program, RunsTheModuleAndExitsWithZeroWhenTheWindowCloses)
 {
-    const Result r = runProgram(PAGORA_TEST_MODULE_OK, "close", {QStringLiteral("a"), QStringLiteral("b c"),
-                                                                QStringLiteral("-style"), QStringLiteral("Fusion")},
-                                true);
+    const Result r = runProgram(
+        PAGORA_TEST_MODULE_OK, "close",
+        {QStringLiteral("a"), QStringLiteral("b c"), QStringLiteral("-style"), QStringLiteral("Fusion")},
+        true);
     ASSERT_TRUE(r.finished);
     EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
     EXPECT_TRUE(r.out.contains(QStringLiteral("name=Pagora\n")));
     EXPECT_TRUE(r.out.contains(QStringLiteral("version=1.5.2+8\n")));
     // The whole command line reaches the module, the toolkit's own options too.
-    EXPECT_TRUE(r.out.contains(QStringLiteral("arg=a\narg=b c\narg=-style\narg=Fusion\n"))) << r.out.toStdString();
+    EXPECT_TRUE(r.out.contains(QStringLiteral("arg=a\narg=b c\narg=-style\narg=Fusion\n")))
+        << r.out.toStdString();
     EXPECT_TRUE(r.err.contains(QRegularExpression(QStringLiteral("^pagora-first-frame-ms \\d+$"),
                                                   QRegularExpression::MultilineOption)))
         << r.err.toStdString();
@@ -83,7 +85,7 @@ TEST(Program, FailuresExitWithOne)
         ASSERT_TRUE(r.finished);
         EXPECT_EQ(r.exitCode, 1);
         EXPECT_TRUE(r.err.contains(QString::fromUtf8(c.message))) << r.err.toStdString();
-        EXPECT_FALSE(r.err.contains(QStringLiteral("pagora-first-frame-ms")));  // never shown
+        EXPECT_FALSE(r.err.contains(QStringLiteral("pagora-first-frame-ms"))); // never shown
     }
 }
 

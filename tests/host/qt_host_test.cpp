@@ -89,9 +89,9 @@ TEST(Utf8, EncodingRejectsUnpairedSurrogates)
         {u"\u00e9", "\xC3\xA9"},
         {u"\U0001F600", "\xF0\x9F\x98\x80"},
         {u"", ""},
-        {std::u16string(u"a") + char16_t(0xD83D) + u"b", ""},  // high without low
-        {std::u16string(u"a") + char16_t(0xDE00), ""},         // low alone
-        {std::u16string(1, char16_t(0xD83D)), ""},             // high at the end
+        {std::u16string(u"a") + char16_t(0xD83D) + u"b", ""}, // high without low
+        {std::u16string(u"a") + char16_t(0xDE00), ""},        // low alone
+        {std::u16string(1, char16_t(0xD83D)), ""},            // high at the end
     };
     for (const Case &c : cases)
         EXPECT_EQ(QtPlatform::encodeUtf8(c.text.c_str()), c.expected);
@@ -110,10 +110,10 @@ TEST(Utf8, ArgumentsThatAreNotUtf8BecomeEmptyAtTheirPosition)
         {"\xC3\xA9t\xC3\xA9", "\xC3\xA9t\xC3\xA9"},
         {"\xF0\x9F\x98\x80", "\xF0\x9F\x98\x80"},
         {"bad\xFF", ""},
-        {"\xC0\xAF", ""},          // overlong
-        {"\xED\xA0\x80", ""},      // encoded surrogate
-        {"\xE2\x82", ""},          // cut short
-        {"\xF4\x90\x80\x80", ""},  // beyond U+10FFFF
+        {"\xC0\xAF", ""},         // overlong
+        {"\xED\xA0\x80", ""},     // encoded surrogate
+        {"\xE2\x82", ""},         // cut short
+        {"\xF4\x90\x80\x80", ""}, // beyond U+10FFFF
     };
     std::vector<std::string> argv{"Pagora"};
     std::vector<std::string> expected;
@@ -135,13 +135,15 @@ TEST(AppLinks, InitialLinkIsTheFirstAbsoluteUriWithALongSchemeOtherThanFile)
         {{}, std::nullopt},
         {{QStringLiteral("--verbose"), QStringLiteral("pagora://login-callback#access_token=x")},
          QStringLiteral("pagora://login-callback#access_token=x")},
-        {{QStringLiteral("file:///tmp/a"), QStringLiteral("https://example.test/a")}, QStringLiteral("https://example.test/a")},
-        {{QStringLiteral("c:/Users/me")}, std::nullopt},  // one-letter scheme: a drive, not a link
+        {{QStringLiteral("file:///tmp/a"), QStringLiteral("https://example.test/a")},
+         QStringLiteral("https://example.test/a")},
+        {{QStringLiteral("c:/Users/me")}, std::nullopt}, // one-letter scheme: a drive, not a link
         {{QStringLiteral("relative/path"), QStringLiteral("a b")}, std::nullopt},
         {{QStringLiteral("x-app://one"), QStringLiteral("pagora://two")}, QStringLiteral("x-app://one")},
     };
     for (const Case &c : cases)
-        EXPECT_EQ(initialLinkFrom(c.arguments), c.expected) << c.arguments.join(QLatin1Char(' ')).toStdString();
+        EXPECT_EQ(initialLinkFrom(c.arguments), c.expected)
+            << c.arguments.join(QLatin1Char(' ')).toStdString();
 }
 
 TEST(Connectivity, KindsComeFromInterfacesThatCarryTraffic)
@@ -179,8 +181,8 @@ protected:
     {
         app();
         for (const PluginEntry &plugin : nativePlugins()) {
-            registrars.push_back(
-                std::make_unique<embedding::PluginRegistrar>(QString::fromUtf8(plugin.name), messenger, nullptr));
+            registrars.push_back(std::make_unique<embedding::PluginRegistrar>(QString::fromUtf8(plugin.name),
+                                                                              messenger, nullptr));
             plugin.registerWith(registrars.back().get());
         }
     }
@@ -215,24 +217,28 @@ TEST_F(Plugins, UnofferedMethodsAnswerNotImplemented)
 
 TEST_F(Plugins, SettingsOpenerAnswersFalseAndLinksAnswerNoneWithoutOne)
 {
-    const MethodResult settings = call(messenger, QStringLiteral("pagora/permission_handler"), QStringLiteral("openAppSettings"));
+    const MethodResult settings =
+        call(messenger, QStringLiteral("pagora/permission_handler"), QStringLiteral("openAppSettings"));
     EXPECT_EQ(settings.kind, MethodResult::Kind::Success);
     EXPECT_EQ(settings.value, QVariant(false));
     for (const char *method : {"getInitialLink", "getLatestLink"}) {
-        const MethodResult link = call(messenger, QStringLiteral("pagora/app_links"), QString::fromUtf8(method));
+        const MethodResult link =
+            call(messenger, QStringLiteral("pagora/app_links"), QString::fromUtf8(method));
         EXPECT_EQ(link.kind, MethodResult::Kind::Success);
-        EXPECT_FALSE(link.value.isValid()) << method;  // started without a link
+        EXPECT_FALSE(link.value.isValid()) << method; // started without a link
     }
 }
 
 TEST(AppLinksPlugin, AnswersTheLinkTheProgramWasStartedWith)
 {
     embedding::Messenger messenger;
-    embedding::PluginRegistrar registrar(QStringLiteral("app_links"), messenger, nullptr,
-                                         {QStringLiteral("--x"), QStringLiteral("pagora://login-callback#t=1")});
+    embedding::PluginRegistrar registrar(
+        QStringLiteral("app_links"), messenger, nullptr,
+        {QStringLiteral("--x"), QStringLiteral("pagora://login-callback#t=1")});
     registerAppLinksPlugin(&registrar);
     for (const char *method : {"getInitialLink", "getLatestLink"}) {
-        const MethodResult link = call(messenger, QStringLiteral("pagora/app_links"), QString::fromUtf8(method));
+        const MethodResult link =
+            call(messenger, QStringLiteral("pagora/app_links"), QString::fromUtf8(method));
         EXPECT_EQ(link.kind, MethodResult::Kind::Success);
         EXPECT_EQ(link.value, QVariant(QStringLiteral("pagora://login-callback#t=1"))) << method;
     }
@@ -240,12 +246,14 @@ TEST(AppLinksPlugin, AnswersTheLinkTheProgramWasStartedWith)
 
 TEST_F(Plugins, ConnectivityCheckAnswersKnownKinds)
 {
-    const MethodResult result = call(messenger, QStringLiteral("pagora/connectivity"), QStringLiteral("check"));
+    const MethodResult result =
+        call(messenger, QStringLiteral("pagora/connectivity"), QStringLiteral("check"));
     ASSERT_EQ(result.kind, MethodResult::Kind::Success);
     const QStringList kinds = result.value.toStringList();
     ASSERT_FALSE(kinds.isEmpty());
-    const QStringList known{QStringLiteral("wifi"), QStringLiteral("ethernet"), QStringLiteral("mobile"), QStringLiteral("vpn"),
-                            QStringLiteral("bluetooth"), QStringLiteral("other"), QStringLiteral("none")};
+    const QStringList known{QStringLiteral("wifi"), QStringLiteral("ethernet"),  QStringLiteral("mobile"),
+                            QStringLiteral("vpn"),  QStringLiteral("bluetooth"), QStringLiteral("other"),
+                            QStringLiteral("none")};
     for (const QString &kind : kinds)
         EXPECT_TRUE(known.contains(kind)) << kind.toStdString();
     if (kinds.contains(QStringLiteral("none"))) {
@@ -269,7 +277,7 @@ TEST_F(Plugins, UrlLauncherChecksTheAddressAndHandsItToTheSystemOpener)
 
     struct Case {
         QVariant argument;
-        MethodResult::Kind kind;  // of both calls
+        MethodResult::Kind kind; // of both calls
         bool launchable;
     };
     const QVariantMap asMap{{QStringLiteral("url"), QStringLiteral("mailto:desk@library.test")}};
@@ -282,11 +290,13 @@ TEST_F(Plugins, UrlLauncherChecksTheAddressAndHandsItToTheSystemOpener)
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.argument.toString().toStdString());
-        const MethodResult can = call(messenger, QStringLiteral("pagora/url_launcher"), QStringLiteral("canLaunch"), c.argument);
+        const MethodResult can =
+            call(messenger, QStringLiteral("pagora/url_launcher"), QStringLiteral("canLaunch"), c.argument);
         EXPECT_EQ(can.kind, MethodResult::Kind::Success);
         EXPECT_EQ(can.value, QVariant(c.launchable));
         const qsizetype before = opened.urls.size();
-        const MethodResult launched = call(messenger, QStringLiteral("pagora/url_launcher"), QStringLiteral("launch"), c.argument);
+        const MethodResult launched =
+            call(messenger, QStringLiteral("pagora/url_launcher"), QStringLiteral("launch"), c.argument);
         EXPECT_EQ(launched.kind, c.kind);
         if (c.kind == MethodResult::Kind::Error) {
             EXPECT_EQ(launched.errorCode, QStringLiteral("bad_args"));
@@ -298,7 +308,8 @@ TEST_F(Plugins, UrlLauncherChecksTheAddressAndHandsItToTheSystemOpener)
     }
     // An argument of another shape is refused by both methods.
     for (const char *method : {"canLaunch", "launch"}) {
-        const MethodResult bad = call(messenger, QStringLiteral("pagora/url_launcher"), QString::fromUtf8(method), QVariant(12));
+        const MethodResult bad =
+            call(messenger, QStringLiteral("pagora/url_launcher"), QString::fromUtf8(method), QVariant(12));
         EXPECT_EQ(bad.kind, MethodResult::Kind::Error);
         EXPECT_EQ(bad.errorCode, QStringLiteral("bad_args"));
     }
@@ -318,8 +329,11 @@ TEST(Embedding, MissingModuleOrEntryFailsTheViewController)
         SCOPED_TRACE(c.name);
         ProgramFolder folder(c.module);
         ::testing::internal::CaptureStderr();
-        auto controller = embedding::ViewController::create(
-            640, 480, {folder.dir.filePath(QStringLiteral("data/app.so")), folder.dir.filePath(QStringLiteral("data/assets")), {}});
+        auto controller =
+            embedding::ViewController::create(640, 480,
+                                              {folder.dir.filePath(QStringLiteral("data/app.so")),
+                                               folder.dir.filePath(QStringLiteral("data/assets")),
+                                               {}});
         const std::string err = ::testing::internal::GetCapturedStderr();
         EXPECT_EQ(controller->engine(), nullptr);
         EXPECT_EQ(controller->view(), nullptr);
@@ -395,9 +409,11 @@ TEST(HostProgram, ShowsTheWindowAfterTheFirstFrameAndExitsWithZeroWhenClosed)
     ASSERT_FALSE(run.paintsWhenShown.isEmpty());
     EXPECT_EQ(run.paintsWhenShown.first(), QVariant(false));
 
-    EXPECT_EQ(app().property("testModuleArguments").toStringList(),
-              (QStringList{QStringLiteral("a"), QStringLiteral("b c"), QStringLiteral("pagora://login-callback")}));
-    EXPECT_EQ(app().property("testModuleAssets").toString(), QDir(folder.path()).filePath(QStringLiteral("data/assets")));
+    EXPECT_EQ(
+        app().property("testModuleArguments").toStringList(),
+        (QStringList{QStringLiteral("a"), QStringLiteral("b c"), QStringLiteral("pagora://login-callback")}));
+    EXPECT_EQ(app().property("testModuleAssets").toString(),
+              QDir(folder.path()).filePath(QStringLiteral("data/assets")));
     // The plug-ins answered the module's very first call.
     EXPECT_EQ(app().property("testModuleFirstCall").toInt(), int(MethodResult::Kind::Success));
     EXPECT_EQ(hostWindow(), nullptr);

@@ -11,9 +11,9 @@
 #include <QPainter>
 #include <QTimer>
 
-#include <cstdio>
 #include <QVariantList>
 #include <QWidget>
+#include <cstdio>
 
 namespace {
 
@@ -43,10 +43,9 @@ extern "C" Q_DECL_EXPORT int pagora_module_main(embedding::ModuleHost *host)
         return 3;
     qApp->setProperty("testModuleArguments", host->arguments());
     qApp->setProperty("testModuleAssets", host->assetsPath());
-    host->messenger().invokeMethod(QStringLiteral("pagora/permission_handler"), QStringLiteral("openAppSettings"), {},
-                                   [](embedding::MethodResult result) {
-                                       qApp->setProperty("testModuleFirstCall", int(result.kind));
-                                   });
+    host->messenger().invokeMethod(
+        QStringLiteral("pagora/permission_handler"), QStringLiteral("openAppSettings"), {},
+        [](embedding::MethodResult result) { qApp->setProperty("testModuleFirstCall", int(result.kind)); });
     if (mode == "noroot")
         return 0;
     auto *root = new PaintRecorder;

@@ -19,8 +19,7 @@ WindowMessage message(WindowMessage::Kind kind)
 
 // Plug-ins whose entries record the registrar they were given.
 std::vector<std::pair<std::string, void *>> g_registered;
-template <int N>
-void recordPlugin(void *registrar)
+template <int N> void recordPlugin(void *registrar)
 {
     g_registered.emplace_back(kNativePluginNames[N], registrar);
 }
@@ -45,8 +44,8 @@ protected:
 
     std::unique_ptr<EngineHostWindow> makeWindow()
     {
-        return std::make_unique<EngineHostWindow>(platform, EngineProject::fromFolder(u"data"), fakeFactory(engine),
-                                                  recordingPlugins());
+        return std::make_unique<EngineHostWindow>(platform, EngineProject::fromFolder(u"data"),
+                                                  fakeFactory(engine), recordingPlugins());
     }
 
     FakePlatform platform;
@@ -64,7 +63,7 @@ TEST_F(WindowLogic, OriginAndSizeScaleWithTheMonitorDpiTruncated)
         {96, {10, 10}, {1280, 720}},
         {120, {12, 12}, {1600, 900}},
         {144, {15, 15}, {1920, 1080}},
-        {110, {11, 11}, {1466, 825}},  // 1466.67 truncates to 1466
+        {110, {11, 11}, {1466, 825}}, // 1466.67 truncates to 1466
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.dpi);
@@ -106,7 +105,7 @@ TEST_F(WindowLogic, TitleBarFollowsTheAppThemeValue)
 {
     struct Case {
         std::optional<std::uint32_t> value;
-        const char *expected;  // nullptr: the title bar is left alone
+        const char *expected; // nullptr: the title bar is left alone
     };
     const Case cases[] = {{0u, "titleBar:dark"}, {1u, "titleBar:light"}, {std::nullopt, nullptr}};
     for (const Case &c : cases) {
@@ -172,7 +171,8 @@ TEST_F(WindowLogic, ViewControllerGetsTheClientSizeAndTheViewFillsTheWindow)
         WindowMessage::Kind kind;
         const char *call;
     };
-    const Case cases[] = {{WindowMessage::Kind::Size, "moveWindow"}, {WindowMessage::Kind::Activate, "setFocus"}};
+    const Case cases[] = {{WindowMessage::Kind::Size, "moveWindow"},
+                          {WindowMessage::Kind::Activate, "setFocus"}};
     for (const Case &c : cases) {
         platform.log.clear();
         EXPECT_EQ(platform.send(window->windowHandle(), message(c.kind)), 0);
@@ -215,21 +215,25 @@ TEST_F(WindowLogic, FailingViewControllerFailsCreation)
         bool hasEngine;
         bool hasView;
     };
-    const Case cases[] = {{"no controller", true, true, true}, {"no engine", false, false, true}, {"no view", false, true, false}};
+    const Case cases[] = {{"no controller", true, true, true},
+                          {"no engine", false, false, true},
+                          {"no view", false, true, false}};
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         FakeEngineState state;
         state.hasEngine = c.hasEngine;
         state.hasView = c.hasView;
-        ViewControllerFactory factory = c.factoryGivesNone
-                                            ? ViewControllerFactory([](int, int, const EngineProject &) { return nullptr; })
-                                            : fakeFactory(state);
+        ViewControllerFactory factory =
+            c.factoryGivesNone
+                ? ViewControllerFactory([](int, int, const EngineProject &) { return nullptr; })
+                : fakeFactory(state);
         platform.windows.clear();
         platform.log.clear();
         {
-            EngineHostWindow window(platform, EngineProject::fromFolder(u"data"), factory, recordingPlugins());
+            EngineHostWindow window(platform, EngineProject::fromFolder(u"data"), factory,
+                                    recordingPlugins());
             EXPECT_FALSE(window.createWindow(kWindowTitle, kWindowOrigin, kWindowSize));
-            EXPECT_TRUE(state.log.empty());  // no plug-ins, no callback
+            EXPECT_TRUE(state.log.empty()); // no plug-ins, no callback
             ASSERT_EQ(platform.windows.size(), 1u);
             EXPECT_FALSE(platform.windows[0].visible);
         }
@@ -261,9 +265,9 @@ TEST_F(WindowLogic, SecondCreateWindowDestroysTheEarlierOneFirst)
     EXPECT_FALSE(platform.windowOf(first).alive);
     EXPECT_NE(window->windowHandle(), first);
     EXPECT_LT(platform.indexOf("destroyWindow:0"), platform.indexOf("createWindow"));
-    EXPECT_EQ(engine.releases, 1);  // the first controller went with the first window
+    EXPECT_EQ(engine.releases, 1); // the first controller went with the first window
     EXPECT_EQ(engine.created, 2);
-    EXPECT_EQ(platform.count("registerClass"), 0u);  // still registered
+    EXPECT_EQ(platform.count("registerClass"), 0u); // still registered
 }
 
 TEST_F(WindowLogic, ClosingReleasesTheControllerOnceAndQuitsOnlyWhenAsked)
@@ -274,7 +278,8 @@ TEST_F(WindowLogic, ClosingReleasesTheControllerOnceAndQuitsOnlyWhenAsked)
         platform.postedQuit.reset();
         platform.log.clear();
         {
-            EngineHostWindow window(platform, EngineProject::fromFolder(u"data"), fakeFactory(state), recordingPlugins());
+            EngineHostWindow window(platform, EngineProject::fromFolder(u"data"), fakeFactory(state),
+                                    recordingPlugins());
             ASSERT_TRUE(window.createWindow(kWindowTitle, kWindowOrigin, kWindowSize));
             window.setQuitWhenClosed(quitWhenClosed);
             NativeHandle handle = window.windowHandle();
@@ -302,7 +307,7 @@ TEST_F(WindowLogic, TheEngineSeesMessagesFirst)
 
     EXPECT_EQ(platform.send(window->windowHandle(), message(WindowMessage::Kind::Size)), 7);
     EXPECT_EQ(platform.send(window->windowHandle(), message(WindowMessage::Kind::FontChange)), 7);
-    EXPECT_TRUE(platform.log.empty());  // nothing reached the window's own handling
+    EXPECT_TRUE(platform.log.empty()); // nothing reached the window's own handling
     EXPECT_FALSE(std::count(engine.log.begin(), engine.log.end(), "reloadSystemFonts"));
 
     // Not handled by the engine: fonts reload, then the default handling runs.
@@ -357,14 +362,36 @@ TEST(Console, AttachOrAllocateInTheRightCases)
     };
     const Case cases[] = {
         {"parent console", true, false, true, true, true, {"attachParentConsole"}},
-        {"no console, no debugger", false, false, true, true, true, {"attachParentConsole", "isDebuggerPresent"}},
-        {"debugger, alloc fails", false, true, false, true, true, {"attachParentConsole", "isDebuggerPresent", "allocConsole"}},
-        {"debugger", false, true, true, true, true,
-         {"attachParentConsole", "isDebuggerPresent", "allocConsole", "reopenStdout", "reopenStderr", "syncStdStreams",
-          "resyncEngineOutput"}},
-        {"debugger, reopening fails", false, true, true, false, false,
-         {"attachParentConsole", "isDebuggerPresent", "allocConsole", "reopenStdout", "dup:1", "reopenStderr", "dup:2",
+        {"no console, no debugger",
+         false,
+         false,
+         true,
+         true,
+         true,
+         {"attachParentConsole", "isDebuggerPresent"}},
+        {"debugger, alloc fails",
+         false,
+         true,
+         false,
+         true,
+         true,
+         {"attachParentConsole", "isDebuggerPresent", "allocConsole"}},
+        {"debugger",
+         false,
+         true,
+         true,
+         true,
+         true,
+         {"attachParentConsole", "isDebuggerPresent", "allocConsole", "reopenStdout", "reopenStderr",
           "syncStdStreams", "resyncEngineOutput"}},
+        {"debugger, reopening fails",
+         false,
+         true,
+         true,
+         false,
+         false,
+         {"attachParentConsole", "isDebuggerPresent", "allocConsole", "reopenStdout", "dup:1", "reopenStderr",
+          "dup:2", "syncStdStreams", "resyncEngineOutput"}},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -393,7 +420,7 @@ TEST(RunHost, RunsTheLoopUntilTheWindowClosesAndExitsWithZero)
     platform.commandLine = std::vector<std::u16string>{u"Pagora.exe", u"--flag", u"pagora://login-callback"};
     FakeEngineState engine;
     platform.loopBody = [&engine](FakePlatform &p) {
-        engine.nextFrame();  // the module draws
+        engine.nextFrame(); // the module draws
         EXPECT_TRUE(p.windows.at(0).visible);
         p.closeByUser(p.handleOf(0));
     };
@@ -403,7 +430,8 @@ TEST(RunHost, RunsTheLoopUntilTheWindowClosesAndExitsWithZero)
     EXPECT_EQ(engine.project.icuDataPath, u"data\\icudtl.dat");
     EXPECT_EQ(engine.project.modulePath, u"data\\app.so");
     EXPECT_EQ(engine.project.entryPoint, "");
-    EXPECT_EQ(engine.project.entryPointArguments, (std::vector<std::string>{"--flag", "pagora://login-callback"}));
+    EXPECT_EQ(engine.project.entryPointArguments,
+              (std::vector<std::string>{"--flag", "pagora://login-callback"}));
     EXPECT_EQ(engine.releases, 1);
 
     const auto at = [&](const char *entry) { return platform.indexOf(entry); };

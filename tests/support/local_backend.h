@@ -12,36 +12,37 @@
 namespace pagora::test {
 
 struct HttpReply {
-    int status = 0;                              // 0: no answer
-    std::map<std::string, std::string> headers;  // lower-case names
+    int status = 0;                             // 0: no answer
+    std::map<std::string, std::string> headers; // lower-case names
     std::string body;
-    std::string error;                           // transport failure, when status is 0
+    std::string error; // transport failure, when status is 0
 
-    std::string header(const std::string& lowerName) const;
+    std::string header(const std::string &lowerName) const;
 };
 
 using Headers = std::vector<std::pair<std::string, std::string>>;
 
 // One HTTP/1.1 exchange with a loopback address such as "http://127.0.0.1:5000".
-HttpReply httpRequest(const std::string& baseUrl, const std::string& method, const std::string& target,
-                      const Headers& headers = {}, const std::string& body = {},
+HttpReply httpRequest(const std::string &baseUrl, const std::string &method, const std::string &target,
+                      const Headers &headers = {}, const std::string &body = {},
                       std::chrono::milliseconds timeout = std::chrono::seconds(30));
 
 // Sends raw bytes and reads until the peer closes or `timeout` passes;
 // `peerClosed` tells which of the two ended the read.
-std::string rawExchange(const std::string& baseUrl, const std::string& bytes,
-                        std::chrono::milliseconds timeout = std::chrono::seconds(30), bool* peerClosed = nullptr);
+std::string rawExchange(const std::string &baseUrl, const std::string &bytes,
+                        std::chrono::milliseconds timeout = std::chrono::seconds(30),
+                        bool *peerClosed = nullptr);
 
 // A kept-open client connection, for tests that need a request answered on it
 // before they go on (an idle keep-alive client, a slow sender).
 class RawConnection {
 public:
-    explicit RawConnection(const std::string& baseUrl);  // throws when it cannot connect
+    explicit RawConnection(const std::string &baseUrl); // throws when it cannot connect
     ~RawConnection();
-    RawConnection(const RawConnection&) = delete;
-    RawConnection& operator=(const RawConnection&) = delete;
+    RawConnection(const RawConnection &) = delete;
+    RawConnection &operator=(const RawConnection &) = delete;
 
-    bool send(const std::string& bytes);
+    bool send(const std::string &bytes);
     // Reads one whole answer (head and Content-Length body); empty when none
     // arrived within `timeout`.
     std::string readAnswer(std::chrono::milliseconds timeout);
@@ -56,26 +57,26 @@ private:
 class LocalBackend {
 public:
     // Starts the backend on first call; throws std::runtime_error when it cannot.
-    static LocalBackend& instance();
+    static LocalBackend &instance();
     // Stops it when it was started (called by the test main).
     static void shutdown();
 
-    const std::string& url() const { return url_; }
-    const std::string& anonKey() const { return anonKey_; }
-    const std::string& serviceKey() const { return serviceKey_; }
-    const std::string& dataDir() const { return dir_; }
-    const std::string& temporaryPassword() const { return temporaryPassword_; }
-    const std::string& mailDomain() const { return mailDomain_; }
+    const std::string &url() const { return url_; }
+    const std::string &anonKey() const { return anonKey_; }
+    const std::string &serviceKey() const { return serviceKey_; }
+    const std::string &dataDir() const { return dir_; }
+    const std::string &temporaryPassword() const { return temporaryPassword_; }
+    const std::string &mailDomain() const { return mailDomain_; }
     // The token secret, for tests that forge or age tokens.
     std::string tokenSecret() const;
 
     // A request with apikey = anon key and, when given, the bearer token.
-    HttpReply request(const std::string& method, const std::string& target, const std::string& body = {},
-                      const std::string& bearer = {}, Headers extra = {}) const;
+    HttpReply request(const std::string &method, const std::string &target, const std::string &body = {},
+                      const std::string &bearer = {}, Headers extra = {}) const;
 
     // Runs SQL as the cluster superuser with text parameters; returns the
     // first column of each row. Throws on error.
-    std::vector<std::string> sql(const std::string& query, const std::vector<std::string>& params = {}) const;
+    std::vector<std::string> sql(const std::string &query, const std::vector<std::string> &params = {}) const;
 
     struct User {
         std::string id;
@@ -85,8 +86,8 @@ public:
     };
     // An auth user with a profile (role ADMIN, STUDENT or FACULTY); an empty
     // role gives an account without a profile row.
-    User createUser(const std::string& libraryId, const std::string& role, bool active = true,
-                    bool requiresPasswordChange = false, const std::string& password = "Passw0rd42");
+    User createUser(const std::string &libraryId, const std::string &role, bool active = true,
+                    bool requiresPasswordChange = false, const std::string &password = "Passw0rd42");
 
     struct Session {
         std::string accessToken;
@@ -94,8 +95,8 @@ public:
         std::string userId;
     };
     // Password grant; throws when it is refused.
-    Session signIn(const std::string& email, const std::string& password) const;
-    Session signIn(const User& user) const { return signIn(user.email, user.password); }
+    Session signIn(const std::string &email, const std::string &password) const;
+    Session signIn(const User &user) const { return signIn(user.email, user.password); }
 
     // Stops (SIGTERM) and starts the gateway on the same port and data
     // (sessions stay valid). Returns the stopped gateway's wait status.
@@ -109,7 +110,7 @@ public:
 private:
     LocalBackend();
     void startGateway(unsigned short port);
-    bool tryStartGateway(unsigned short port, bool& portTaken);
+    bool tryStartGateway(unsigned short port, bool &portTaken);
     static unsigned short pickPort();
     int stopGateway();
     std::string superConninfo() const;
@@ -127,4 +128,4 @@ private:
     unsigned short port_ = 0;
 };
 
-}  // namespace pagora::test
+} // namespace pagora::test

@@ -3,7 +3,7 @@
 
 #include "local_backend.h"
 
-int main(int argc, char** argv)
+int main(int argc, char **argv)
 {
     ::testing::InitGoogleTest(&argc, argv);
     int rc = RUN_ALL_TESTS();

@@ -1,8 +1,8 @@
 // Renders the main screens offscreen, one PNG per screen name.
-#include "core/config/app_assets.h"
-#include "core/theme/app_theme.h"
 #include "app/offline_status_tag.h"
 #include "app/vesko_notification_host.h"
+#include "core/config/app_assets.h"
+#include "core/theme/app_theme.h"
 #include "features/about/about_vesko_screen.h"
 #include "features/admin/screens/admin_shell.h"
 #include "features/admin/screens/placeholder_page.h"
@@ -51,15 +51,16 @@ QMap<QString, Shot> shots()
 {
     QMap<QString, Shot> m;
     m["splash"] = {{1280, 720}, [] { return new SplashScreen; }};
-    m["splash_error"] = {{1280, 720}, [] {
-                             auto *s = new SplashScreen;
-                             AuthState st;
-                             st.status = AuthStatus::error;
-                             st.errorMessage = QStringLiteral(
-                                 "Library backend service is not initialized. Please check network/configuration and retry.");
-                             s->setAuthState(st);
-                             return s;
-                         }};
+    m["splash_error"] = {
+        {1280, 720}, [] {
+            auto *s = new SplashScreen;
+            AuthState st;
+            st.status = AuthStatus::error;
+            st.errorMessage = QStringLiteral(
+                "Library backend service is not initialized. Please check network/configuration and retry.");
+            s->setAuthState(st);
+            return s;
+        }};
     for (int i = 0; i < 3; ++i) {
         m[QStringLiteral("onboarding_%1").arg(i + 1)] = {{1280, 720}, [i] {
                                                              auto *o = new OnboardingScreen;
@@ -76,7 +77,8 @@ QMap<QString, Shot> shots()
                             l->setAuthState(st);
                             return l;
                         }};
-    m["login_forgot_sheet"] = {{1280, 720}, [] { return new LoginScreen; },
+    m["login_forgot_sheet"] = {{1280, 720},
+                               [] { return new LoginScreen; },
                                [](QWidget *w) { static_cast<LoginScreen *>(w)->openForgotPasswordSheet(); }};
     m["change_password"] = {{1280, 720}, [] {
                                 auto *c = new ChangePasswordScreen;
@@ -84,50 +86,60 @@ QMap<QString, Shot> shots()
                                 return c;
                             }};
     m["member_change_password"] = {{1280, 720}, [] { return new MemberChangePasswordScreen; }};
-    m["admin_shell_wide"] = {{1280, 720}, [] {
-                                 return new AdminShell(new PlaceholderPage(QStringLiteral("AdminUsersScreen")),
-                                                       QStringLiteral("/admin/users"), AdminWorkspaceMode::admin, sampleAdmin());
-                             }};
+    m["admin_shell_wide"] = {
+        {1280, 720}, [] {
+            return new AdminShell(new PlaceholderPage(QStringLiteral("AdminUsersScreen")),
+                                  QStringLiteral("/admin/users"), AdminWorkspaceMode::admin, sampleAdmin());
+        }};
     m["admin_shell_librarian"] = {{1280, 720}, [] {
-                                      return new AdminShell(new PlaceholderPage(QStringLiteral("AdminBooksScreen")),
-                                                            QStringLiteral("/admin/books"), AdminWorkspaceMode::librarian,
-                                                            std::nullopt);
+                                      return new AdminShell(
+                                          new PlaceholderPage(QStringLiteral("AdminBooksScreen")),
+                                          QStringLiteral("/admin/books"), AdminWorkspaceMode::librarian,
+                                          std::nullopt);
                                   }};
     m["admin_shell_narrow"] = {{760, 720}, [] {
-                                   return new AdminShell(new PlaceholderPage(QStringLiteral("AdminCirculationScreen")),
-                                                         QStringLiteral("/admin/circulation"), AdminWorkspaceMode::librarian,
-                                                         sampleAdmin());
+                                   return new AdminShell(
+                                       new PlaceholderPage(QStringLiteral("AdminCirculationScreen")),
+                                       QStringLiteral("/admin/circulation"), AdminWorkspaceMode::librarian,
+                                       sampleAdmin());
                                }};
-    m["admin_shell_signout"] = {{1280, 720}, [] {
-                                    return new AdminShell(new PlaceholderPage(QStringLiteral("AdminDashboardScreen")),
-                                                          QStringLiteral("/admin"), AdminWorkspaceMode::admin, sampleAdmin());
+    m["admin_shell_signout"] = {{1280, 720},
+                                [] {
+                                    return new AdminShell(
+                                        new PlaceholderPage(QStringLiteral("AdminDashboardScreen")),
+                                        QStringLiteral("/admin"), AdminWorkspaceMode::admin, sampleAdmin());
                                 },
                                 [](QWidget *w) { static_cast<AdminShell *>(w)->confirmLogout(); }};
     m["about"] = {{1280, 900}, [] { return new AboutVeskoScreen; }};
     // The notice cards and the offline pill, each on a light page.
-    m["notices"] = {{520, 400}, [] {
-                        auto *page = new QWidget;
-                        page->setStyleSheet(QStringLiteral("background: #F8F9FA;"));
-                        const struct { VeskoNotificationType type; const char *text; } items[] = {
-                            {VeskoNotificationType::success, "Book issued to Ada Obi (2024LIB07)."},
-                            {VeskoNotificationType::error, "Failed to cancel reservation: Exception: the reservation is "
-                                                           "no longer pending and cannot be cancelled by the desk."},
-                            {VeskoNotificationType::warning, "Copy is reserved for another member."},
-                            {VeskoNotificationType::info, "Switched to Librarian Mode"},
-                        };
-                        int y = 0;
-                        for (const auto &i : items) {
-                            auto *card = new FloatingNotificationCard(
-                                {QStringLiteral("notif"), QString::fromUtf8(i.text), i.type, std::chrono::seconds(3)}, page);
-                            card->setCardWidth(420);
-                            card->move(12, y);
-                            y += card->height() - 20;
-                        }
-                        auto *tag = new OfflineStatusTag(page);
-                        tag->move((520 - tag->width()) / 2, y + 10);
-                        tag->setOffline(true);
-                        return page;
-                    }};
+    m["notices"] = {
+        {520, 400}, [] {
+            auto *page = new QWidget;
+            page->setStyleSheet(QStringLiteral("background: #F8F9FA;"));
+            const struct {
+                VeskoNotificationType type;
+                const char *text;
+            } items[] = {
+                {VeskoNotificationType::success, "Book issued to Ada Obi (2024LIB07)."},
+                {VeskoNotificationType::error, "Failed to cancel reservation: Exception: the reservation is "
+                                               "no longer pending and cannot be cancelled by the desk."},
+                {VeskoNotificationType::warning, "Copy is reserved for another member."},
+                {VeskoNotificationType::info, "Switched to Librarian Mode"},
+            };
+            int y = 0;
+            for (const auto &i : items) {
+                auto *card = new FloatingNotificationCard(
+                    {QStringLiteral("notif"), QString::fromUtf8(i.text), i.type, std::chrono::seconds(3)},
+                    page);
+                card->setCardWidth(420);
+                card->move(12, y);
+                y += card->height() - 20;
+            }
+            auto *tag = new OfflineStatusTag(page);
+            tag->move((520 - tag->width()) / 2, y + 10);
+            tag->setOffline(true);
+            return page;
+        }};
     return m;
 }
 
@@ -144,8 +156,8 @@ QImage drawLogo(int size)
     p.setPen(Qt::NoPen);
     p.setBrush(g);
     p.drawRoundedRect(QRectF(0, 0, size, size), size * 0.22, size * 0.22);
-    MaterialIcons::paint(p, QRectF(size * 0.18, size * 0.16, size * 0.64, size * 0.64), QStringLiteral("auto_stories"),
-                         QColor(0xFFD9EFE4u));
+    MaterialIcons::paint(p, QRectF(size * 0.18, size * 0.16, size * 0.64, size * 0.64),
+                         QStringLiteral("auto_stories"), QColor(0xFFD9EFE4u));
     return img;
 }
 

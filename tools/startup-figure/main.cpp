@@ -57,7 +57,8 @@ std::optional<Options> parse(const QStringList &args)
             ok = false;
         }
         if (!ok) {
-            std::fprintf(stderr, "usage: %s [--runs N] [--program PATH] [--target MS] [-- program arguments]\n",
+            std::fprintf(stderr,
+                         "usage: %s [--runs N] [--program PATH] [--target MS] [-- program arguments]\n",
                          qUtf8Printable(args.value(0)));
             return std::nullopt;
         }
@@ -82,8 +83,8 @@ std::optional<Run> runOnce(const Options &options, QString *error)
     QProcess process;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("PAGORA_STARTUP_TRACE"), QStringLiteral("1"));
-    if (!env.contains(QStringLiteral("QT_QPA_PLATFORM")) && !env.contains(QStringLiteral("DISPLAY"))
-        && !env.contains(QStringLiteral("WAYLAND_DISPLAY")))
+    if (!env.contains(QStringLiteral("QT_QPA_PLATFORM")) && !env.contains(QStringLiteral("DISPLAY")) &&
+        !env.contains(QStringLiteral("WAYLAND_DISPLAY")))
         env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
     process.setProcessEnvironment(env);
     process.setProcessChannelMode(QProcess::SeparateChannels);
@@ -104,7 +105,8 @@ std::optional<Run> runOnce(const Options &options, QString *error)
     while (!run) {
         if (!process.canReadLine() && !process.waitForReadyRead(15000)) {
             *error = process.state() == QProcess::NotRunning
-                         ? QStringLiteral("the program ended (code %1) before its first frame").arg(process.exitCode())
+                         ? QStringLiteral("the program ended (code %1) before its first frame")
+                               .arg(process.exitCode())
                          : QStringLiteral("no first frame within 15 s");
             break;
         }
@@ -150,7 +152,9 @@ int main(int argc, char **argv)
         reported.push_back(run->reportedMs);
     }
     const double m = median(measured);
-    std::printf("first frame after start, median of %d runs: %.1f ms (program's own figure %.0f ms); target %.0f ms: %s\n",
-                options->runs, m, median(reported), options->targetMs, m <= options->targetMs ? "met" : "NOT met");
+    std::printf("first frame after start, median of %d runs: %.1f ms (program's own figure %.0f ms); target "
+                "%.0f ms: %s\n",
+                options->runs, m, median(reported), options->targetMs,
+                m <= options->targetMs ? "met" : "NOT met");
     return 0;
 }

@@ -22,16 +22,17 @@
 
 namespace {
 
-std::string env(const char* name, std::string fallback = {})
+std::string env(const char *name, std::string fallback = {})
 {
-    const char* v = std::getenv(name);
+    const char *v = std::getenv(name);
     return v && *v ? std::string(v) : fallback;
 }
 
-bool parseNumber(const std::string& s, long long& out)
+bool parseNumber(const std::string &s, long long &out)
 {
-    if (s.empty()) return false;
-    char* end = nullptr;
+    if (s.empty())
+        return false;
+    char *end = nullptr;
     out = std::strtoll(s.c_str(), &end, 10);
     return end && *end == '\0';
 }
@@ -50,20 +51,22 @@ std::string defaultDataDir()
 }
 
 // Writes the listening address to <data>/gateway.url (for scripts), replacing it whole.
-void writeUrlFile(const std::string& dataDir, const std::string& url)
+void writeUrlFile(const std::string &dataDir, const std::string &url)
 {
     std::string path = dataDir + "/gateway.url", tmp = path + ".tmp";
     int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-    if (fd < 0) return;
+    if (fd < 0)
+        return;
     std::string line = url + "\n";
     bool ok = ::write(fd, line.data(), line.size()) == static_cast<ssize_t>(line.size());
     ::close(fd);
-    if (ok) ::rename(tmp.c_str(), path.c_str());
+    if (ok)
+        ::rename(tmp.c_str(), path.c_str());
 }
 
-}  // namespace
+} // namespace
 
-int main(int argc, char** argv)
+int main(int argc, char **argv)
 {
     std::string command = "serve";
     int i = 1;
@@ -81,10 +84,14 @@ int main(int argc, char** argv)
     s.disabledFunction = env("PAGORA_DISABLED_FUNCTION");
     s.jobsEnabled = env("PAGORA_BACKEND_JOBS", "1") != "0";
     long long n = 0;
-    if (parseNumber(env("PAGORA_BACKEND_PORT"), n)) s.port = static_cast<unsigned short>(n);
-    if (parseNumber(env("PAGORA_MAX_BODY_BYTES"), n) && n > 0) s.maxBodyBytes = static_cast<std::size_t>(n);
-    if (parseNumber(env("PAGORA_REQUEST_TIMEOUT_MS"), n) && n > 0) s.requestTimeout = std::chrono::milliseconds(n);
-    if (parseNumber(env("PAGORA_IDLE_TIMEOUT_MS"), n) && n > 0) s.idleTimeout = std::chrono::milliseconds(n);
+    if (parseNumber(env("PAGORA_BACKEND_PORT"), n))
+        s.port = static_cast<unsigned short>(n);
+    if (parseNumber(env("PAGORA_MAX_BODY_BYTES"), n) && n > 0)
+        s.maxBodyBytes = static_cast<std::size_t>(n);
+    if (parseNumber(env("PAGORA_REQUEST_TIMEOUT_MS"), n) && n > 0)
+        s.requestTimeout = std::chrono::milliseconds(n);
+    if (parseNumber(env("PAGORA_IDLE_TIMEOUT_MS"), n) && n > 0)
+        s.idleTimeout = std::chrono::milliseconds(n);
     bool service = false;
 
     for (; i < argc; ++i) {
@@ -95,21 +102,28 @@ int main(int argc, char** argv)
             }
             return argv[++i];
         };
-        if (a == "--db") s.conninfo = next();
-        else if (a == "--bind") s.bindAddress = next();
+        if (a == "--db")
+            s.conninfo = next();
+        else if (a == "--bind")
+            s.bindAddress = next();
         else if (a == "--port") {
-            if (!parseNumber(next(), n) || n < 0 || n > 65535) return usage();
+            if (!parseNumber(next(), n) || n < 0 || n > 65535)
+                return usage();
             s.port = static_cast<unsigned short>(n);
-        } else if (a == "--data") s.dataDir = next();
-        else if (a == "--public-url") s.publicUrl = next();
-        else if (a == "--service") service = true;
-        else return usage();
+        } else if (a == "--data")
+            s.dataDir = next();
+        else if (a == "--public-url")
+            s.publicUrl = next();
+        else if (a == "--service")
+            service = true;
+        else
+            return usage();
     }
 
     std::string secret;
     try {
         secret = gw::loadOrCreateSecret(s.dataDir);
-    } catch (const std::exception& e) {
+    } catch (const std::exception &e) {
         std::cerr << "pagora-backend: " << e.what() << "\n";
         return 1;
     }
@@ -120,14 +134,15 @@ int main(int argc, char** argv)
         std::cout << (service ? keys.service : keys.anon) << std::endl;
         return 0;
     }
-    if (command != "serve") return usage();
+    if (command != "serve")
+        return usage();
     if (s.conninfo.empty()) {
         std::cerr << "pagora-backend: no database connection string (--db or PAGORA_DB_CONNINFO)\n";
         return 2;
     }
 
     gw::Server server(s, std::move(secret));
-    return server.run([&](const std::string& url) {
+    return server.run([&](const std::string &url) {
         writeUrlFile(s.dataDir, url);
         std::cout << "pagora-backend listening on " << url << std::endl;
     });

@@ -42,8 +42,8 @@ struct Server::Impl : std::enable_shared_from_this<Server::Impl> {
     std::optional<asio::thread_pool> workers;
     tcp::acceptor acceptor{ioc};
     asio::signal_set signals{ioc, SIGTERM, SIGINT};
-    std::atomic<int> active{0};  // open connections
-    std::atomic<int> busy{0};    // requests being answered
+    std::atomic<int> active{0}; // open connections
+    std::atomic<int> busy{0};   // requests being answered
     std::atomic<bool> stopping{false};
 #ifdef GW_HAVE_REALTIME
     std::unique_ptr<realtime::Hub> hub;
@@ -68,7 +68,8 @@ public:
         ++server_->active;
         beast::error_code ec;
         auto ep = stream_.socket().remote_endpoint(ec);
-        if (!ec) peer_ = ep.address().to_string() + ":" + std::to_string(ep.port());
+        if (!ec)
+            peer_ = ep.address().to_string() + ":" + std::to_string(ep.port());
     }
     ~Connection()
     {
@@ -82,8 +83,10 @@ private:
     // Waits for the first byte of the next request, at most `wait`.
     void waitForRequest(std::chrono::milliseconds wait)
     {
-        if (server_->stopping) return close();
-        if (buffer_.size() > 0) return readRequest();
+        if (server_->stopping)
+            return close();
+        if (buffer_.size() > 0)
+            return readRequest();
         timer_.expires_after(wait);
         timer_.async_wait([self = shared_from_this()](beast::error_code ec) {
             if (!ec) {
@@ -91,16 +94,18 @@ private:
                 self->stream_.socket().cancel(ignored);
             }
         });
-        stream_.socket().async_wait(tcp::socket::wait_read, [self = shared_from_this()](beast::error_code ec) {
-            self->timer_.cancel();
-            if (ec) return self->close();
-            self->readRequest();
-        });
+        stream_.socket().async_wait(tcp::socket::wait_read,
+                                    [self = shared_from_this()](beast::error_code ec) {
+                                        self->timer_.cancel();
+                                        if (ec)
+                                            return self->close();
+                                        self->readRequest();
+                                    });
     }
 
     void readRequest()
     {
-        const Settings& s = server_->settings;
+        const Settings &s = server_->settings;
         parser_.emplace();
         parser_->body_limit(s.maxBodyBytes);
         parser_->header_limit(static_cast<std::uint32_t>(s.maxHeaderBytes));
@@ -109,43 +114,52 @@ private:
         timedOut_ = false;
         timer_.expires_after(s.requestTimeout);
         timer_.async_wait([self = shared_from_this()](beast::error_code ec) {
-            if (ec) return;
+            if (ec)
+                return;
             self->timedOut_ = true;
             beast::error_code ignored;
             self->stream_.socket().cancel(ignored);
         });
         started_ = std::chrono::steady_clock::now();
-        http::async_read(stream_, buffer_, *parser_,
-                         [self = shared_from_this()](beast::error_code ec, std::size_t) { self->onRead(ec); });
+        http::async_read(
+            stream_, buffer_, *parser_,
+            [self = shared_from_this()](beast::error_code ec, std::size_t) { self->onRead(ec); });
     }
 
     void onRead(beast::error_code ec)
     {
         timer_.cancel();
-        if (timedOut_) return refuse(408, R"({"message":"Request timed out"})");
+        if (timedOut_)
+            return refuse(408, R"({"message":"Request timed out"})");
         if (ec == http::error::end_of_stream || ec == asio::error::eof || ec == asio::error::connection_reset)
             return close();
-        if (ec == http::error::body_limit) return refuse(413, R"({"message":"Request body is too large"})");
+        if (ec == http::error::body_limit)
+            return refuse(413, R"({"message":"Request body is too large"})");
         if (ec == http::error::header_limit)
             return refuse(431, R"({"message":"Request header fields are too large"})");
-        if (ec) return refuse(400, R"({"message":"Bad request"})");
+        if (ec)
+            return refuse(400, R"({"message":"Bad request"})");
 
-        auto& req = parser_->get();
+        auto &req = parser_->get();
         std::string target(req.target());
         auto q = target.find('?');
         std::string path = target.substr(0, q);
 
-        if (path == kRealtimePath && beast::websocket::is_upgrade(req)) return upgrade(path, q == std::string::npos ? "" : target.substr(q + 1));
+        if (path == kRealtimePath && beast::websocket::is_upgrade(req))
+            return upgrade(path, q == std::string::npos ? "" : target.substr(q + 1));
 
         HttpRequest hr;
         hr.method = std::string(req.method_string());
         hr.path = path;
-        if (q != std::string::npos) hr.query = target.substr(q + 1);
-        for (const auto& f : req) {
+        if (q != std::string::npos)
+            hr.query = target.substr(q + 1);
+        for (const auto &f : req) {
             std::string name(f.name_string());
-            for (auto& c : name) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+            for (auto &c : name)
+                c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
             auto [it, inserted] = hr.headers.emplace(name, std::string(f.value()));
-            if (!inserted) it->second += ", " + std::string(f.value());
+            if (!inserted)
+                it->second += ", " + std::string(f.value());
         }
         hr.body = std::move(req.body());
         keepAlive_ = req.keep_alive();
@@ -158,7 +172,7 @@ private:
             HttpResponse resp;
             try {
                 resp = self->server_->gateway->handle(hr);
-            } catch (const std::exception& e) {
+            } catch (const std::exception &e) {
                 log::write("handler_exception", {log::str("error", e.what())});
                 resp = HttpResponse::json(500, R"({"message":"Internal server error"})");
             }
@@ -169,12 +183,14 @@ private:
         });
     }
 
-    void upgrade(const std::string& path, const std::string& query)
+    void upgrade(const std::string &path, const std::string &query)
     {
         std::string apikey;
         auto it = parser_->get().find("apikey");
-        if (it != parser_->get().end()) apikey = std::string(it->value());
-        if (apikey.empty()) queryValue(query, "apikey", apikey);
+        if (it != parser_->get().end())
+            apikey = std::string(it->value());
+        if (apikey.empty())
+            queryValue(query, "apikey", apikey);
         if (auto refusal = server_->gateway->checkApiKey(apikey)) {
             keepAlive_ = false;
             version_ = parser_->get().version();
@@ -190,37 +206,44 @@ private:
 #endif
     }
 
-    void refuse(int status, const char* body)
+    void refuse(int status, const char *body)
     {
         keepAlive_ = false;
         version_ = 11;
-        write(parser_ ? std::string(parser_->get().method_string()) : std::string(), "", HttpResponse::json(status, body));
+        write(parser_ ? std::string(parser_->get().method_string()) : std::string(), "",
+              HttpResponse::json(status, body));
     }
 
-    void write(const std::string& method, const std::string& path, HttpResponse resp)
+    void write(const std::string &method, const std::string &path, HttpResponse resp)
     {
         auto res = std::make_unique<http::response<http::string_body>>();
         res->version(version_);
         res->result(static_cast<unsigned>(resp.status));
-        for (auto& [n, v] : resp.headers) res->insert(n, v);
+        for (auto &[n, v] : resp.headers)
+            res->insert(n, v);
         bool head = method == "HEAD";
         std::size_t length = resp.body.size();
-        if (!head) res->body() = std::move(resp.body);
+        if (!head)
+            res->body() = std::move(resp.body);
         res->keep_alive(keepAlive_ && !server_->stopping);
-        if (resp.status != 204 && resp.status != 304) res->content_length(head ? length : res->body().size());
-        auto elapsed = std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - started_);
-        log::write("request", {log::str("method", method), log::str("path", path), log::num("status", resp.status),
-                               log::num("us", elapsed.count()), log::num("bytes", static_cast<long long>(length)),
-                               log::str("peer", peer_)});
+        if (resp.status != 204 && resp.status != 304)
+            res->content_length(head ? length : res->body().size());
+        auto elapsed = std::chrono::duration_cast<std::chrono::microseconds>(
+            std::chrono::steady_clock::now() - started_);
+        log::write("request", {log::str("method", method), log::str("path", path),
+                               log::num("status", resp.status), log::num("us", elapsed.count()),
+                               log::num("bytes", static_cast<long long>(length)), log::str("peer", peer_)});
         stream_.expires_after(server_->settings.requestTimeout);
         bool keep = res->keep_alive();
         http::message_generator gen(std::move(*res));
-        beast::async_write(stream_, std::move(gen), [self = shared_from_this(), keep](beast::error_code ec, std::size_t) {
-            self->stream_.expires_never();
-            self->idle();
-            if (ec || !keep) return self->close();
-            self->waitForRequest(self->server_->settings.idleTimeout);
-        });
+        beast::async_write(stream_, std::move(gen),
+                           [self = shared_from_this(), keep](beast::error_code ec, std::size_t) {
+                               self->stream_.expires_never();
+                               self->idle();
+                               if (ec || !keep)
+                                   return self->close();
+                               self->waitForRequest(self->server_->settings.idleTimeout);
+                           });
     }
 
     void idle()
@@ -252,37 +275,43 @@ private:
     std::chrono::steady_clock::time_point started_ = std::chrono::steady_clock::now();
 };
 
-}  // namespace
+} // namespace
 
 void Server::Impl::accept()
 {
-    acceptor.async_accept(asio::make_strand(ioc), [self = shared_from_this()](beast::error_code ec, tcp::socket s) {
-        if (self->stopping) return;
-        if (!ec) {
-            std::make_shared<Connection>(self, std::move(s))->start();
-            return self->accept();
-        }
-        // Out of descriptors and the like: pause instead of spinning on the error.
-        log::write("accept_failed", {log::str("error", ec.message())});
-        auto timer = std::make_shared<asio::steady_timer>(self->ioc, std::chrono::milliseconds(100));
-        timer->async_wait([self, timer](beast::error_code) {
-            if (!self->stopping) self->accept();
+    acceptor.async_accept(
+        asio::make_strand(ioc), [self = shared_from_this()](beast::error_code ec, tcp::socket s) {
+            if (self->stopping)
+                return;
+            if (!ec) {
+                std::make_shared<Connection>(self, std::move(s))->start();
+                return self->accept();
+            }
+            // Out of descriptors and the like: pause instead of spinning on the error.
+            log::write("accept_failed", {log::str("error", ec.message())});
+            auto timer = std::make_shared<asio::steady_timer>(self->ioc, std::chrono::milliseconds(100));
+            timer->async_wait([self, timer](beast::error_code) {
+                if (!self->stopping)
+                    self->accept();
+            });
         });
-    });
 }
 
 void Server::Impl::shutdown()
 {
-    if (stopping.exchange(true)) return;
+    if (stopping.exchange(true))
+        return;
     log::write("shutdown", {log::num("open_connections", active.load()), log::num("busy", busy.load())});
     beast::error_code ec;
     acceptor.close(ec);
     signals.cancel(ec);
 #ifdef GW_HAVE_REALTIME
-    if (hub) hub->stop();
+    if (hub)
+        hub->stop();
 #endif
 #ifdef GW_HAVE_JOBS
-    if (dueNotices) dueNotices->stop();
+    if (dueNotices)
+        dueNotices->stop();
 #endif
     // Let answers in flight finish, for a short while; idle keep-alive
     // connections are simply closed when the loop stops.
@@ -296,7 +325,10 @@ void Server::Impl::shutdown()
             return;
         }
         timer->expires_after(std::chrono::milliseconds(20));
-        timer->async_wait([tick](beast::error_code) { if (*tick) (*tick)(); });
+        timer->async_wait([tick](beast::error_code) {
+            if (*tick)
+                (*tick)();
+        });
     };
     (*tick)();
 }
@@ -306,8 +338,8 @@ Server::Server(Settings settings, std::string secret) : impl_(std::make_shared<I
     impl_->settings = std::move(settings);
     impl_->gateway = std::make_unique<Gateway>(impl_->settings, std::move(secret));
 #ifdef GW_HAVE_FUNCTIONS
-    impl_->gateway->setFunctions([gwp = impl_->gateway.get()](const std::string& name, const Claims& caller,
-                                                              const std::string& body, PGconn* conn) {
+    impl_->gateway->setFunctions([gwp = impl_->gateway.get()](const std::string &name, const Claims &caller,
+                                                              const std::string &body, PGconn *conn) {
         return functions::invoke(name, caller, body, gwp->settings(), conn);
     });
 #endif
@@ -315,9 +347,9 @@ Server::Server(Settings settings, std::string secret) : impl_(std::make_shared<I
 
 Server::~Server() = default;
 
-int Server::run(const std::function<void(const std::string&)>& onListening)
+int Server::run(const std::function<void(const std::string &)> &onListening)
 {
-    Impl& s = *impl_;
+    Impl &s = *impl_;
     beast::error_code ec;
     auto address = asio::ip::make_address(s.settings.bindAddress, ec);
     if (ec) {
@@ -326,24 +358,30 @@ int Server::run(const std::function<void(const std::string&)>& onListening)
     }
     tcp::endpoint ep{address, s.settings.port};
     s.acceptor.open(ep.protocol(), ec);
-    if (!ec) s.acceptor.set_option(asio::socket_base::reuse_address(true), ec);
-    if (!ec) s.acceptor.bind(ep, ec);
-    if (!ec) s.acceptor.listen(asio::socket_base::max_listen_connections, ec);
+    if (!ec)
+        s.acceptor.set_option(asio::socket_base::reuse_address(true), ec);
+    if (!ec)
+        s.acceptor.bind(ep, ec);
+    if (!ec)
+        s.acceptor.listen(asio::socket_base::max_listen_connections, ec);
     if (ec) {
-        log::write("listen_failed", {log::str("address", s.settings.bindAddress), log::num("port", s.settings.port),
-                                     log::str("error", ec.message())});
+        log::write("listen_failed", {log::str("address", s.settings.bindAddress),
+                                     log::num("port", s.settings.port), log::str("error", ec.message())});
         return 2;
     }
     unsigned short port = s.acceptor.local_endpoint().port();
     std::string url = "http://" + s.settings.bindAddress + ":" + std::to_string(port);
-    if (s.settings.publicUrl.empty()) s.gateway->setPublicUrl(url);
+    if (s.settings.publicUrl.empty())
+        s.gateway->setPublicUrl(url);
 
-    if (!s.gateway->pool().ping()) log::write("database_unreachable", {});
+    if (!s.gateway->pool().ping())
+        log::write("database_unreachable", {});
     s.workers.emplace(static_cast<std::size_t>(std::max(1, s.settings.dbPoolSize)));
 
 #ifdef GW_HAVE_REALTIME
-    s.hub = std::make_unique<realtime::Hub>(s.ioc, s.gateway->settings(),
-                                            [gwp = s.gateway.get()](const std::string& token) { return gwp->verifyLive(token); });
+    s.hub = std::make_unique<realtime::Hub>(
+        s.ioc, s.gateway->settings(),
+        [gwp = s.gateway.get()](const std::string &token) { return gwp->verifyLive(token); });
     s.hub->start();
 #endif
 
@@ -355,17 +393,21 @@ int Server::run(const std::function<void(const std::string&)>& onListening)
 #endif
 
     s.signals.async_wait([self = impl_](beast::error_code e, int) {
-        if (!e) self->shutdown();
+        if (!e)
+            self->shutdown();
     });
     s.accept();
     log::write("listening", {log::str("url", url)});
-    if (onListening) onListening(url);
+    if (onListening)
+        onListening(url);
 
     std::vector<std::thread> threads;
     int n = std::max(1, s.settings.ioThreads);
-    for (int i = 1; i < n; ++i) threads.emplace_back([&s] { s.ioc.run(); });
+    for (int i = 1; i < n; ++i)
+        threads.emplace_back([&s] { s.ioc.run(); });
     s.ioc.run();
-    for (auto& t : threads) t.join();
+    for (auto &t : threads)
+        t.join();
     s.workers->join();
     s.gateway->pool().close();
     log::write("stopped", {});
@@ -377,4 +419,4 @@ void Server::stop()
     asio::post(impl_->ioc, [self = impl_] { self->shutdown(); });
 }
 
-}  // namespace gw
+} // namespace gw

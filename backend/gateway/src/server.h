@@ -14,12 +14,12 @@ public:
     // `secret` is the token secret (see loadOrCreateSecret).
     Server(Settings settings, std::string secret);
     ~Server();
-    Server(const Server&) = delete;
-    Server& operator=(const Server&) = delete;
+    Server(const Server &) = delete;
+    Server &operator=(const Server &) = delete;
 
     // Binds, then calls `onListening(url)` and serves until stop() or
     // SIGTERM/SIGINT. Returns the process exit code.
-    int run(const std::function<void(const std::string& url)>& onListening);
+    int run(const std::function<void(const std::string &url)> &onListening);
     void stop();
 
     struct Impl;
@@ -28,4 +28,4 @@ private:
     std::shared_ptr<Impl> impl_;
 };
 
-}  // namespace gw
+} // namespace gw

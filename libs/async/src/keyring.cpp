@@ -16,8 +16,8 @@ KeyringRun runSelfInsidePrivateKeyring(const QString &gtestFilter, const char *c
 {
     KeyringRun run;
     ensureApplication();
-    if (QStandardPaths::findExecutable(QStringLiteral("dbus-run-session")).isEmpty()
-        || QStandardPaths::findExecutable(QStringLiteral("gnome-keyring-daemon")).isEmpty()) {
+    if (QStandardPaths::findExecutable(QStringLiteral("dbus-run-session")).isEmpty() ||
+        QStandardPaths::findExecutable(QStringLiteral("gnome-keyring-daemon")).isEmpty()) {
         run.skipReason = QStringLiteral("no dbus-run-session or gnome-keyring-daemon");
         return run;
     }
@@ -35,15 +35,17 @@ KeyringRun runSelfInsidePrivateKeyring(const QString &gtestFilter, const char *c
     env.insert(QString::fromLatin1(childFlag), QStringLiteral("1"));
     env.remove(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"));
     QDir().mkpath(runtimeDir);
-    QFile::setPermissions(runtimeDir, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    QFile::setPermissions(runtimeDir,
+                          QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
 
     QProcess child;
     child.setProcessEnvironment(env);
     child.setProcessChannelMode(QProcess::MergedChannels);
     // The binary and the filter are passed as arguments, never spliced into the script.
-    const QString script = QStringLiteral("printf pw | gnome-keyring-daemon --login >/dev/null 2>&1; "
-                                          "gnome-keyring-daemon --start --components=secrets >/dev/null 2>&1; "
-                                          "exec \"$0\" --gtest_filter=\"$1\"");
+    const QString script =
+        QStringLiteral("printf pw | gnome-keyring-daemon --login >/dev/null 2>&1; "
+                       "gnome-keyring-daemon --start --components=secrets >/dev/null 2>&1; "
+                       "exec \"$0\" --gtest_filter=\"$1\"");
     child.start(QStringLiteral("dbus-run-session"),
                 {QStringLiteral("--"), QStringLiteral("sh"), QStringLiteral("-c"), script,
                  QCoreApplication::applicationFilePath(), gtestFilter});

@@ -51,8 +51,8 @@ void runUntil(const std::function<bool()> &done, LoopOptions options)
     turn.stop();
 
     if (longestGap > options.blockLimit.count()) {
-        throw LoopFailure("event loop was blocked for " + std::to_string(longestGap) + " ms (limit "
-                          + std::to_string(options.blockLimit.count()) + " ms)");
+        throw LoopFailure("event loop was blocked for " + std::to_string(longestGap) + " ms (limit " +
+                          std::to_string(options.blockLimit.count()) + " ms)");
     }
     if (timedOut)
         throw LoopFailure("condition not reached within " + std::to_string(options.timeout.count()) + " ms");

@@ -7,9 +7,9 @@
 
 #include <QCoroFuture>
 #include <QJsonDocument>
+#include <QLoggingCategory>
 #include <QPromise>
 #include <QtConcurrent/QtConcurrentRun>
-#include <QLoggingCategory>
 
 namespace pagora::backend {
 
@@ -27,7 +27,10 @@ void AuthSubscription::unsubscribe()
     m_state.reset();
 }
 
-bool AuthSubscription::isActive() const { return m_state && m_state->active; }
+bool AuthSubscription::isActive() const
+{
+    return m_state && m_state->active;
+}
 
 namespace {
 const QByteArray kApiVersion = "2024-01-01";
@@ -70,7 +73,10 @@ std::optional<User> AuthClient::currentUser() const
 QString AuthClient::storageKey() const
 {
     const QUrl &u = m_client->url();
-    return QStringLiteral("session:%1:%2%3").arg(u.host()).arg(u.port(u.scheme() == QLatin1String("https") ? 443 : 80)).arg(u.path());
+    return QStringLiteral("session:%1:%2%3")
+        .arg(u.host())
+        .arg(u.port(u.scheme() == QLatin1String("https") ? 443 : 80))
+        .arg(u.path());
 }
 
 void AuthClient::setRefreshPolicy(int tickMs, int marginSeconds)
@@ -79,7 +85,8 @@ void AuthClient::setRefreshPolicy(int tickMs, int marginSeconds)
     m_marginSeconds = marginSeconds;
 }
 
-QCoro::Task<QJsonObject> AuthClient::call(QByteArray method, QString path, QByteArray query, QJsonObject body, QString bearer)
+QCoro::Task<QJsonObject> AuthClient::call(QByteArray method, QString path, QByteArray query, QJsonObject body,
+                                          QString bearer)
 {
     HttpRequest req;
     req.method = method;
@@ -106,7 +113,9 @@ QCoro::Task<QJsonObject> AuthClient::call(QByteArray method, QString path, QByte
         if (message.isEmpty())
             message = QString::fromUtf8(resp.body).trimmed();
         if (message.isEmpty())
-            message = resp.reasonPhrase.isEmpty() ? QStringLiteral("Request failed with status %1").arg(resp.status) : resp.reasonPhrase;
+            message = resp.reasonPhrase.isEmpty()
+                          ? QStringLiteral("Request failed with status %1").arg(resp.status)
+                          : resp.reasonPhrase;
         QString code = o.value(QLatin1String("code")).toString();
         if (code.isEmpty())
             code = o.value(QLatin1String("error_code")).toString();
@@ -169,7 +178,8 @@ QCoro::Task<AuthResponse> AuthClient::signInWithPassword(QString email, QString 
     QJsonObject body;
     body.insert(QStringLiteral("email"), email);
     body.insert(QStringLiteral("password"), password);
-    const QJsonObject o = co_await call(QByteArray("POST"), QStringLiteral("/auth/v1/token"), QByteArray("grant_type=password"), body, {});
+    const QJsonObject o = co_await call(QByteArray("POST"), QStringLiteral("/auth/v1/token"),
+                                        QByteArray("grant_type=password"), body, {});
     AuthResponse r;
     r.user = User::fromJson(o.value(QLatin1String("user")).toObject());
     if (r.user)
@@ -202,7 +212,8 @@ QCoro::Task<std::optional<User>> AuthClient::updateUser(UserAttributes attribute
     const QString token = co_await accessToken();
     if (token.isEmpty())
         throw sessionMissing();
-    const QJsonObject o = co_await call(QByteArray("PUT"), QStringLiteral("/auth/v1/user"), {}, attributes.toJson(), token);
+    const QJsonObject o =
+        co_await call(QByteArray("PUT"), QStringLiteral("/auth/v1/user"), {}, attributes.toJson(), token);
     std::optional<User> user = User::fromJson(o);
     if (!user)
         user = User::fromJson(o.value(QLatin1String("user")).toObject());
@@ -280,7 +291,8 @@ QCoro::Task<Session> AuthClient::runRefresh(QString refreshToken, quint64 genera
     try {
         QJsonObject body;
         body.insert(QStringLiteral("refresh_token"), refreshToken);
-        o = co_await call(QByteArray("POST"), QStringLiteral("/auth/v1/token"), QByteArray("grant_type=refresh_token"), body, {});
+        o = co_await call(QByteArray("POST"), QStringLiteral("/auth/v1/token"),
+                          QByteArray("grant_type=refresh_token"), body, {});
     } catch (const AuthException &e) {
         // The token is spent or revoked: the session cannot come back.
         if (generation == m_generation && e.status() >= 400 && e.status() < 500)
@@ -289,7 +301,8 @@ QCoro::Task<Session> AuthClient::runRefresh(QString refreshToken, quint64 genera
     }
     std::optional<Session> s = Session::fromJson(o, m_client->now());
     if (!s)
-        throw AuthException(QStringLiteral("The refresh answer holds no session."), 500, QStringLiteral("unexpected_failure"));
+        throw AuthException(QStringLiteral("The refresh answer holds no session."), 500,
+                            QStringLiteral("unexpected_failure"));
     if (generation != m_generation) {
         // Signed out or in again meanwhile: this answer belongs to the old session.
         if (!m_session)
@@ -348,7 +361,8 @@ AuthSubscription AuthClient::onAuthStateChange(Listener listener)
     std::weak_ptr<AuthSubscription::State> w = sub.m_state;
     m_listeners.append(w);
     if (m_started)
-        QMetaObject::invokeMethod(this, [this, w] { deliverInitial(w); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            this, [this, w] { deliverInitial(w); }, Qt::QueuedConnection);
     else
         m_awaitingInitial.append(w);
     return sub;

@@ -21,11 +21,13 @@ QByteArray HttpResponse::header(const QByteArray &name) const
     return {};
 }
 
-SupabaseClient::SupabaseClient(const QString &url, const QString &anonKey, ClientOptions options, QObject *parent)
+SupabaseClient::SupabaseClient(const QString &url, const QString &anonKey, ClientOptions options,
+                               QObject *parent)
     : QObject(parent), m_url(QUrl(url.trimmed())), m_anonKey(anonKey.trimmed()), m_options(std::move(options))
 {
     const QString scheme = m_url.scheme();
-    if (!m_url.isValid() || m_url.host().isEmpty() || (scheme != QLatin1String("http") && scheme != QLatin1String("https")))
+    if (!m_url.isValid() || m_url.host().isEmpty() ||
+        (scheme != QLatin1String("http") && scheme != QLatin1String("https")))
         throw ClientException(QStringLiteral("The backend address must be an http or https URL: ") + url);
     if (m_anonKey.isEmpty())
         throw ClientException(QStringLiteral("The backend's anonymous key is empty."));
@@ -37,8 +39,9 @@ SupabaseClient::SupabaseClient(const QString &url, const QString &anonKey, Clien
 
     m_network = new QNetworkAccessManager(this);
     if (!m_options.sessionStore || !m_options.persistSession)
-        m_options.sessionStore = m_options.persistSession ? std::shared_ptr<SessionStore>(std::make_shared<KeychainSessionStore>())
-                                                          : std::shared_ptr<SessionStore>(std::make_shared<MemorySessionStore>());
+        m_options.sessionStore = m_options.persistSession
+                                     ? std::shared_ptr<SessionStore>(std::make_shared<KeychainSessionStore>())
+                                     : std::shared_ptr<SessionStore>(std::make_shared<MemorySessionStore>());
     m_auth.reset(new AuthClient(this, m_options.sessionStore, m_options.autoRefreshToken));
     m_functions = std::make_unique<FunctionsClient>(this);
     m_realtime.reset(new RealtimeClient(this));
@@ -113,7 +116,10 @@ QCoro::Task<HttpResponse> SupabaseClient::send(HttpRequest request)
         raw = m_network->sendCustomRequest(req, request.method);
     // The reply belongs to the access manager; it is released here unless the manager went first.
     QPointer<QNetworkReply> reply(raw);
-    auto release = qScopeGuard([reply] { if (reply) reply->deleteLater(); });
+    auto release = qScopeGuard([reply] {
+        if (reply)
+            reply->deleteLater();
+    });
     if (!reply->isFinished())
         co_await qCoro(raw).waitForFinished();
     if (!reply)
@@ -149,12 +155,16 @@ QCoro::Task<SupabaseClient *> Supabase::initialize(QString url, QString anonKey,
     co_return client;
 }
 
-bool Supabase::isInitialized() { return g_initialized; }
+bool Supabase::isInitialized()
+{
+    return g_initialized;
+}
 
 SupabaseClient *Supabase::client()
 {
     if (!g_initialized || !g_client)
-        throw ClientException(QStringLiteral("The backend client has not been initialised: call Supabase::initialize first."));
+        throw ClientException(
+            QStringLiteral("The backend client has not been initialised: call Supabase::initialize first."));
     return g_client;
 }
 

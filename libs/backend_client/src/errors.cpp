@@ -26,20 +26,37 @@ QString jsonDisplay(const QJsonValue &value)
     return {};
 }
 
-BackendException::BackendException(QString message, int status) : m_message(std::move(message)), m_status(status) {}
+BackendException::BackendException(QString message, int status)
+    : m_message(std::move(message)), m_status(status)
+{
+}
 
-const char *BackendException::what() const noexcept { return m_what.c_str(); }
+const char *BackendException::what() const noexcept
+{
+    return m_what.c_str();
+}
 
-void BackendException::finish() { m_what = toString().toStdString(); }
+void BackendException::finish()
+{
+    m_what = toString().toStdString();
+}
 
-PostgrestException::PostgrestException(QString message, QString code, QJsonValue details, QJsonValue hint, int status)
-    : BackendException(std::move(message), status), m_code(std::move(code)), m_details(std::move(details)), m_hint(std::move(hint))
+PostgrestException::PostgrestException(QString message, QString code, QJsonValue details, QJsonValue hint,
+                                       int status)
+    : BackendException(std::move(message), status), m_code(std::move(code)), m_details(std::move(details)),
+      m_hint(std::move(hint))
 {
     finish();
 }
 
-QString PostgrestException::details() const { return jsonDisplay(m_details); }
-QString PostgrestException::hint() const { return jsonDisplay(m_hint); }
+QString PostgrestException::details() const
+{
+    return jsonDisplay(m_details);
+}
+QString PostgrestException::hint() const
+{
+    return jsonDisplay(m_hint);
+}
 
 QString PostgrestException::toString() const
 {
@@ -61,7 +78,8 @@ QString AuthException::toString() const
 }
 
 FunctionException::FunctionException(int status, QJsonValue details, QString reasonPhrase, bool relayError)
-    : BackendException(jsonDisplay(details), status), m_details(std::move(details)), m_reasonPhrase(std::move(reasonPhrase)), m_relay(relayError)
+    : BackendException(jsonDisplay(details), status), m_details(std::move(details)),
+      m_reasonPhrase(std::move(reasonPhrase)), m_relay(relayError)
 {
     finish();
 }
@@ -69,7 +87,8 @@ FunctionException::FunctionException(int status, QJsonValue details, QString rea
 QString FunctionException::toString() const
 {
     return QStringLiteral("FunctionException(status: %1, details: %2, reasonPhrase: %3)")
-        .arg(QString::number(status()), jsonDisplay(m_details), m_reasonPhrase.isEmpty() ? QStringLiteral("null") : m_reasonPhrase);
+        .arg(QString::number(status()), jsonDisplay(m_details),
+             m_reasonPhrase.isEmpty() ? QStringLiteral("null") : m_reasonPhrase);
 }
 
 RealtimeException::RealtimeException(QString message, QString channelStatus)
@@ -83,16 +102,34 @@ QString RealtimeException::toString() const
     return QStringLiteral("RealtimeException(message: %1, status: %2)").arg(message(), m_channelStatus);
 }
 
-NetworkException::NetworkException(QString message) : BackendException(std::move(message), 0) { finish(); }
+NetworkException::NetworkException(QString message) : BackendException(std::move(message), 0)
+{
+    finish();
+}
 
-QString NetworkException::toString() const { return QStringLiteral("NetworkException: ") + message(); }
+QString NetworkException::toString() const
+{
+    return QStringLiteral("NetworkException: ") + message();
+}
 
-FormatException::FormatException(QString message, int status) : BackendException(std::move(message), status) { finish(); }
+FormatException::FormatException(QString message, int status) : BackendException(std::move(message), status)
+{
+    finish();
+}
 
-QString FormatException::toString() const { return QStringLiteral("FormatException: ") + message(); }
+QString FormatException::toString() const
+{
+    return QStringLiteral("FormatException: ") + message();
+}
 
-ClientException::ClientException(QString message) : BackendException(std::move(message), 0) { finish(); }
+ClientException::ClientException(QString message) : BackendException(std::move(message), 0)
+{
+    finish();
+}
 
-QString ClientException::toString() const { return QStringLiteral("ClientException: ") + message(); }
+QString ClientException::toString() const
+{
+    return QStringLiteral("ClientException: ") + message();
+}
 
 } // namespace pagora::backend

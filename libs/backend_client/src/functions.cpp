@@ -16,7 +16,8 @@ QCoro::Task<FunctionResponse> FunctionsClient::invoke(QString name, QJsonValue b
 {
     HttpRequest req;
     req.method = options.method.isEmpty() ? QByteArray("POST") : options.method.toUpper();
-    req.url = m_client->endpoint(QStringLiteral("/functions/v1/") + QString::fromLatin1(QUrl::toPercentEncoding(name)));
+    req.url = m_client->endpoint(QStringLiteral("/functions/v1/") +
+                                 QString::fromLatin1(QUrl::toPercentEncoding(name)));
     for (const auto &h : options.headers)
         req.headers.append(h);
     if (body.isObject())
@@ -26,7 +27,8 @@ QCoro::Task<FunctionResponse> FunctionsClient::invoke(QString name, QJsonValue b
     else if (body.isString())
         req.body = body.toString().toUtf8();
     if (req.body)
-        req.headers.append({QByteArray("Content-Type"), body.isString() ? QByteArray("text/plain") : QByteArray("application/json")});
+        req.headers.append({QByteArray("Content-Type"),
+                            body.isString() ? QByteArray("text/plain") : QByteArray("application/json")});
 
     HttpResponse resp;
     try {

@@ -15,10 +15,14 @@ namespace {
 QString countName(Count c)
 {
     switch (c) {
-    case Count::exact: return QStringLiteral("exact");
-    case Count::planned: return QStringLiteral("planned");
-    case Count::estimated: return QStringLiteral("estimated");
-    case Count::none: break;
+    case Count::exact:
+        return QStringLiteral("exact");
+    case Count::planned:
+        return QStringLiteral("planned");
+    case Count::estimated:
+        return QStringLiteral("estimated");
+    case Count::none:
+        break;
     }
     return {};
 }
@@ -41,7 +45,8 @@ std::optional<qint64> totalFromContentRange(const QByteArray &contentRange)
 
 PostgrestException notSingle(qint64 rows)
 {
-    return PostgrestException(QStringLiteral("Cannot coerce the result to a single JSON object"), QStringLiteral("PGRST116"),
+    return PostgrestException(QStringLiteral("Cannot coerce the result to a single JSON object"),
+                              QStringLiteral("PGRST116"),
                               QStringLiteral("The result contains %1 rows").arg(rows), QJsonValue::Null, 406);
 }
 } // namespace
@@ -67,7 +72,10 @@ QByteArray RequestSpec::header(const QByteArray &name) const
     return {};
 }
 
-QueryBuilder::QueryBuilder(SupabaseClient *client, QString table) : m_client(client), m_table(std::move(table)) {}
+QueryBuilder::QueryBuilder(SupabaseClient *client, QString table)
+    : m_client(client), m_table(std::move(table))
+{
+}
 
 QueryBuilder &QueryBuilder::select(const QString &columns, SelectOptions options)
 {
@@ -128,21 +136,55 @@ void QueryBuilder::setParam(const QString &key, const QString &value)
     m_params.append({key, value});
 }
 
-QueryBuilder &QueryBuilder::eq(const QString &c, const QVariant &v) { return addFilter(c, QStringLiteral("eq.") + filterValueText(v)); }
-QueryBuilder &QueryBuilder::neq(const QString &c, const QVariant &v) { return addFilter(c, QStringLiteral("neq.") + filterValueText(v)); }
-QueryBuilder &QueryBuilder::gt(const QString &c, const QVariant &v) { return addFilter(c, QStringLiteral("gt.") + filterValueText(v)); }
-QueryBuilder &QueryBuilder::gte(const QString &c, const QVariant &v) { return addFilter(c, QStringLiteral("gte.") + filterValueText(v)); }
-QueryBuilder &QueryBuilder::lt(const QString &c, const QVariant &v) { return addFilter(c, QStringLiteral("lt.") + filterValueText(v)); }
-QueryBuilder &QueryBuilder::lte(const QString &c, const QVariant &v) { return addFilter(c, QStringLiteral("lte.") + filterValueText(v)); }
-QueryBuilder &QueryBuilder::like(const QString &c, const QString &p) { return addFilter(c, QStringLiteral("like.") + p); }
-QueryBuilder &QueryBuilder::ilike(const QString &c, const QString &p) { return addFilter(c, QStringLiteral("ilike.") + p); }
-QueryBuilder &QueryBuilder::is(const QString &c, const QVariant &v) { return addFilter(c, QStringLiteral("is.") + filterValueText(v)); }
-QueryBuilder &QueryBuilder::in(const QString &c, const QVariantList &v) { return addFilter(c, QStringLiteral("in.") + inListText(v)); }
-QueryBuilder &QueryBuilder::in(const QString &c, const QStringList &v) { return addFilter(c, QStringLiteral("in.") + inListText(v)); }
+QueryBuilder &QueryBuilder::eq(const QString &c, const QVariant &v)
+{
+    return addFilter(c, QStringLiteral("eq.") + filterValueText(v));
+}
+QueryBuilder &QueryBuilder::neq(const QString &c, const QVariant &v)
+{
+    return addFilter(c, QStringLiteral("neq.") + filterValueText(v));
+}
+QueryBuilder &QueryBuilder::gt(const QString &c, const QVariant &v)
+{
+    return addFilter(c, QStringLiteral("gt.") + filterValueText(v));
+}
+QueryBuilder &QueryBuilder::gte(const QString &c, const QVariant &v)
+{
+    return addFilter(c, QStringLiteral("gte.") + filterValueText(v));
+}
+QueryBuilder &QueryBuilder::lt(const QString &c, const QVariant &v)
+{
+    return addFilter(c, QStringLiteral("lt.") + filterValueText(v));
+}
+QueryBuilder &QueryBuilder::lte(const QString &c, const QVariant &v)
+{
+    return addFilter(c, QStringLiteral("lte.") + filterValueText(v));
+}
+QueryBuilder &QueryBuilder::like(const QString &c, const QString &p)
+{
+    return addFilter(c, QStringLiteral("like.") + p);
+}
+QueryBuilder &QueryBuilder::ilike(const QString &c, const QString &p)
+{
+    return addFilter(c, QStringLiteral("ilike.") + p);
+}
+QueryBuilder &QueryBuilder::is(const QString &c, const QVariant &v)
+{
+    return addFilter(c, QStringLiteral("is.") + filterValueText(v));
+}
+QueryBuilder &QueryBuilder::in(const QString &c, const QVariantList &v)
+{
+    return addFilter(c, QStringLiteral("in.") + inListText(v));
+}
+QueryBuilder &QueryBuilder::in(const QString &c, const QStringList &v)
+{
+    return addFilter(c, QStringLiteral("in.") + inListText(v));
+}
 
 QueryBuilder &QueryBuilder::or_(const QString &filters, const QString &referencedTable)
 {
-    return addFilter(prefixed(referencedTable, QStringLiteral("or")), QLatin1Char('(') + filters + QLatin1Char(')'));
+    return addFilter(prefixed(referencedTable, QStringLiteral("or")),
+                     QLatin1Char('(') + filters + QLatin1Char(')'));
 }
 
 QueryBuilder &QueryBuilder::not_(const QString &column, const QString &op, const QVariant &value)
@@ -234,7 +276,8 @@ RequestSpec QueryBuilder::spec() const
         if (m_returnRows)
             s.query.append({QStringLiteral("select"), m_columns});
         if (m_op == Op::upsert) {
-            prefer << (m_upsert.ignoreDuplicates ? QStringLiteral("resolution=ignore-duplicates") : QStringLiteral("resolution=merge-duplicates"));
+            prefer << (m_upsert.ignoreDuplicates ? QStringLiteral("resolution=ignore-duplicates")
+                                                 : QStringLiteral("resolution=merge-duplicates"));
             if (!m_upsert.onConflict.isEmpty())
                 s.query.append({QStringLiteral("on_conflict"), cleanSelectList(m_upsert.onConflict)});
         }
@@ -264,7 +307,8 @@ RequestSpec QueryBuilder::spec() const
         prefer << QStringLiteral("count=") + countName(m_count);
     if (!prefer.isEmpty())
         s.headers.append({QByteArray("Prefer"), prefer.join(QLatin1Char(',')).toLatin1()});
-    s.headers.append({"Accept", m_single ? QByteArray("application/vnd.pgrst.object+json") : QByteArray("application/json")});
+    s.headers.append({"Accept", m_single ? QByteArray("application/vnd.pgrst.object+json")
+                                         : QByteArray("application/json")});
     if (s.body)
         s.headers.append({QByteArray("Content-Type"), QByteArray("application/json")});
     return s;
@@ -286,7 +330,8 @@ QCoro::Task<QueryResult> QueryBuilder::run(SupabaseClient *client, RequestSpec s
     req.body = spec.body;
     const HttpResponse resp = co_await client->send(std::move(req));
     const detail::DecodedJson decoded = co_await QtConcurrent::run(&detail::decodeJson, resp.body);
-    co_return interpret(spec, resp.status, resp.header("content-range"), decoded.value, decoded.ok, resp.body);
+    co_return interpret(spec, resp.status, resp.header("content-range"), decoded.value, decoded.ok,
+                        resp.body);
 }
 
 QueryResult QueryBuilder::interpret(const RequestSpec &spec, int status, const QByteArray &contentRange,
@@ -316,14 +361,21 @@ QueryResult QueryBuilder::interpret(const RequestSpec &spec, int status, const Q
             if (message.isEmpty())
                 message = QStringLiteral("Request failed with status %1").arg(status);
             const QJsonValue code = o.value(QLatin1String("code"));
-            throw PostgrestException(message, code.isString() ? code.toString() : code.isDouble() ? QString::number(code.toInt()) : QString(),
-                                     o.value(QLatin1String("details")).isUndefined() ? QJsonValue(QJsonValue::Null) : o.value(QLatin1String("details")),
-                                     o.value(QLatin1String("hint")).isUndefined() ? QJsonValue(QJsonValue::Null) : o.value(QLatin1String("hint")),
-                                     status);
+            throw PostgrestException(
+                message,
+                code.isString()   ? code.toString()
+                : code.isDouble() ? QString::number(code.toInt())
+                                  : QString(),
+                o.value(QLatin1String("details")).isUndefined() ? QJsonValue(QJsonValue::Null)
+                                                                : o.value(QLatin1String("details")),
+                o.value(QLatin1String("hint")).isUndefined() ? QJsonValue(QJsonValue::Null)
+                                                             : o.value(QLatin1String("hint")),
+                status);
         }
         const QString text = QString::fromUtf8(rawBody).trimmed();
-        throw PostgrestException(text.isEmpty() ? QStringLiteral("Request failed with status %1").arg(status) : text, QString(),
-                                 QJsonValue::Null, QJsonValue::Null, status);
+        throw PostgrestException(text.isEmpty() ? QStringLiteral("Request failed with status %1").arg(status)
+                                                : text,
+                                 QString(), QJsonValue::Null, QJsonValue::Null, status);
     }
 
     if (spec.countRequested)
@@ -335,7 +387,9 @@ QueryResult QueryBuilder::interpret(const RequestSpec &spec, int status, const Q
         return r;
     }
     if (!bodyIsJson)
-        throw FormatException(QStringLiteral("The backend's answer is not JSON: ") + QString::fromUtf8(rawBody.left(200)), status);
+        throw FormatException(QStringLiteral("The backend's answer is not JSON: ") +
+                                  QString::fromUtf8(rawBody.left(200)),
+                              status);
 
     r.data = body;
     if (spec.maybeSingle || spec.single) {

@@ -19,10 +19,14 @@ Q_LOGGING_CATEGORY(lcRealtime, "pagora.backend.realtime")
 QString postgresChangeEventName(PostgresChangeEvent e)
 {
     switch (e) {
-    case PostgresChangeEvent::all: return QStringLiteral("*");
-    case PostgresChangeEvent::insert: return QStringLiteral("INSERT");
-    case PostgresChangeEvent::update: return QStringLiteral("UPDATE");
-    case PostgresChangeEvent::delete_: return QStringLiteral("DELETE");
+    case PostgresChangeEvent::all:
+        return QStringLiteral("*");
+    case PostgresChangeEvent::insert:
+        return QStringLiteral("INSERT");
+    case PostgresChangeEvent::update:
+        return QStringLiteral("UPDATE");
+    case PostgresChangeEvent::delete_:
+        return QStringLiteral("DELETE");
     }
     return {};
 }
@@ -30,10 +34,14 @@ QString postgresChangeEventName(PostgresChangeEvent e)
 QString realtimeSubscribeStatusName(RealtimeSubscribeStatus s)
 {
     switch (s) {
-    case RealtimeSubscribeStatus::subscribed: return QStringLiteral("SUBSCRIBED");
-    case RealtimeSubscribeStatus::channelError: return QStringLiteral("CHANNEL_ERROR");
-    case RealtimeSubscribeStatus::timedOut: return QStringLiteral("TIMED_OUT");
-    case RealtimeSubscribeStatus::closed: return QStringLiteral("CLOSED");
+    case RealtimeSubscribeStatus::subscribed:
+        return QStringLiteral("SUBSCRIBED");
+    case RealtimeSubscribeStatus::channelError:
+        return QStringLiteral("CHANNEL_ERROR");
+    case RealtimeSubscribeStatus::timedOut:
+        return QStringLiteral("TIMED_OUT");
+    case RealtimeSubscribeStatus::closed:
+        return QStringLiteral("CLOSED");
     }
     return {};
 }
@@ -79,8 +87,9 @@ RealtimeChannel::RealtimeChannel(RealtimeClient *client, QString topic)
     });
 }
 
-RealtimeChannel &RealtimeChannel::onPostgresChanges(PostgresChangeEvent event, const QString &schema, const QString &table,
-                                                    const QString &filter, ChangeCallback callback)
+RealtimeChannel &RealtimeChannel::onPostgresChanges(PostgresChangeEvent event, const QString &schema,
+                                                    const QString &table, const QString &filter,
+                                                    ChangeCallback callback)
 {
     m_bindings.append(Binding{event, schema, table, filter, std::move(callback), std::nullopt});
     return *this;
@@ -98,7 +107,8 @@ QJsonObject RealtimeChannel::joinPayload(const QString &accessToken) const
         changes.append(c);
     }
     const QJsonObject config{
-        {QStringLiteral("broadcast"), QJsonObject{{QStringLiteral("ack"), false}, {QStringLiteral("self"), false}}},
+        {QStringLiteral("broadcast"),
+         QJsonObject{{QStringLiteral("ack"), false}, {QStringLiteral("self"), false}}},
         {QStringLiteral("presence"), QJsonObject{{QStringLiteral("key"), QString()}}},
         {QStringLiteral("postgres_changes"), changes},
         {QStringLiteral("private"), false},
@@ -168,7 +178,8 @@ void RealtimeChannel::scheduleRejoin()
     if (!m_wanted)
         return;
     const QList<int> &delays = m_client->m_reconnectDelays;
-    const int delay = delays.isEmpty() ? 1000 : delays.at(std::min<qsizetype>(m_rejoinAttempt, delays.size() - 1));
+    const int delay =
+        delays.isEmpty() ? 1000 : delays.at(std::min<qsizetype>(m_rejoinAttempt, delays.size() - 1));
     ++m_rejoinAttempt;
     m_rejoinTimer.start(delay);
 }
@@ -207,9 +218,11 @@ void RealtimeChannel::handle(const QString &event, const QJsonObject &payload, c
             for (const QJsonValue &v : changes) {
                 const QJsonObject c = v.toObject();
                 for (Binding &b : m_bindings) {
-                    if (b.serverId || postgresChangeEventName(b.event) != c.value(QLatin1String("event")).toString()
-                        || b.schema != c.value(QLatin1String("schema")).toString() || b.table != c.value(QLatin1String("table")).toString()
-                        || b.filter != c.value(QLatin1String("filter")).toString())
+                    if (b.serverId ||
+                        postgresChangeEventName(b.event) != c.value(QLatin1String("event")).toString() ||
+                        b.schema != c.value(QLatin1String("schema")).toString() ||
+                        b.table != c.value(QLatin1String("table")).toString() ||
+                        b.filter != c.value(QLatin1String("filter")).toString())
                         continue;
                     b.serverId = static_cast<qint64>(c.value(QLatin1String("id")).toDouble());
                     break;
@@ -299,15 +312,22 @@ QUrl RealtimeClient::socketUrl() const
     u.setScheme(u.scheme() == QLatin1String("https") ? QStringLiteral("wss") : QStringLiteral("ws"));
     u.setPath(u.path() + QStringLiteral("/realtime/v1/websocket"));
     QUrlQuery q;
-    q.addQueryItem(QStringLiteral("apikey"), QString::fromLatin1(QUrl::toPercentEncoding(m_client->anonKey())));
+    q.addQueryItem(QStringLiteral("apikey"),
+                   QString::fromLatin1(QUrl::toPercentEncoding(m_client->anonKey())));
     q.addQueryItem(QStringLiteral("vsn"), QStringLiteral("1.0.0"));
     u.setQuery(q);
     return u;
 }
 
-void RealtimeClient::setHeartbeatInterval(int ms) { m_heartbeat.setInterval(ms); }
+void RealtimeClient::setHeartbeatInterval(int ms)
+{
+    m_heartbeat.setInterval(ms);
+}
 
-void RealtimeClient::setReconnectDelays(QList<int> ms) { m_reconnectDelays = std::move(ms); }
+void RealtimeClient::setReconnectDelays(QList<int> ms)
+{
+    m_reconnectDelays = std::move(ms);
+}
 
 RealtimeChannel *RealtimeClient::channel(const QString &name)
 {
@@ -333,9 +353,15 @@ QCoro::Task<void> RealtimeClient::removeChannel(RealtimeChannel *channel)
         disconnectSocket();
 }
 
-bool RealtimeClient::isConnected() const { return m_open; }
+bool RealtimeClient::isConnected() const
+{
+    return m_open;
+}
 
-QString RealtimeClient::nextRef() { return QString::number(++m_ref); }
+QString RealtimeClient::nextRef()
+{
+    return QString::number(++m_ref);
+}
 
 QString RealtimeClient::currentToken() const
 {
@@ -353,7 +379,8 @@ void RealtimeClient::setAuth(const QString &accessToken)
     m_token = token;
     for (RealtimeChannel *c : std::as_const(m_channels))
         if (c->state() == RealtimeChannel::State::joined)
-            push(c->topic(), QStringLiteral("access_token"), QJsonObject{{QStringLiteral("access_token"), token}}, c->m_joinRef);
+            push(c->topic(), QStringLiteral("access_token"),
+                 QJsonObject{{QStringLiteral("access_token"), token}}, c->m_joinRef);
 }
 
 void RealtimeClient::ensureConnected()
@@ -370,10 +397,11 @@ void RealtimeClient::ensureConnected()
     QWebSocket *socket = m_socket;
     connect(socket, &QWebSocket::connected, this, &RealtimeClient::onSocketConnected);
     connect(socket, &QWebSocket::disconnected, this, [this, socket] { onSocketClosed(socket); });
-    connect(socket, qOverload<QAbstractSocket::SocketError>(&QWebSocket::error), this, [this, socket](QAbstractSocket::SocketError) {
-        if (socket->state() == QAbstractSocket::UnconnectedState)
-            onSocketClosed(socket);
-    });
+    connect(socket, qOverload<QAbstractSocket::SocketError>(&QWebSocket::error), this,
+            [this, socket](QAbstractSocket::SocketError) {
+                if (socket->state() == QAbstractSocket::UnconnectedState)
+                    onSocketClosed(socket);
+            });
     connect(socket, &QWebSocket::textMessageReceived, this, &RealtimeClient::onTextMessage);
     socket->open(socketUrl());
 }
@@ -397,7 +425,8 @@ void RealtimeClient::disconnectSocket()
         emit disconnected();
 }
 
-QString RealtimeClient::push(const QString &topic, const QString &event, const QJsonObject &payload, const QString &joinRef, QString ref)
+QString RealtimeClient::push(const QString &topic, const QString &event, const QJsonObject &payload,
+                             const QString &joinRef, QString ref)
 {
     if (ref.isEmpty())
         ref = nextRef();
@@ -407,7 +436,8 @@ QString RealtimeClient::push(const QString &topic, const QString &event, const Q
                       {QStringLiteral("event"), event},
                       {QStringLiteral("payload"), payload},
                       {QStringLiteral("ref"), ref}};
-    frame.insert(QStringLiteral("join_ref"), joinRef.isEmpty() ? QJsonValue(QJsonValue::Null) : QJsonValue(joinRef));
+    frame.insert(QStringLiteral("join_ref"),
+                 joinRef.isEmpty() ? QJsonValue(QJsonValue::Null) : QJsonValue(joinRef));
     m_socket->sendTextMessage(QString::fromUtf8(QJsonDocument(frame).toJson(QJsonDocument::Compact)));
     return ref;
 }
@@ -426,7 +456,8 @@ void RealtimeClient::onSocketConnected()
 }
 
 // Joins with a live access token: a token that expired while the socket was down is refreshed first.
-QCoro::Task<void> RealtimeClient::join(QPointer<RealtimeClient> self, QList<QPointer<RealtimeChannel>> channels)
+QCoro::Task<void> RealtimeClient::join(QPointer<RealtimeClient> self,
+                                       QList<QPointer<RealtimeChannel>> channels)
 {
     QString token;
     try {
@@ -440,7 +471,8 @@ QCoro::Task<void> RealtimeClient::join(QPointer<RealtimeClient> self, QList<QPoi
     if (token.isEmpty())
         token = self->currentToken();
     for (const QPointer<RealtimeChannel> &c : channels) {
-        if (c && c->m_wanted && (c->state() == RealtimeChannel::State::joining || c->state() == RealtimeChannel::State::errored))
+        if (c && c->m_wanted &&
+            (c->state() == RealtimeChannel::State::joining || c->state() == RealtimeChannel::State::errored))
             c->sendJoin(token);
     }
 }
@@ -459,7 +491,10 @@ void RealtimeClient::onSocketClosed(QWebSocket *socket)
 
 void RealtimeClient::scheduleReconnect()
 {
-    const int delay = m_reconnectDelays.isEmpty() ? 1000 : m_reconnectDelays.at(std::min<qsizetype>(m_reconnectAttempt, m_reconnectDelays.size() - 1));
+    const int delay =
+        m_reconnectDelays.isEmpty()
+            ? 1000
+            : m_reconnectDelays.at(std::min<qsizetype>(m_reconnectAttempt, m_reconnectDelays.size() - 1));
     ++m_reconnectAttempt;
     m_reconnect.start(delay);
 }
@@ -474,7 +509,8 @@ void RealtimeClient::sendHeartbeat()
         m_socket->abort();
         return;
     }
-    m_pendingHeartbeat = push(QStringLiteral("phoenix"), QStringLiteral("heartbeat"), QJsonObject(), QString());
+    m_pendingHeartbeat =
+        push(QStringLiteral("phoenix"), QStringLiteral("heartbeat"), QJsonObject(), QString());
 }
 
 void RealtimeClient::onTextMessage(const QString &message)
@@ -507,7 +543,9 @@ void RealtimeClient::dispatch(const QJsonObject &frame)
     const QString topic = frame.value(QLatin1String("topic")).toString();
     const QString event = frame.value(QLatin1String("event")).toString();
     const QJsonValue refValue = frame.value(QLatin1String("ref"));
-    const QString ref = refValue.isString() ? refValue.toString() : refValue.isDouble() ? QString::number(refValue.toInteger()) : QString();
+    const QString ref = refValue.isString()   ? refValue.toString()
+                        : refValue.isDouble() ? QString::number(refValue.toInteger())
+                                              : QString();
     const QJsonObject payload = frame.value(QLatin1String("payload")).toObject();
     if (topic == QLatin1String("phoenix")) {
         if (event == QLatin1String("phx_reply") && ref == m_pendingHeartbeat)
@@ -515,7 +553,9 @@ void RealtimeClient::dispatch(const QJsonObject &frame)
         return;
     }
     const QJsonValue joinRefValue = frame.value(QLatin1String("join_ref"));
-    const QString joinRef = joinRefValue.isString() ? joinRefValue.toString() : joinRefValue.isDouble() ? QString::number(joinRefValue.toInteger()) : QString();
+    const QString joinRef = joinRefValue.isString()   ? joinRefValue.toString()
+                            : joinRefValue.isDouble() ? QString::number(joinRefValue.toInteger())
+                                                      : QString();
     const auto channels = m_channels;
     for (RealtimeChannel *c : channels) {
         if (c->topic() != topic)

@@ -12,12 +12,9 @@ std::optional<User> User::fromJson(const QJsonObject &o)
 QJsonObject Session::toJson() const
 {
     return QJsonObject{
-        {QStringLiteral("access_token"), accessToken},
-        {QStringLiteral("token_type"), tokenType},
-        {QStringLiteral("expires_in"), expiresIn},
-        {QStringLiteral("expires_at"), expiresAt},
-        {QStringLiteral("refresh_token"), refreshToken},
-        {QStringLiteral("user"), user.json},
+        {QStringLiteral("access_token"), accessToken},   {QStringLiteral("token_type"), tokenType},
+        {QStringLiteral("expires_in"), expiresIn},       {QStringLiteral("expires_at"), expiresAt},
+        {QStringLiteral("refresh_token"), refreshToken}, {QStringLiteral("user"), user.json},
     };
 }
 
@@ -39,12 +36,18 @@ std::optional<Session> Session::fromJson(const QJsonObject &o, qint64 nowSecs)
 QString authChangeEventName(AuthChangeEvent e)
 {
     switch (e) {
-    case AuthChangeEvent::initialSession: return QStringLiteral("INITIAL_SESSION");
-    case AuthChangeEvent::signedIn: return QStringLiteral("SIGNED_IN");
-    case AuthChangeEvent::signedOut: return QStringLiteral("SIGNED_OUT");
-    case AuthChangeEvent::tokenRefreshed: return QStringLiteral("TOKEN_REFRESHED");
-    case AuthChangeEvent::userUpdated: return QStringLiteral("USER_UPDATED");
-    case AuthChangeEvent::passwordRecovery: return QStringLiteral("PASSWORD_RECOVERY");
+    case AuthChangeEvent::initialSession:
+        return QStringLiteral("INITIAL_SESSION");
+    case AuthChangeEvent::signedIn:
+        return QStringLiteral("SIGNED_IN");
+    case AuthChangeEvent::signedOut:
+        return QStringLiteral("SIGNED_OUT");
+    case AuthChangeEvent::tokenRefreshed:
+        return QStringLiteral("TOKEN_REFRESHED");
+    case AuthChangeEvent::userUpdated:
+        return QStringLiteral("USER_UPDATED");
+    case AuthChangeEvent::passwordRecovery:
+        return QStringLiteral("PASSWORD_RECOVERY");
     }
     return {};
 }

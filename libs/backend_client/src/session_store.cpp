@@ -32,8 +32,7 @@ namespace {
 struct DeleteLater {
     void operator()(QObject *o) const { o->deleteLater(); }
 };
-template<typename J>
-std::unique_ptr<J, DeleteLater> makeJob(const QString &service, const QString &key)
+template <typename J> std::unique_ptr<J, DeleteLater> makeJob(const QString &service, const QString &key)
 {
     std::unique_ptr<J, DeleteLater> job(new J(service));
     job->setAutoDelete(false);
@@ -43,8 +42,7 @@ std::unique_ptr<J, DeleteLater> makeJob(const QString &service, const QString &k
 }
 
 // A job that did not finish in time is left to delete itself whenever it does.
-template<typename J>
-void abandon(std::unique_ptr<J, DeleteLater> job)
+template <typename J> void abandon(std::unique_ptr<J, DeleteLater> job)
 {
     job->setAutoDelete(true);
     job.release();
@@ -58,7 +56,8 @@ QCoro::Task<std::optional<QString>> KeychainSessionStore::load(QString key)
         co_return co_await fromMemory;
     }
     auto job = makeJob<QKeychain::ReadPasswordJob>(m_service, key);
-    auto finished = qCoro(job.get(), &QKeychain::Job::finished, std::chrono::milliseconds(m_timeoutMs)); // connected before start()
+    auto finished = qCoro(job.get(), &QKeychain::Job::finished,
+                          std::chrono::milliseconds(m_timeoutMs)); // connected before start()
     job->start();
     const auto done = co_await finished;
     if (!done) {

@@ -12,7 +12,10 @@ namespace embedding {
 
 class Engine::Host : public ModuleHost {
 public:
-    Host(const Project &project, View *view) : m_arguments(project.arguments), m_assets(project.assetsPath), m_view(view) {}
+    Host(const Project &project, View *view)
+        : m_arguments(project.arguments), m_assets(project.assetsPath), m_view(view)
+    {
+    }
 
     QStringList arguments() const override { return m_arguments; }
     QString assetsPath() const override { return m_assets; }
@@ -110,7 +113,8 @@ PluginRegistrar *Engine::pluginRegistrar(const QString &pluginName)
 {
     auto &slot = m_registrars[pluginName];
     if (!slot)
-        slot = std::make_unique<PluginRegistrar>(pluginName, m_host->messenger(), m_view.data(), m_project.arguments);
+        slot = std::make_unique<PluginRegistrar>(pluginName, m_host->messenger(), m_view.data(),
+                                                 m_project.arguments);
     return slot.get();
 }
 
@@ -134,6 +138,5 @@ void Engine::reloadSystemFonts()
     if (m_view)
         m_view->requestFrame();
 }
-
 
 } // namespace embedding

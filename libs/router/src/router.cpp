@@ -147,8 +147,9 @@ void Router::navigate(const QString &requested)
     }
 
     const bool first = m_navigations == 0;
-    const bool errorChanged = m_error.has_value() != error.has_value()
-                              || (m_error && error && (m_error->kind != error->kind || m_error->message != error->message));
+    const bool errorChanged =
+        m_error.has_value() != error.has_value() ||
+        (m_error && error && (m_error->kind != error->kind || m_error->message != error->message));
     const bool changed = first || state.location != m_state.location || errorChanged;
     m_state = std::move(state);
     m_error = std::move(error);

@@ -41,8 +41,8 @@ QHash<QString, QString> AppEnvConfig::parse(const QString &text)
             continue;
         const QString key = line.left(eq).trimmed();
         QString value = line.mid(eq + 1).trimmed();
-        if (value.size() >= 2 && (value.front() == QLatin1Char('"') || value.front() == QLatin1Char('\''))
-            && value.back() == value.front()) {
+        if (value.size() >= 2 && (value.front() == QLatin1Char('"') || value.front() == QLatin1Char('\'')) &&
+            value.back() == value.front()) {
             value = value.mid(1, value.size() - 2);
         } else {
             const qsizetype hash = value.indexOf(QStringLiteral(" #"));
@@ -61,7 +61,8 @@ void AppEnvConfig::load(const QString &path)
     if (!file.exists())
         throw pagora::Exception(QStringLiteral("File not found: ") + path);
     if (!file.open(QIODevice::ReadOnly | QIODevice::Text))
-        throw pagora::Exception(QStringLiteral("Cannot read ") + path + QStringLiteral(": ") + file.errorString());
+        throw pagora::Exception(QStringLiteral("Cannot read ") + path + QStringLiteral(": ") +
+                                file.errorString());
     const QString text = QString::fromUtf8(file.readAll());
     if (text.trimmed().isEmpty())
         throw pagora::Exception(QStringLiteral("The environment file is empty"));
@@ -102,7 +103,8 @@ QString AppEnvConfig::defaultSupabaseAnonKey()
 QString AppEnvConfig::supabaseUrl()
 {
     const QString value = get(QStringLiteral("SUPABASE_URL")).value_or(QString()).trimmed();
-    if (value.isEmpty() || value.contains(QStringLiteral("YOUR_SUPABASE")) || !value.startsWith(QStringLiteral("http")))
+    if (value.isEmpty() || value.contains(QStringLiteral("YOUR_SUPABASE")) ||
+        !value.startsWith(QStringLiteral("http")))
         return defaultSupabaseUrl();
     return value;
 }

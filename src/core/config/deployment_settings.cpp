@@ -32,8 +32,9 @@ QStringList reachabilityEndpoints()
     QSettings settings(QStringLiteral("Pagora"), QStringLiteral("Pagora"));
     const QVariant stored = settings.value(QStringLiteral("connectivity/endpoints"));
     if (stored.isValid()) {
-        const QStringList list = stored.typeId() == QMetaType::QStringList ? stored.toStringList()
-                                                                            : stored.toString().split(QLatin1Char(','));
+        const QStringList list = stored.typeId() == QMetaType::QStringList
+                                     ? stored.toStringList()
+                                     : stored.toString().split(QLatin1Char(','));
         return clean(list);
     }
     return {

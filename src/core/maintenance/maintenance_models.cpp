@@ -12,7 +12,8 @@ std::optional<QString> text(const QJsonObject &o, const char *key)
     if (v.isUndefined() || v.isNull())
         return std::nullopt;
     if (!v.isString())
-        throw pagora::Exception(QStringLiteral("Maintenance member \"%1\" is not text").arg(QLatin1String(key)));
+        throw pagora::Exception(
+            QStringLiteral("Maintenance member \"%1\" is not text").arg(QLatin1String(key)));
     return v.toString();
 }
 
@@ -22,7 +23,8 @@ std::optional<bool> flag(const QJsonObject &o, const char *key)
     if (v.isUndefined() || v.isNull())
         return std::nullopt;
     if (!v.isBool())
-        throw pagora::Exception(QStringLiteral("Maintenance member \"%1\" is not a truth value").arg(QLatin1String(key)));
+        throw pagora::Exception(
+            QStringLiteral("Maintenance member \"%1\" is not a truth value").arg(QLatin1String(key)));
     return v.toBool();
 }
 
@@ -119,7 +121,7 @@ MaintenanceConfig MaintenanceConfig::copyWith(const Changes &c) const
 
 EffectiveMaintenanceStatus EffectiveMaintenanceStatus::fromJson(const QJsonObject &result)
 {
-    (void)text(result, "state");       // type-checked, not held
+    (void)text(result, "state");      // type-checked, not held
     (void)flag(result, "is_enabled"); // type-checked, not held
     EffectiveMaintenanceStatus s;
     s.isMaintenanceActive = flag(result, "is_maintenance_active").value_or(false);
@@ -131,7 +133,8 @@ EffectiveMaintenanceStatus EffectiveMaintenanceStatus::fromJson(const QJsonObjec
     return s;
 }
 
-EffectiveMaintenanceStatus EffectiveMaintenanceStatus::fromConfig(const MaintenanceConfig &config, const QDateTime &now)
+EffectiveMaintenanceStatus EffectiveMaintenanceStatus::fromConfig(const MaintenanceConfig &config,
+                                                                  const QDateTime &now)
 {
     EffectiveMaintenanceStatus s;
     s.isMaintenanceActive = config.computeState(now) == MaintenanceStatusState::active;

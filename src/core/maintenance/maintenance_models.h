@@ -15,8 +15,8 @@ MaintenanceStatusState fromString(const std::optional<QString> &text);
 namespace MaintenanceDefaults {
 inline const QString id = QStringLiteral("global");
 inline const QString title = QStringLiteral("We'll Be Back Soon");
-inline const QString message = QStringLiteral(
-    "We're making improvements to Vesko to provide you with a better library experience. Please check back soon.");
+inline const QString message = QStringLiteral("We're making improvements to Vesko to provide you with a "
+                                              "better library experience. Please check back soon.");
 } // namespace MaintenanceDefaults
 
 // The one row of "system_maintenance". Times are held in local time.
@@ -33,7 +33,8 @@ struct MaintenanceConfig {
     // Throws pagora::Exception for a member of the wrong type.
     static MaintenanceConfig fromJson(const QJsonObject &row);
     // The row to write; "updated_by" only with an acting user.
-    QJsonObject toJson(const std::optional<QString> &adminUserId, const QDateTime &now = QDateTime::currentDateTime()) const;
+    QJsonObject toJson(const std::optional<QString> &adminUserId,
+                       const QDateTime &now = QDateTime::currentDateTime()) const;
     MaintenanceStatusState computeState(const QDateTime &instant) const;
 
     struct Changes {

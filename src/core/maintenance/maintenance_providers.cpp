@@ -8,14 +8,16 @@
 #include <QPointer>
 #include <QtDebug>
 
-EffectiveMaintenanceStatusNotifier::EffectiveMaintenanceStatusNotifier(Timing timing) : m_timing(std::move(timing))
+EffectiveMaintenanceStatusNotifier::EffectiveMaintenanceStatusNotifier(Timing timing)
+    : m_timing(std::move(timing))
 {
     QObject::connect(&m_timer, &QTimer::timeout, this, [this] { checkStatus(false); });
     if (auto *app = qobject_cast<QGuiApplication *>(QCoreApplication::instance())) {
-        m_lifecycle = QObject::connect(app, &QGuiApplication::applicationStateChanged, this, [this](Qt::ApplicationState s) {
-            if (s == Qt::ApplicationActive && mounted())
-                checkStatus(false);
-        });
+        m_lifecycle = QObject::connect(app, &QGuiApplication::applicationStateChanged, this,
+                                       [this](Qt::ApplicationState s) {
+                                           if (s == Qt::ApplicationActive && mounted())
+                                               checkStatus(false);
+                                       });
     }
 }
 
@@ -66,7 +68,9 @@ QCoro::Task<void> EffectiveMaintenanceStatusNotifier::checkStatus(bool force)
         failure = QStringLiteral("Unknown error");
     }
     if (failure)
-        qDebug().noquote() << QStringLiteral("[EffectiveMaintenanceStatusNotifier] Background check failed: ") + *failure;
+        qDebug().noquote() << QStringLiteral(
+                                  "[EffectiveMaintenanceStatusNotifier] Background check failed: ") +
+                                  *failure;
     mark->done = true;
     emit mark->finished();
     if (self && m_inFlight == mark)

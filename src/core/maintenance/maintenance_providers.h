@@ -9,8 +9,9 @@
 #include <functional>
 #include <state/state.h>
 
-inline const auto maintenanceRepositoryProvider = pagora::state::Provider<std::shared_ptr<MaintenanceRepository>>(
-    [](const pagora::state::Ref &ref) { return MaintenanceRepository::forClient(ref); });
+inline const auto maintenanceRepositoryProvider =
+    pagora::state::Provider<std::shared_ptr<MaintenanceRepository>>(
+        [](const pagora::state::Ref &ref) { return MaintenanceRepository::forClient(ref); });
 
 // The one status fetch that concurrent checks share.
 class MaintenanceCheck : public QObject {
@@ -62,5 +63,6 @@ public:
     QCoro::Task<void> saveConfig(MaintenanceConfig config);
 };
 
-inline const auto maintenanceConfigProvider = pagora::state::AsyncNotifierProvider<MaintenanceConfigNotifier, MaintenanceConfig>(
-    [] { return std::make_shared<MaintenanceConfigNotifier>(); });
+inline const auto maintenanceConfigProvider =
+    pagora::state::AsyncNotifierProvider<MaintenanceConfigNotifier, MaintenanceConfig>(
+        [] { return std::make_shared<MaintenanceConfigNotifier>(); });

@@ -9,7 +9,10 @@
 using pagora::backend::QueryBuilder;
 using pagora::backend::QueryResult;
 
-SupabaseMaintenanceBackend::SupabaseMaintenanceBackend(pagora::backend::SupabaseClient *client) : m_client(client) {}
+SupabaseMaintenanceBackend::SupabaseMaintenanceBackend(pagora::backend::SupabaseClient *client)
+    : m_client(client)
+{
+}
 
 QCoro::Task<std::optional<QJsonObject>> SupabaseMaintenanceBackend::fetchRow()
 {
@@ -37,11 +40,15 @@ QCoro::Task<QJsonValue> SupabaseMaintenanceBackend::effectiveStatus()
     co_return data;
 }
 
-MaintenanceRepository::MaintenanceRepository(std::shared_ptr<MaintenanceBackend> backend) : m_backend(std::move(backend)) {}
+MaintenanceRepository::MaintenanceRepository(std::shared_ptr<MaintenanceBackend> backend)
+    : m_backend(std::move(backend))
+{
+}
 
 std::shared_ptr<MaintenanceRepository> MaintenanceRepository::forClient(const pagora::state::Ref &ref)
 {
-    return std::make_shared<MaintenanceRepository>(std::make_shared<SupabaseMaintenanceBackend>(ref.watch(supabaseClientProvider)));
+    return std::make_shared<MaintenanceRepository>(
+        std::make_shared<SupabaseMaintenanceBackend>(ref.watch(supabaseClientProvider)));
 }
 
 MaintenanceStatusPtr MaintenanceRepository::defaultStatus()
@@ -63,8 +70,9 @@ bool MaintenanceRepository::isMissingTable(const std::exception &error)
     const QString lower = message.toLower();
     // Only a report that the table is missing; a refusal that merely names the table (a
     // row-level security policy, say) is shown as it is.
-    return lower.contains(QLatin1String("could not find the"))
-           || (lower.contains(QLatin1String("system_maintenance")) && lower.contains(QLatin1String("does not exist")));
+    return lower.contains(QLatin1String("could not find the")) ||
+           (lower.contains(QLatin1String("system_maintenance")) &&
+            lower.contains(QLatin1String("does not exist")));
 }
 
 QCoro::Task<MaintenanceConfig> MaintenanceRepository::fetchConfig()
@@ -75,13 +83,15 @@ QCoro::Task<MaintenanceConfig> MaintenanceRepository::fetchConfig()
         if (row)
             config = MaintenanceConfig::fromJson(*row);
     } catch (const std::exception &e) {
-        qDebug().noquote() << QStringLiteral("[MaintenanceRepository] fetchConfig error: ") + pagora::errorText(e);
+        qDebug().noquote() << QStringLiteral("[MaintenanceRepository] fetchConfig error: ") +
+                                  pagora::errorText(e);
         config = MaintenanceConfig();
     }
     co_return config;
 }
 
-QCoro::Task<void> MaintenanceRepository::updateConfig(MaintenanceConfig config, std::optional<QString> adminUserId)
+QCoro::Task<void> MaintenanceRepository::updateConfig(MaintenanceConfig config,
+                                                      std::optional<QString> adminUserId)
 {
     const QJsonObject row = config.toJson(adminUserId);
     bool missing = false;
@@ -106,9 +116,9 @@ QCoro::Task<MaintenanceStatusPtr> MaintenanceRepository::fetchEffectiveStatus()
             co_return status;
         }
     } catch (const std::exception &e) {
-        qDebug().noquote() << QStringLiteral(
-                                  "[MaintenanceRepository] RPC get_effective_maintenance_status error, falling back to table query: ")
-                                  + pagora::errorText(e);
+        qDebug().noquote() << QStringLiteral("[MaintenanceRepository] RPC get_effective_maintenance_status "
+                                             "error, falling back to table query: ") +
+                                  pagora::errorText(e);
     }
     try {
         const std::optional<QJsonObject> row = co_await m_backend->fetchRow();
@@ -118,7 +128,8 @@ QCoro::Task<MaintenanceStatusPtr> MaintenanceRepository::fetchEffectiveStatus()
             co_return status;
         }
     } catch (const std::exception &e) {
-        qDebug().noquote() << QStringLiteral("[MaintenanceRepository] Direct maintenance query error: ") + pagora::errorText(e);
+        qDebug().noquote() << QStringLiteral("[MaintenanceRepository] Direct maintenance query error: ") +
+                                  pagora::errorText(e);
     }
     co_return defaultStatus();
 }

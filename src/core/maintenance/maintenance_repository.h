@@ -39,9 +39,9 @@ private:
 
 class MaintenanceRepository {
 public:
-    static inline const QString missingTableMessage =
-        QStringLiteral("Database table \"system_maintenance\" has not been created yet. Please execute the maintenance "
-                       "mode SQL migration in your Supabase SQL Editor.");
+    static inline const QString missingTableMessage = QStringLiteral(
+        "Database table \"system_maintenance\" has not been created yet. Please execute the maintenance "
+        "mode SQL migration in your Supabase SQL Editor.");
 
     explicit MaintenanceRepository(std::shared_ptr<MaintenanceBackend> backend);
     // Over the client of supabaseClientProvider (raises while the backend is not initialised).

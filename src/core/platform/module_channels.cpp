@@ -27,7 +27,8 @@ struct ReplyAwaiter {
     {
         auto reply = [result = result, handle](embedding::MethodResult r) {
             *result = std::move(r);
-            QMetaObject::invokeMethod(QCoreApplication::instance(), [handle] { handle.resume(); }, Qt::QueuedConnection);
+            QMetaObject::invokeMethod(
+                QCoreApplication::instance(), [handle] { handle.resume(); }, Qt::QueuedConnection);
         };
         if (messenger)
             messenger->invokeMethod(channel, method, arguments, reply);

@@ -15,7 +15,8 @@ void readHeader(const QJsonObject &map, QDateTime *storedAt, qint64 *ttlMs, int 
         throw pagora::Exception(QStringLiteral("\"timestamp\" is not text"));
     *storedAt = QDateTime::fromString(timestamp.toString(), Qt::ISODateWithMs);
     if (!storedAt->isValid())
-        throw pagora::Exception(QStringLiteral("\"timestamp\" is not a date and time: ") + timestamp.toString());
+        throw pagora::Exception(QStringLiteral("\"timestamp\" is not a date and time: ") +
+                                timestamp.toString());
     const QJsonValue ttl = map.value(QStringLiteral("ttl_ms"));
     if (!ttl.isDouble() || ttl.toDouble() != static_cast<double>(ttl.toInteger()))
         throw pagora::Exception(QStringLiteral("\"ttl_ms\" is not an integer"));
@@ -32,7 +33,8 @@ void readHeader(const QJsonObject &map, QDateTime *storedAt, qint64 *ttlMs, int 
 
 void warnDeserialize(const QString &reason)
 {
-    DiagnosticLogStore::instance().warning(AppCacheService::moduleName, QStringLiteral("Failed to deserialize cache entry: ") + reason);
+    DiagnosticLogStore::instance().warning(AppCacheService::moduleName,
+                                           QStringLiteral("Failed to deserialize cache entry: ") + reason);
 }
 
 QString describe(std::exception_ptr error)
@@ -103,7 +105,8 @@ void AppCacheService::removeMemory(const QString &key)
 void AppCacheService::persist(const QString &key, const QJsonObject &map)
 {
     QSettings &settings = preferences();
-    settings.setValue(preferencePrefix + key, QString::fromUtf8(QJsonDocument(map).toJson(QJsonDocument::Compact)));
+    settings.setValue(preferencePrefix + key,
+                      QString::fromUtf8(QJsonDocument(map).toJson(QJsonDocument::Compact)));
     settings.sync();
     if (settings.status() != QSettings::NoError)
         throw pagora::Exception(QStringLiteral("the preferences store could not be written"));

@@ -29,8 +29,7 @@ signals:
     void finished();
 };
 
-template<typename T>
-struct CacheEntry {
+template <typename T> struct CacheEntry {
     T value;
     QDateTime storedAt; // local time
     std::chrono::milliseconds ttl{0};
@@ -49,8 +48,7 @@ public:
     static inline const QString preferencePrefix = QStringLiteral("vesko_cache_v1_");
     static inline const QString moduleName = QStringLiteral("AppCacheService");
 
-    template<typename T>
-    struct Options {
+    template <typename T> struct Options {
         bool forceRefresh = false;
         std::function<QJsonValue(const T &)> serializer = {};
         std::function<T(const QJsonValue &)> deserializer = {};
@@ -60,30 +58,34 @@ public:
     static bool isPersistedKey(const QString &key);
 
     // The fetch function object is kept alive until its task has finished.
-    template<typename T>
-    QCoro::Task<T> fetchWithCache(QString key, std::function<QCoro::Task<T>()> fetch, std::chrono::milliseconds ttl,
-                                  Options<T> options = {});
+    template <typename T>
+    QCoro::Task<T> fetchWithCache(QString key, std::function<QCoro::Task<T>()> fetch,
+                                  std::chrono::milliseconds ttl, Options<T> options = {});
 
     QCoro::Task<void> invalidate(QString key);
     QCoro::Task<void> invalidatePrefix(QString prefix);
     QCoro::Task<void> clearUserScopedCaches(QString userId);
 
-    template<typename T>
-    std::optional<CacheEntry<T>> getEntry(const QString &key, const std::function<T(const QJsonValue &)> &deserializer = {});
+    template <typename T>
+    std::optional<CacheEntry<T>> getEntry(const QString &key,
+                                          const std::function<T(const QJsonValue &)> &deserializer = {});
 
-    template<typename T>
-    QCoro::Task<void> put(QString key, T value, std::function<QJsonValue(const T &)> serializer, std::chrono::milliseconds ttl);
+    template <typename T>
+    QCoro::Task<void> put(QString key, T value, std::function<QJsonValue(const T &)> serializer,
+                          std::chrono::milliseconds ttl);
 
-    template<typename T>
+    template <typename T>
     QCoro::Task<T> executeNetworkFetchAndCache(QString key, std::function<QCoro::Task<T>()> fetch,
-                                               std::function<QJsonValue(const T &)> serializer, std::chrono::milliseconds ttl);
+                                               std::function<QJsonValue(const T &)> serializer,
+                                               std::chrono::milliseconds ttl);
 
     // JSON form of a persisted entry.
-    template<typename T>
-    static QJsonObject toSerializableMap(const CacheEntry<T> &entry, const std::function<QJsonValue(const T &)> &serializer);
-    template<typename T>
-    static std::optional<CacheEntry<T>> fromSerializableMap(const QJsonObject &map,
-                                                            const std::function<T(const QJsonValue &)> &deserializer);
+    template <typename T>
+    static QJsonObject toSerializableMap(const CacheEntry<T> &entry,
+                                         const std::function<QJsonValue(const T &)> &serializer);
+    template <typename T>
+    static std::optional<CacheEntry<T>>
+    fromSerializableMap(const QJsonObject &map, const std::function<T(const QJsonValue &)> &deserializer);
 
     quint64 generation(const QString &key) const { return m_generations.value(key, 0); }
     int size() const { return static_cast<int>(m_order.size()); }
@@ -116,8 +118,9 @@ private:
     void info(const QString &message);
     static QCoro::Task<void> waitDone(std::shared_ptr<InFlight> flight);
 
-    template<typename T>
-    QCoro::Task<void> runFetch(QString key, std::shared_ptr<InFlight> flight, std::function<QCoro::Task<T>()> fetch,
+    template <typename T>
+    QCoro::Task<void> runFetch(QString key, std::shared_ptr<InFlight> flight,
+                               std::function<QCoro::Task<T>()> fetch,
                                std::function<QJsonValue(const T &)> serializer, std::chrono::milliseconds ttl,
                                quint64 generationAtStart);
 
@@ -132,7 +135,7 @@ private:
 
 // --- implementation of the templates ---
 
-template<typename T>
+template <typename T>
 QCoro::Task<T> AppCacheService::fetchWithCache(QString key, std::function<QCoro::Task<T>()> fetch,
                                                std::chrono::milliseconds ttl, Options<T> options)
 {
@@ -150,13 +153,15 @@ QCoro::Task<T> AppCacheService::fetchWithCache(QString key, std::function<QCoro:
     }
     if (!found)
         std::rethrow_exception(failure);
-    warning(QStringLiteral("Network fetch failed for \"") + key + QStringLiteral("\". Falling back to stale cached data."));
+    warning(QStringLiteral("Network fetch failed for \"") + key +
+            QStringLiteral("\". Falling back to stale cached data."));
     T stale = found->value;
     co_return stale;
 }
 
-template<typename T>
-std::optional<CacheEntry<T>> AppCacheService::getEntry(const QString &key, const std::function<T(const QJsonValue &)> &deserializer)
+template <typename T>
+std::optional<CacheEntry<T>>
+AppCacheService::getEntry(const QString &key, const std::function<T(const QJsonValue &)> &deserializer)
 {
     if (auto it = m_entries.constFind(key); it != m_entries.constEnd()) {
         if (const T *value = std::any_cast<T>(&it->value))
@@ -174,7 +179,7 @@ std::optional<CacheEntry<T>> AppCacheService::getEntry(const QString &key, const
     return entry;
 }
 
-template<typename T>
+template <typename T>
 QCoro::Task<void> AppCacheService::put(QString key, T value, std::function<QJsonValue(const T &)> serializer,
                                        std::chrono::milliseconds ttl)
 {
@@ -184,14 +189,16 @@ QCoro::Task<void> AppCacheService::put(QString key, T value, std::function<QJson
         try {
             persist(key, toSerializableMap(entry, serializer));
         } catch (const std::exception &e) {
-            warning(QStringLiteral("Could not persist cache key \"") + key + QStringLiteral("\": ") + QString::fromUtf8(e.what()));
+            warning(QStringLiteral("Could not persist cache key \"") + key + QStringLiteral("\": ") +
+                    QString::fromUtf8(e.what()));
         }
     }
     co_return;
 }
 
-template<typename T>
-QCoro::Task<T> AppCacheService::executeNetworkFetchAndCache(QString key, std::function<QCoro::Task<T>()> fetch,
+template <typename T>
+QCoro::Task<T> AppCacheService::executeNetworkFetchAndCache(QString key,
+                                                            std::function<QCoro::Task<T>()> fetch,
                                                             std::function<QJsonValue(const T &)> serializer,
                                                             std::chrono::milliseconds ttl)
 {
@@ -199,7 +206,8 @@ QCoro::Task<T> AppCacheService::executeNetworkFetchAndCache(QString key, std::fu
     if (!flight) {
         flight = std::make_shared<InFlight>();
         m_inFlight.insert(key, flight);
-        runFetch<T>(key, flight, std::move(fetch), std::move(serializer), ttl, generation(key)); // not awaited
+        runFetch<T>(key, flight, std::move(fetch), std::move(serializer), ttl,
+                    generation(key)); // not awaited
     }
     co_await waitDone(flight);
     if (flight->error)
@@ -208,10 +216,11 @@ QCoro::Task<T> AppCacheService::executeNetworkFetchAndCache(QString key, std::fu
     co_return value;
 }
 
-template<typename T>
-QCoro::Task<void> AppCacheService::runFetch(QString key, std::shared_ptr<InFlight> flight, std::function<QCoro::Task<T>()> fetch,
-                                            std::function<QJsonValue(const T &)> serializer, std::chrono::milliseconds ttl,
-                                            quint64 generationAtStart)
+template <typename T>
+QCoro::Task<void> AppCacheService::runFetch(QString key, std::shared_ptr<InFlight> flight,
+                                            std::function<QCoro::Task<T>()> fetch,
+                                            std::function<QJsonValue(const T &)> serializer,
+                                            std::chrono::milliseconds ttl, quint64 generationAtStart)
 {
     try {
         T value = co_await fetch();
@@ -229,11 +238,13 @@ QCoro::Task<void> AppCacheService::runFetch(QString key, std::shared_ptr<InFligh
     emit flight->finished();
 }
 
-template<typename T>
-QJsonObject AppCacheService::toSerializableMap(const CacheEntry<T> &entry, const std::function<QJsonValue(const T &)> &serializer)
+template <typename T>
+QJsonObject AppCacheService::toSerializableMap(const CacheEntry<T> &entry,
+                                               const std::function<QJsonValue(const T &)> &serializer)
 {
     QJsonObject map;
-    map.insert(QStringLiteral("timestamp"), entry.storedAt.toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss.zzz")));
+    map.insert(QStringLiteral("timestamp"),
+               entry.storedAt.toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss.zzz")));
     map.insert(QStringLiteral("ttl_ms"), static_cast<qint64>(entry.ttl.count()));
     map.insert(QStringLiteral("version"), entry.version);
     map.insert(QStringLiteral("data"), serializer(entry.value));
@@ -247,17 +258,18 @@ void warnDeserialize(const QString &reason);
 QString describe(std::exception_ptr error);
 } // namespace app_cache_detail
 
-template<typename T>
-std::optional<CacheEntry<T>> AppCacheService::fromSerializableMap(const QJsonObject &map,
-                                                                  const std::function<T(const QJsonValue &)> &deserializer)
+template <typename T>
+std::optional<CacheEntry<T>>
+AppCacheService::fromSerializableMap(const QJsonObject &map,
+                                     const std::function<T(const QJsonValue &)> &deserializer)
 {
     try {
         QDateTime storedAt;
         qint64 ttlMs = 0;
         int version = 1;
         app_cache_detail::readHeader(map, &storedAt, &ttlMs, &version);
-        return CacheEntry<T>{deserializer(map.value(QStringLiteral("data"))), storedAt, std::chrono::milliseconds(ttlMs),
-                             version};
+        return CacheEntry<T>{deserializer(map.value(QStringLiteral("data"))), storedAt,
+                             std::chrono::milliseconds(ttlMs), version};
     } catch (...) {
         app_cache_detail::warnDeserialize(app_cache_detail::describe(std::current_exception()));
         return std::nullopt;

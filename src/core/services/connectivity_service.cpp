@@ -15,7 +15,10 @@ HttpReachabilityClient::HttpReachabilityClient(QStringList endpoints, std::chron
 {
 }
 
-HttpReachabilityClient::HttpReachabilityClient() : HttpReachabilityClient(DeploymentSettings::reachabilityEndpoints()) {}
+HttpReachabilityClient::HttpReachabilityClient()
+    : HttpReachabilityClient(DeploymentSettings::reachabilityEndpoints())
+{
+}
 
 QCoro::Task<bool> HttpReachabilityClient::checkReachability()
 {
@@ -57,7 +60,8 @@ QCoro::Task<bool> HttpReachabilityClient::probeEndpoint(QString url)
 
 QCoro::Task<QStringList> HostConnectivityPlatform::checkConnectivity()
 {
-    const embedding::MethodResult result = co_await ModuleChannels::invoke(ModuleChannels::connectivity, QStringLiteral("check"));
+    const embedding::MethodResult result =
+        co_await ModuleChannels::invoke(ModuleChannels::connectivity, QStringLiteral("check"));
     if (result.kind != embedding::MethodResult::Kind::Success)
         throw pagora::Exception(QStringLiteral("connectivity check unavailable"));
     QStringList kinds = result.value.toStringList();
@@ -81,12 +85,13 @@ ConnectivityState ConnectivityNotifier::build()
     m_reachability = ref().watch(reachabilityClientProvider);
     if (auto *app = qobject_cast<QGuiApplication *>(QCoreApplication::instance())) {
         m_lastAppState = app->applicationState();
-        m_lifecycle = QObject::connect(app, &QGuiApplication::applicationStateChanged, this, [this](Qt::ApplicationState s) {
-            const bool resumed = s == Qt::ApplicationActive && m_lastAppState != Qt::ApplicationActive;
-            m_lastAppState = s;
-            if (resumed)
-                didResume();
-        });
+        m_lifecycle = QObject::connect(
+            app, &QGuiApplication::applicationStateChanged, this, [this](Qt::ApplicationState s) {
+                const bool resumed = s == Qt::ApplicationActive && m_lastAppState != Qt::ApplicationActive;
+                m_lastAppState = s;
+                if (resumed)
+                    didResume();
+            });
     }
     QPointer<ConnectivityNotifier> self(this);
     ref().onDispose([self] {

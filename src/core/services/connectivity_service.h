@@ -23,7 +23,8 @@ public:
 // setting (DeploymentSettings::reachabilityEndpoints).
 class HttpReachabilityClient : public ReachabilityClient {
 public:
-    explicit HttpReachabilityClient(QStringList endpoints, std::chrono::milliseconds timeout = std::chrono::seconds(3));
+    explicit HttpReachabilityClient(QStringList endpoints,
+                                    std::chrono::milliseconds timeout = std::chrono::seconds(3));
     HttpReachabilityClient(); // the configured endpoints
 
     QCoro::Task<bool> checkReachability() override;
@@ -55,10 +56,15 @@ struct ConnectivityTiming {
     std::chrono::milliseconds period{5000};
 };
 
-inline const auto connectivityInstanceProvider = pagora::state::Provider<std::shared_ptr<ConnectivityPlatform>>(
-    [](const pagora::state::Ref &) -> std::shared_ptr<ConnectivityPlatform> { return std::make_shared<HostConnectivityPlatform>(); });
+inline const auto connectivityInstanceProvider =
+    pagora::state::Provider<std::shared_ptr<ConnectivityPlatform>>(
+        [](const pagora::state::Ref &) -> std::shared_ptr<ConnectivityPlatform> {
+            return std::make_shared<HostConnectivityPlatform>();
+        });
 inline const auto reachabilityClientProvider = pagora::state::Provider<std::shared_ptr<ReachabilityClient>>(
-    [](const pagora::state::Ref &) -> std::shared_ptr<ReachabilityClient> { return std::make_shared<HttpReachabilityClient>(); });
+    [](const pagora::state::Ref &) -> std::shared_ptr<ReachabilityClient> {
+        return std::make_shared<HttpReachabilityClient>();
+    });
 
 // Checking until a first check decides; then online or offline. Checks at start, every
 // period, on resume, and once more after a first failure while an interface is up.
@@ -90,8 +96,10 @@ private:
     Qt::ApplicationState m_lastAppState = Qt::ApplicationActive;
 };
 
-inline const auto connectivityProvider = pagora::state::NotifierProvider<ConnectivityNotifier, ConnectivityState>(
-    [] { return std::make_shared<ConnectivityNotifier>(); });
+inline const auto connectivityProvider =
+    pagora::state::NotifierProvider<ConnectivityNotifier, ConnectivityState>(
+        [] { return std::make_shared<ConnectivityNotifier>(); });
 
-inline const auto isOfflineProvider = pagora::state::Provider<bool>(
-    [](const pagora::state::Ref &ref) { return ref.watch(connectivityProvider) == ConnectivityState::offline; });
+inline const auto isOfflineProvider = pagora::state::Provider<bool>([](const pagora::state::Ref &ref) {
+    return ref.watch(connectivityProvider) == ConnectivityState::offline;
+});

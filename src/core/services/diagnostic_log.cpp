@@ -20,8 +20,9 @@ QString diagnosticSeverityName(DiagnosticSeverity severity)
 
 QString DiagnosticLogEntry::formatForExport() const
 {
-    QString out = QLatin1Char('[') + StartupDiagnostics::timestamp(time) + QStringLiteral("] [")
-                  + diagnosticSeverityName(severity) + QStringLiteral("] [") + module + QStringLiteral("] ") + message;
+    QString out = QLatin1Char('[') + StartupDiagnostics::timestamp(time) + QStringLiteral("] [") +
+                  diagnosticSeverityName(severity) + QStringLiteral("] [") + module + QStringLiteral("] ") +
+                  message;
     if (stackTrace && !stackTrace->isEmpty())
         out += QStringLiteral("\nStack trace:\n") + *stackTrace;
     return out;
@@ -36,7 +37,8 @@ const QRegularExpression &DiagnosticSanitizer::bearerRegex()
 
 const QRegularExpression &DiagnosticSanitizer::jwtRegex()
 {
-    static const QRegularExpression re(QStringLiteral(R"(eyJ[a-zA-Z0-9_-]+\.[a-zA-Z0-9_-]+\.[a-zA-Z0-9_-]+)"));
+    static const QRegularExpression re(
+        QStringLiteral(R"(eyJ[a-zA-Z0-9_-]+\.[a-zA-Z0-9_-]+\.[a-zA-Z0-9_-]+)"));
     return re;
 }
 
@@ -122,7 +124,8 @@ QString DiagnosticLogStore::exportAllLogs() const
 {
     QString out;
     out += QStringLiteral("=== VESKO V2 SANITIZED DIAGNOSTIC LOG EXPORT ===\n");
-    out += QStringLiteral("Exported At: ") + QDateTime::currentDateTimeUtc().toString(Qt::ISODateWithMs) + QLatin1Char('\n');
+    out += QStringLiteral("Exported At: ") + QDateTime::currentDateTimeUtc().toString(Qt::ISODateWithMs) +
+           QLatin1Char('\n');
     out += QStringLiteral("Total Entries: ") + QString::number(m_entries.size()) + QLatin1Char('\n');
     out += QString(48, QLatin1Char('=')) + QStringLiteral("\n\n");
     for (const auto &entry : m_entries)

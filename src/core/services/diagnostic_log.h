@@ -51,9 +51,16 @@ public:
 
     void log(const QString &module, const QString &message, DiagnosticSeverity severity,
              const std::optional<QString> &stackTrace = std::nullopt);
-    void info(const QString &module, const QString &message) { log(module, message, DiagnosticSeverity::info); }
-    void warning(const QString &module, const QString &message) { log(module, message, DiagnosticSeverity::warning); }
-    void error(const QString &module, const QString &message, const std::optional<QString> &stackTrace = std::nullopt)
+    void info(const QString &module, const QString &message)
+    {
+        log(module, message, DiagnosticSeverity::info);
+    }
+    void warning(const QString &module, const QString &message)
+    {
+        log(module, message, DiagnosticSeverity::warning);
+    }
+    void error(const QString &module, const QString &message,
+               const std::optional<QString> &stackTrace = std::nullopt)
     {
         log(module, message, DiagnosticSeverity::error, stackTrace);
     }
@@ -90,5 +97,6 @@ private:
     bool m_disposed = false;
 };
 
-inline const auto diagnosticLogsProvider = pagora::state::NotifierProvider<DiagnosticLogsNotifier, std::vector<DiagnosticLogEntry>>(
-    [] { return std::make_shared<DiagnosticLogsNotifier>(); });
+inline const auto diagnosticLogsProvider =
+    pagora::state::NotifierProvider<DiagnosticLogsNotifier, std::vector<DiagnosticLogEntry>>(
+        [] { return std::make_shared<DiagnosticLogsNotifier>(); });

@@ -68,8 +68,8 @@ QCoro::Task<void> SupabaseDeviceTokenRevoker::revokeDeviceToken(QString token)
 {
     std::optional<QString> failure;
     try {
-        pagora::backend::QueryBuilder call =
-            SupabaseService::client()->rpc(QStringLiteral("revoke_device_token"), QJsonObject{{QStringLiteral("p_fcm_token"), token}});
+        pagora::backend::QueryBuilder call = SupabaseService::client()->rpc(
+            QStringLiteral("revoke_device_token"), QJsonObject{{QStringLiteral("p_fcm_token"), token}});
         co_await call.execute();
     } catch (const std::exception &e) {
         failure = pagora::stripExceptionPrefix(pagora::errorText(e));

@@ -29,7 +29,8 @@ class PushNotificationService : public IPushNotificationService {
 public:
     // `openSettings` opens the system's settings page of the application (the permission
     // handler's openAppSettings); may be empty.
-    PushNotificationService(std::shared_ptr<DeviceTokenRevoker> repository, std::function<QCoro::Task<bool>()> openSettings = {});
+    PushNotificationService(std::shared_ptr<DeviceTokenRevoker> repository,
+                            std::function<QCoro::Task<bool>()> openSettings = {});
 
     QCoro::Task<void> initialize() override;
     QCoro::Task<void> registerToken(QString memberId) override;
@@ -58,11 +59,12 @@ public:
     QCoro::Task<void> revokeDeviceToken(QString token) override;
 };
 
-inline const auto pushNotificationServiceProvider = pagora::state::Provider<std::shared_ptr<IPushNotificationService>>(
-    [](const pagora::state::Ref &) -> std::shared_ptr<IPushNotificationService> {
-        return std::make_shared<PushNotificationService>(std::make_shared<SupabaseDeviceTokenRevoker>(),
-                                                         &PushNotificationService::openSystemSettings);
-    });
+inline const auto pushNotificationServiceProvider =
+    pagora::state::Provider<std::shared_ptr<IPushNotificationService>>(
+        [](const pagora::state::Ref &) -> std::shared_ptr<IPushNotificationService> {
+            return std::make_shared<PushNotificationService>(std::make_shared<SupabaseDeviceTokenRevoker>(),
+                                                             &PushNotificationService::openSystemSettings);
+        });
 
 inline const auto notificationPermissionGrantedProvider = pagora::state::FutureProvider<bool>(
     [](const pagora::state::Ref &ref) -> QCoro::Task<bool> {

@@ -8,8 +8,7 @@ VeskoNotificationService &VeskoNotificationService::instance()
     return *service;
 }
 
-VeskoNotificationService::VeskoNotificationService()
-    : m_clock([] { return QDateTime::currentDateTime(); })
+VeskoNotificationService::VeskoNotificationService() : m_clock([] { return QDateTime::currentDateTime(); })
 {
     qRegisterMetaType<VeskoNotificationItem>();
 }
@@ -23,8 +22,8 @@ bool VeskoNotificationService::emitNotice(const QString &message, VeskoNotificat
     m_lastMessage = message;
     m_lastTime = now;
     ++m_counter;
-    VeskoNotificationItem item{QStringLiteral("notif_%1_%2").arg(m_counter).arg(now.toMSecsSinceEpoch()), message, type,
-                               duration};
+    VeskoNotificationItem item{QStringLiteral("notif_%1_%2").arg(m_counter).arg(now.toMSecsSinceEpoch()),
+                               message, type, duration};
     QMetaObject::invokeMethod(
         this, [this, item] { emit itemEmitted(item); }, Qt::QueuedConnection);
     return true;
@@ -32,7 +31,8 @@ bool VeskoNotificationService::emitNotice(const QString &message, VeskoNotificat
 
 void VeskoNotificationService::setClockForTesting(std::function<QDateTime()> clock)
 {
-    m_clock = clock ? std::move(clock) : std::function<QDateTime()>([] { return QDateTime::currentDateTime(); });
+    m_clock =
+        clock ? std::move(clock) : std::function<QDateTime()>([] { return QDateTime::currentDateTime(); });
 }
 
 void VeskoNotificationService::resetForTesting()

@@ -9,7 +9,7 @@
 enum class VeskoNotificationType { success, error, warning, info };
 
 struct VeskoNotificationItem {
-    QString id;      // "notif_<counter>_<ms since epoch>"
+    QString id; // "notif_<counter>_<ms since epoch>"
     QString message;
     VeskoNotificationType type = VeskoNotificationType::info;
     std::chrono::milliseconds duration{3000};
@@ -30,9 +30,18 @@ public:
 
     static VeskoNotificationService &instance();
 
-    void showSuccess(const QString &message) { emitNotice(message, VeskoNotificationType::success, successDuration); }
-    void showError(const QString &message) { emitNotice(message, VeskoNotificationType::error, errorDuration); }
-    void showWarning(const QString &message) { emitNotice(message, VeskoNotificationType::warning, warningDuration); }
+    void showSuccess(const QString &message)
+    {
+        emitNotice(message, VeskoNotificationType::success, successDuration);
+    }
+    void showError(const QString &message)
+    {
+        emitNotice(message, VeskoNotificationType::error, errorDuration);
+    }
+    void showWarning(const QString &message)
+    {
+        emitNotice(message, VeskoNotificationType::warning, warningDuration);
+    }
     void showInfo(const QString &message) { emitNotice(message, VeskoNotificationType::info, infoDuration); }
 
     // Returns false when the notice was dropped as a repeat.
@@ -56,8 +65,20 @@ private:
 
 // What the rest of the module calls.
 namespace VeskoNotification {
-inline void success(const QString &message) { VeskoNotificationService::instance().showSuccess(message); }
-inline void error(const QString &message) { VeskoNotificationService::instance().showError(message); }
-inline void warning(const QString &message) { VeskoNotificationService::instance().showWarning(message); }
-inline void info(const QString &message) { VeskoNotificationService::instance().showInfo(message); }
+inline void success(const QString &message)
+{
+    VeskoNotificationService::instance().showSuccess(message);
+}
+inline void error(const QString &message)
+{
+    VeskoNotificationService::instance().showError(message);
+}
+inline void warning(const QString &message)
+{
+    VeskoNotificationService::instance().showWarning(message);
+}
+inline void info(const QString &message)
+{
+    VeskoNotificationService::instance().showInfo(message);
+}
 } // namespace VeskoNotification

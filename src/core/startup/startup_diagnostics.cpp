@@ -65,15 +65,16 @@ void StartupDiagnostics::init()
     filePath() = folder + QStringLiteral("/startup.log");
 
     log(QStringLiteral("=== Pagora Startup Started (PID: %1) ===").arg(QCoreApplication::applicationPid()));
-    log(QStringLiteral("Platform: ") + QSysInfo::productType() + QLatin1Char(' ') + QSysInfo::productVersion());
+    log(QStringLiteral("Platform: ") + QSysInfo::productType() + QLatin1Char(' ') +
+        QSysInfo::productVersion());
     log(QStringLiteral("Executable: ") + QCoreApplication::applicationFilePath());
     log(QStringLiteral("Working Directory: ") + QDir::currentPath());
 }
 
 void StartupDiagnostics::log(const QString &message)
 {
-    const QString line = QLatin1Char('[') + timestamp(QDateTime::currentDateTime()) + QStringLiteral("] ") + message
-                         + QLatin1Char('\n');
+    const QString line = QLatin1Char('[') + timestamp(QDateTime::currentDateTime()) + QStringLiteral("] ") +
+                         message + QLatin1Char('\n');
     debugPrint(line.trimmed());
     if (filePath().isEmpty())
         return;
@@ -84,8 +85,9 @@ void StartupDiagnostics::log(const QString &message)
 
 void StartupDiagnostics::logError(const QString &context, const QString &error, const QString &stackTrace)
 {
-    QString line = QLatin1Char('[') + timestamp(QDateTime::currentDateTime()) + QStringLiteral("] [ERROR] at ")
-                   + context + QStringLiteral(": ") + error + QLatin1Char('\n');
+    QString line = QLatin1Char('[') + timestamp(QDateTime::currentDateTime()) +
+                   QStringLiteral("] [ERROR] at ") + context + QStringLiteral(": ") + error +
+                   QLatin1Char('\n');
     if (!stackTrace.isEmpty())
         line += stackTrace + QLatin1Char('\n');
     debugPrint(line);

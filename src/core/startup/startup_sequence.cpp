@@ -1,7 +1,7 @@
 #include "core/startup/startup_sequence.h"
 
-#include "core/config/app_assets.h"
 #include "async/exception.h"
+#include "core/config/app_assets.h"
 #include "core/config/app_env_config.h"
 #include "core/platform/module_channels.h"
 #include "core/startup/startup_diagnostics.h"
@@ -29,12 +29,14 @@ QCoro::Task<void> finish(embedding::ModuleHost *host, std::function<QWidget *()>
         AppEnvConfig::load(host->assetsPath() + QStringLiteral("/.env"));
         StartupDiagnostics::log(QStringLiteral("Step 4: .env file loaded successfully"));
     } catch (const std::exception &e) {
-        StartupDiagnostics::log(QStringLiteral("Step 4: .env file not found or failed to load, falling back to defaults: ")
-                                + pagora::errorText(e));
+        StartupDiagnostics::log(
+            QStringLiteral("Step 4: .env file not found or failed to load, falling back to defaults: ") +
+            pagora::errorText(e));
     }
     const QString url = AppEnvConfig::supabaseUrl();
     const QString anonKey = AppEnvConfig::supabaseAnonKey(); // never logged
-    StartupDiagnostics::log(QStringLiteral("Step 4b: Supabase configuration resolved (url=") + url + QStringLiteral(")"));
+    StartupDiagnostics::log(QStringLiteral("Step 4b: Supabase configuration resolved (url=") + url +
+                            QStringLiteral(")"));
 
     UiErrorHook::install();
 

@@ -29,8 +29,9 @@ namespace UiErrorHook {
 bool isIgnoredReport(const QString &text)
 {
     // The key-down-while-no-key-pressed check of the keyboard state.
-    return text.contains(QLatin1String("Failed assertion: line"))
-           && text.contains(QLatin1String("KeyDownEvent is dispatched, but the state shows that the physical key is"));
+    return text.contains(QLatin1String("Failed assertion: line")) &&
+           text.contains(
+               QLatin1String("KeyDownEvent is dispatched, but the state shows that the physical key is"));
 }
 
 void handleReport(const QString &text)

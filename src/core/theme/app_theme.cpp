@@ -22,13 +22,17 @@ QString g_family = QStringLiteral("Inter");
 bool g_fontsLoaded = false;
 bool g_interAvailable = false;
 
-const char *kShippedFonts[] = {"Inter-Regular.otf", "Inter-Medium.otf", "Inter-SemiBold.otf",
-                               "Inter-Bold.otf", "Inter-ExtraBold.otf", "MaterialIcons-Regular.ttf"};
+const char *kShippedFonts[] = {"Inter-Regular.otf", "Inter-Medium.otf",    "Inter-SemiBold.otf",
+                               "Inter-Bold.otf",    "Inter-ExtraBold.otf", "MaterialIcons-Regular.ttf"};
 
 QString hex(const QColor &c)
 {
     return c.alpha() == 255 ? c.name(QColor::HexRgb)
-                            : QStringLiteral("rgba(%1,%2,%3,%4)").arg(c.red()).arg(c.green()).arg(c.blue()).arg(c.alphaF(), 0, 'f', 3);
+                            : QStringLiteral("rgba(%1,%2,%3,%4)")
+                                  .arg(c.red())
+                                  .arg(c.green())
+                                  .arg(c.blue())
+                                  .arg(c.alphaF(), 0, 'f', 3);
 }
 
 QString buildStyleSheet()
@@ -40,13 +44,15 @@ QString buildStyleSheet()
              "QPushButton { background: %1; color: %2; border: none; border-radius: 16px; padding: 12px 14px;"
              " font-size: 14px; font-weight: 600; }"
              "QPushButton:disabled { background: %3; color: %4; }")
-             .arg(hex(primary), hex(onPrimary), hex(withOpacity(disabledGrey, 0.3)), hex(withOpacity(onSurface, 0.38)));
+             .arg(hex(primary), hex(onPrimary), hex(withOpacity(disabledGrey, 0.3)),
+                  hex(withOpacity(onSurface, 0.38)));
     // Outlined and text buttons.
-    s += QStringLiteral(
-             "QPushButton[variant=\"outlined\"] { background: transparent; color: %1; border: 1.5px solid %1; }"
-             "QPushButton[variant=\"outlined\"]:disabled { color: %2; border-color: %2; }"
-             "QPushButton[variant=\"text\"] { background: transparent; color: %1; border: none; padding: 8px 10px; }"
-             "QPushButton[variant=\"text\"]:disabled { color: %2; }")
+    s += QStringLiteral("QPushButton[variant=\"outlined\"] { background: transparent; color: %1; border: "
+                        "1.5px solid %1; }"
+                        "QPushButton[variant=\"outlined\"]:disabled { color: %2; border-color: %2; }"
+                        "QPushButton[variant=\"text\"] { background: transparent; color: %1; border: none; "
+                        "padding: 8px 10px; }"
+                        "QPushButton[variant=\"text\"]:disabled { color: %2; }")
              .arg(hex(primary), hex(withOpacity(onSurface, 0.38)));
     // Text fields.
     s += QStringLiteral(
@@ -54,37 +60,42 @@ QString buildStyleSheet()
              " font-size: 13px; color: %3; selection-background-color: %4; }"
              "QLineEdit:focus { border: 1.5px solid %5; }"
              "QLineEdit:disabled { color: %6; }")
-             .arg(hex(fieldFill), hex(fieldBorder), hex(onSurface), hex(withOpacity(primary, 0.35)), hex(adminAccent),
-                  hex(disabledGrey));
+             .arg(hex(fieldFill), hex(fieldBorder), hex(onSurface), hex(withOpacity(primary, 0.35)),
+                  hex(adminAccent), hex(disabledGrey));
     // Check boxes and radio buttons.
-    s += QStringLiteral(
-             "QCheckBox::indicator { width: 16px; height: 16px; border: 2px solid %1; border-radius: 4px; background: transparent; }"
-             "QCheckBox::indicator:checked { background: %2; border-color: %2; }"
-             "QRadioButton::indicator { width: 14px; height: 14px; border: 2px solid %1; border-radius: 9px; }"
-             "QRadioButton::indicator:checked { background: %2; border-color: %2; }")
-             .arg(hex(disabledGrey), hex(primary));
+    s +=
+        QStringLiteral(
+            "QCheckBox::indicator { width: 16px; height: 16px; border: 2px solid %1; border-radius: 4px; "
+            "background: transparent; }"
+            "QCheckBox::indicator:checked { background: %2; border-color: %2; }"
+            "QRadioButton::indicator { width: 14px; height: 14px; border: 2px solid %1; border-radius: 9px; }"
+            "QRadioButton::indicator:checked { background: %2; border-color: %2; }")
+            .arg(hex(disabledGrey), hex(primary));
     // List tiles, dividers and drop-down fields.
     s += QStringLiteral(
-             "QListView::item { background: white; border: 1px solid %1; border-radius: 12px; padding: 8px 16px;"
+             "QListView::item { background: white; border: 1px solid %1; border-radius: 12px; padding: 8px "
+             "16px;"
              " margin: 2px 0; color: %2; font-size: 13px; }"
              "QListView::item:selected { background: %3; color: %2; }"
              "QFrame[frameShape=\"4\"], QFrame[frameShape=\"5\"] { color: %4; background: %4; border: none;"
              " max-height: 1px; }"
-             "QComboBox { background: %5; border: 1px solid %6; border-radius: 10px; padding: 10px 14px; font-size: 13px;"
+             "QComboBox { background: %5; border: 1px solid %6; border-radius: 10px; padding: 10px 14px; "
+             "font-size: 13px;"
              " color: %2; }"
              "QComboBox:focus { border: 1.5px solid %7; }")
-             .arg(hex(hairline), hex(onSurface), hex(withOpacity(primary, 0.12)), hex(withOpacity(mutedText, 0.2)),
-                  hex(fieldFill), hex(fieldBorder), hex(adminAccent));
+             .arg(hex(hairline), hex(onSurface), hex(withOpacity(primary, 0.12)),
+                  hex(withOpacity(mutedText, 0.2)), hex(fieldFill), hex(fieldBorder), hex(adminAccent));
     // Menus, tool tips, scroll bars.
-    s += QStringLiteral(
-             "QMenu { background: white; border: 1px solid %1; border-radius: 12px; padding: 6px; }"
-             "QToolTip { background: %2; color: white; border: none; border-radius: 6px; padding: 4px 8px; font-size: 12px; }"
-             "QScrollArea { background: transparent; border: none; }"
-             "QScrollBar:vertical { background: transparent; width: 8px; margin: 2px; }"
-             "QScrollBar::handle:vertical { background: %3; border-radius: 4px; min-height: 24px; }"
-             "QScrollBar::add-line, QScrollBar::sub-line { height: 0; width: 0; }"
-             "QScrollBar::add-page, QScrollBar::sub-page { background: transparent; }")
-             .arg(hex(hairline), hex(withOpacity(darkSlate, 0.9)), hex(withOpacity(slateGrey, 0.35)));
+    s +=
+        QStringLiteral("QMenu { background: white; border: 1px solid %1; border-radius: 12px; padding: 6px; }"
+                       "QToolTip { background: %2; color: white; border: none; border-radius: 6px; padding: "
+                       "4px 8px; font-size: 12px; }"
+                       "QScrollArea { background: transparent; border: none; }"
+                       "QScrollBar:vertical { background: transparent; width: 8px; margin: 2px; }"
+                       "QScrollBar::handle:vertical { background: %3; border-radius: 4px; min-height: 24px; }"
+                       "QScrollBar::add-line, QScrollBar::sub-line { height: 0; width: 0; }"
+                       "QScrollBar::add-page, QScrollBar::sub-page { background: transparent; }")
+            .arg(hex(hairline), hex(withOpacity(darkSlate, 0.9)), hex(withOpacity(slateGrey, 0.35)));
     return s;
 }
 
@@ -113,9 +124,9 @@ QList<ShadowSpec> AppShadows::bottomNav()
 
 static QColor lerpColor(const QColor &a, const QColor &b, qreal t)
 {
-    return QColor::fromRgbF(float(a.redF() + (b.redF() - a.redF()) * t), float(a.greenF() + (b.greenF() - a.greenF()) * t),
-                            float(a.blueF() + (b.blueF() - a.blueF()) * t),
-                            float(a.alphaF() + (b.alphaF() - a.alphaF()) * t));
+    return QColor::fromRgbF(
+        float(a.redF() + (b.redF() - a.redF()) * t), float(a.greenF() + (b.greenF() - a.greenF()) * t),
+        float(a.blueF() + (b.blueF() - a.blueF()) * t), float(a.alphaF() + (b.alphaF() - a.alphaF()) * t));
 }
 
 GlowThemeData GlowThemeData::lerp(const GlowThemeData &other, qreal t) const
@@ -131,22 +142,37 @@ TextStyle AppTheme::textStyle(TextRole role)
     const QColor muted = AppColors::mutedText;
     switch (role) {
     // Standard scale in Inter.
-    case TextRole::displayMedium: return {45, QFont::Normal};
-    case TextRole::displaySmall: return {36, QFont::Normal};
-    case TextRole::headlineLarge: return {32, QFont::Normal};
-    case TextRole::headlineSmall: return {24, QFont::Normal};
-    case TextRole::titleLarge: return {22, QFont::Normal};
+    case TextRole::displayMedium:
+        return {45, QFont::Normal};
+    case TextRole::displaySmall:
+        return {36, QFont::Normal};
+    case TextRole::headlineLarge:
+        return {32, QFont::Normal};
+    case TextRole::headlineSmall:
+        return {24, QFont::Normal};
+    case TextRole::titleLarge:
+        return {22, QFont::Normal};
     // Replaced roles.
-    case TextRole::displayLarge: return {18, QFont::DemiBold, -0.2};
-    case TextRole::headlineMedium: return {15, QFont::DemiBold};
-    case TextRole::titleMedium: return {14, QFont::Medium, 0, 1.25};
-    case TextRole::titleSmall: return {14, QFont::DemiBold, 0, 1.25};
-    case TextRole::bodyLarge: return {13, QFont::Normal, 0, 1.5};
-    case TextRole::bodyMedium: return {13, QFont::Normal, 0, 1.4, muted};
-    case TextRole::bodySmall: return {11, QFont::Medium, 0, 0, muted};
-    case TextRole::labelLarge: return {14, QFont::DemiBold};
-    case TextRole::labelMedium: return {14, QFont::Medium};
-    case TextRole::labelSmall: return {11, QFont::Normal, 0, 0, muted};
+    case TextRole::displayLarge:
+        return {18, QFont::DemiBold, -0.2};
+    case TextRole::headlineMedium:
+        return {15, QFont::DemiBold};
+    case TextRole::titleMedium:
+        return {14, QFont::Medium, 0, 1.25};
+    case TextRole::titleSmall:
+        return {14, QFont::DemiBold, 0, 1.25};
+    case TextRole::bodyLarge:
+        return {13, QFont::Normal, 0, 1.5};
+    case TextRole::bodyMedium:
+        return {13, QFont::Normal, 0, 1.4, muted};
+    case TextRole::bodySmall:
+        return {11, QFont::Medium, 0, 0, muted};
+    case TextRole::labelLarge:
+        return {14, QFont::DemiBold};
+    case TextRole::labelMedium:
+        return {14, QFont::Medium};
+    case TextRole::labelSmall:
+        return {11, QFont::Normal, 0, 0, muted};
     }
     return {};
 }
@@ -167,8 +193,9 @@ bool AppTheme::loadFonts(const QString &assetsPath)
     if (g_fontsLoaded)
         return g_interAvailable;
     g_fontsLoaded = true;
-    const QStringList systemDirs = {QStringLiteral("/usr/share/fonts/opentype/inter"),
-                                    QStringLiteral("/usr/share/fonts/truetype/material-design-icons-iconfont")};
+    const QStringList systemDirs = {
+        QStringLiteral("/usr/share/fonts/opentype/inter"),
+        QStringLiteral("/usr/share/fonts/truetype/material-design-icons-iconfont")};
     for (const char *name : kShippedFonts) {
         const QString file = QString::fromLatin1(name);
         QStringList candidates;
@@ -183,7 +210,8 @@ bool AppTheme::loadFonts(const QString &assetsPath)
     }
     g_interAvailable = QFontDatabase::families().contains(QStringLiteral("Inter"));
     // Without Inter the platform's sans-serif font stands in.
-    g_family = g_interAvailable ? QStringLiteral("Inter") : QFontDatabase::systemFont(QFontDatabase::GeneralFont).family();
+    g_family = g_interAvailable ? QStringLiteral("Inter")
+                                : QFontDatabase::systemFont(QFontDatabase::GeneralFont).family();
     return g_interAvailable;
 }
 
@@ -215,7 +243,8 @@ AppThemeData AppTheme::lightTheme()
     t.palette = p;
     t.font = inter(14);
     t.styleSheet = buildStyleSheet();
-    t.glow.shadows = {AppShadows::level1(), AppShadows::level2(), AppShadows::bottomNav(), AppShadows::level1()};
+    t.glow.shadows = {AppShadows::level1(), AppShadows::level2(), AppShadows::bottomNav(),
+                      AppShadows::level1()};
     return t;
 }
 
@@ -271,7 +300,8 @@ void paintShadow(QPainter &p, const QRectF &rect, qreal radius, const ShadowSpec
     p.save();
     p.setRenderHint(QPainter::Antialiasing);
     p.setPen(Qt::NoPen);
-    const QRectF base = rect.adjusted(-shadow.spread, -shadow.spread, shadow.spread, shadow.spread).translated(shadow.offset);
+    const QRectF base =
+        rect.adjusted(-shadow.spread, -shadow.spread, shadow.spread, shadow.spread).translated(shadow.offset);
     // Layers from the outer edge of the blur inwards; their alphas add up to the shadow's.
     const int steps = qBound(4, int(shadow.blur / 2), 14);
     const qreal sigma = shadow.blur / 2.0;

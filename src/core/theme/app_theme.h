@@ -48,18 +48,28 @@ QColor withOpacity(QColor c, qreal opacity);
 
 // Type roles of the scale.
 enum class TextRole {
-    displayLarge, displayMedium, displaySmall,
-    headlineLarge, headlineMedium, headlineSmall,
-    titleLarge, titleMedium, titleSmall,
-    bodyLarge, bodyMedium, bodySmall,
-    labelLarge, labelMedium, labelSmall,
+    displayLarge,
+    displayMedium,
+    displaySmall,
+    headlineLarge,
+    headlineMedium,
+    headlineSmall,
+    titleLarge,
+    titleMedium,
+    titleSmall,
+    bodyLarge,
+    bodyMedium,
+    bodySmall,
+    labelLarge,
+    labelMedium,
+    labelSmall,
 };
 
 struct TextStyle {
     int pixelSize = 14;
     QFont::Weight weight = QFont::Normal;
-    qreal letterSpacing = 0;  // logical pixels
-    qreal lineHeight = 0;     // multiple of the size; 0 = font default
+    qreal letterSpacing = 0; // logical pixels
+    qreal lineHeight = 0;    // multiple of the size; 0 = font default
     QColor color{0xFF1D1D1Du};
 
     QFont font() const;

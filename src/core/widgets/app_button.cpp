@@ -6,7 +6,8 @@
 #include <QTimer>
 
 AppButton::AppButton(const QString &label, QWidget *parent)
-    : QPushButton(label, parent), m_spin(new QTimer(this)), m_bg(AppColors::primary), m_fg(AppColors::onPrimary)
+    : QPushButton(label, parent), m_spin(new QTimer(this)), m_bg(AppColors::primary),
+      m_fg(AppColors::onPrimary)
 {
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     setMinimumHeight(48);
@@ -66,7 +67,8 @@ void AppButton::paintEvent(QPaintEvent *)
         const qreal total = iconSize + 8 + textW;
         const qreal x = r.center().x() - total / 2;
         icon().paint(&p, QRect(int(x), int(r.center().y() - iconSize / 2), iconSize, iconSize));
-        p.drawText(QRectF(x + iconSize + 8, r.top(), textW + 2, r.height()), Qt::AlignVCenter | Qt::AlignLeft, label);
+        p.drawText(QRectF(x + iconSize + 8, r.top(), textW + 2, r.height()), Qt::AlignVCenter | Qt::AlignLeft,
+                   label);
     } else {
         p.drawText(r, Qt::AlignCenter, label);
     }

@@ -21,13 +21,15 @@ void AppTextField::setObscured(bool obscured)
 
 QToolButton *AppTextField::addVisibilityToggle()
 {
-    auto *action = addAction(MaterialIcons::icon(isObscured() ? QStringLiteral("visibility") : QStringLiteral("visibility_off"),
-                                                 AppColors::slateGrey, 20),
-                             QLineEdit::TrailingPosition);
+    auto *action = addAction(
+        MaterialIcons::icon(isObscured() ? QStringLiteral("visibility") : QStringLiteral("visibility_off"),
+                            AppColors::slateGrey, 20),
+        QLineEdit::TrailingPosition);
     action->setToolTip(QStringLiteral("Show password"));
     connect(action, &QAction::triggered, this, [this, action] {
         setObscured(!isObscured());
-        action->setIcon(MaterialIcons::icon(isObscured() ? QStringLiteral("visibility") : QStringLiteral("visibility_off"),
+        action->setIcon(MaterialIcons::icon(isObscured() ? QStringLiteral("visibility")
+                                                         : QStringLiteral("visibility_off"),
                                             AppColors::slateGrey, 20));
         action->setToolTip(isObscured() ? QStringLiteral("Show password") : QStringLiteral("Hide password"));
     });

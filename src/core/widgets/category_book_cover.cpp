@@ -34,7 +34,8 @@ QNetworkAccessManager *CategoryBookCover::network()
     return nam;
 }
 
-CategoryBookCover::CategoryBookCover(Options options, QWidget *parent) : QWidget(parent), m_opt(std::move(options))
+CategoryBookCover::CategoryBookCover(Options options, QWidget *parent)
+    : QWidget(parent), m_opt(std::move(options))
 {
     if (m_opt.width)
         setFixedWidth(*m_opt.width);
@@ -46,7 +47,8 @@ CategoryBookCover::CategoryBookCover(Options options, QWidget *parent) : QWidget
     if (url.isEmpty())
         return;
     const QUrl address(url);
-    if (!address.isValid() || (address.scheme() != QLatin1String("http") && address.scheme() != QLatin1String("https")))
+    if (!address.isValid() ||
+        (address.scheme() != QLatin1String("http") && address.scheme() != QLatin1String("https")))
         return;
     QNetworkRequest req(address);
     req.setTransferTimeout(15000);
@@ -87,8 +89,8 @@ void CategoryBookCover::paintEvent(QPaintEvent *)
     if (!m_image.isNull()) {
         // Cover: scale to fill, crop the overflow.
         const QSizeF scaled = QSizeF(m_image.size()).scaled(r.size(), Qt::KeepAspectRatioByExpanding);
-        const QRectF target(r.center().x() - scaled.width() / 2, r.center().y() - scaled.height() / 2, scaled.width(),
-                            scaled.height());
+        const QRectF target(r.center().x() - scaled.width() / 2, r.center().y() - scaled.height() / 2,
+                            scaled.width(), scaled.height());
         p.drawImage(target, m_image);
         return;
     }
@@ -96,12 +98,19 @@ void CategoryBookCover::paintEvent(QPaintEvent *)
         CategoryGradientResolver::resolve(m_opt.categoryCode, m_opt.categoryId, m_opt.categoryName);
     p.fillRect(r, g.linearGradient(r));
 
-    struct Metrics { qreal stripe, margin, icon, gap, label, spacing; };
+    struct Metrics {
+        qreal stripe, margin, icon, gap, label, spacing;
+    };
     Metrics m{2.5, 8, 32, 4, 10.5, 1.2};
     switch (sizeClassFor(r.width(), r.height())) {
-    case SizeClass::tiny: m = {1.8, 4, 18, 2, 7.5, 0.8}; break;
-    case SizeClass::small: m = {2.5, 8, 22, 4, 8.5, 1.2}; break;
-    case SizeClass::regular: break;
+    case SizeClass::tiny:
+        m = {1.8, 4, 18, 2, 7.5, 0.8};
+        break;
+    case SizeClass::small:
+        m = {2.5, 8, 22, 4, 8.5, 1.2};
+        break;
+    case SizeClass::regular:
+        break;
     }
     p.fillRect(QRectF(0, 0, m.stripe, r.height()), AppColors::withOpacity(Qt::white, 0.15));
 
@@ -118,5 +127,6 @@ void CategoryBookCover::paintEvent(QPaintEvent *)
                          AppColors::withOpacity(Qt::white, 0.92));
     p.setFont(label);
     p.setPen(AppColors::withOpacity(Qt::white, 0.95));
-    p.drawText(QRectF(-contentW / 2 - 4, -contentH / 2 + m.icon + m.gap, contentW + 8, fm.height()), Qt::AlignCenter, name);
+    p.drawText(QRectF(-contentW / 2 - 4, -contentH / 2 + m.icon + m.gap, contentW + 8, fm.height()),
+               Qt::AlignCenter, name);
 }

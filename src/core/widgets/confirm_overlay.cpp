@@ -9,8 +9,8 @@
 #include <QPainter>
 #include <QVBoxLayout>
 
-ConfirmOverlay::ConfirmOverlay(QWidget *anchor, const QString &title, const QString &text, const QString &cancelLabel,
-                               const QString &confirmLabel, bool destructive)
+ConfirmOverlay::ConfirmOverlay(QWidget *anchor, const QString &title, const QString &text,
+                               const QString &cancelLabel, const QString &confirmLabel, bool destructive)
     : QWidget(anchor->window()), m_title(title), m_text(text)
 {
     setObjectName(QStringLiteral("ConfirmOverlay"));
@@ -24,7 +24,8 @@ ConfirmOverlay::ConfirmOverlay(QWidget *anchor, const QString &title, const QStr
     l->setContentsMargins(16 + 24, 16 + 22, 16 + 24, 16 + 18);
     l->setSpacing(10);
     l->addWidget(makeLabel(title, AppTheme::inter(18, QFont::Bold), AppColors::ink, card));
-    l->addWidget(makeLabel(text, AppTheme::inter(14), AppColors::greyText, card, Qt::AlignLeft | Qt::AlignTop, true));
+    l->addWidget(
+        makeLabel(text, AppTheme::inter(14), AppColors::greyText, card, Qt::AlignLeft | Qt::AlignTop, true));
     l->addSpacing(8);
     auto *row = new QHBoxLayout;
     row->addStretch();
@@ -48,7 +49,7 @@ ConfirmOverlay::ConfirmOverlay(QWidget *anchor, const QString &title, const QStr
 void ConfirmOverlay::open()
 {
     setGeometry(parentWidget()->rect());
-    const int w = qMin(440, width() - 32) ;
+    const int w = qMin(440, width() - 32);
     m_card->setFixedWidth(w);
     m_card->adjustSize();
     m_card->move((width() - m_card->width()) / 2, (height() - m_card->height()) / 2);

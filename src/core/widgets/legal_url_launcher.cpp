@@ -65,7 +65,8 @@ bool LegalUrlLauncher::openUrl(const QString &text)
         }
         return true;
     } catch (const std::exception &) {
-        VeskoNotification::error(QStringLiteral("Unable to open link. Please check your network or browser settings."));
+        VeskoNotification::error(
+            QStringLiteral("Unable to open link. Please check your network or browser settings."));
         return false;
     }
 }

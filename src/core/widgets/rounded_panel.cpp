@@ -16,7 +16,8 @@ void RoundedPanel::paintEvent(QPaintEvent *)
 {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
-    const QRectF face = QRectF(rect()).adjusted(m_shadowMargin, m_shadowMargin, -m_shadowMargin, -m_shadowMargin);
+    const QRectF face =
+        QRectF(rect()).adjusted(m_shadowMargin, m_shadowMargin, -m_shadowMargin, -m_shadowMargin);
     paintShadows(p, face, m_radius, m_shadows);
     if (m_borderWidth > 0 && m_border.alpha() > 0)
         p.setPen(QPen(m_border, m_borderWidth));
@@ -54,8 +55,8 @@ void IconView::paintEvent(QPaintEvent *)
     MaterialIcons::paint(p, r, m_name, m_color);
 }
 
-QLabel *makeLabel(const QString &text, const QFont &font, const QColor &color, QWidget *parent, Qt::Alignment align,
-                  bool wrap)
+QLabel *makeLabel(const QString &text, const QFont &font, const QColor &color, QWidget *parent,
+                  Qt::Alignment align, bool wrap)
 {
     auto *l = new QLabel(text, parent);
     l->setFont(font);
@@ -116,9 +117,18 @@ PaintedButton::PaintedButton(const QString &text, Kind kind, QWidget *parent)
     setFocusPolicy(Qt::StrongFocus);
     setAccessibleName(text);
     switch (kind) {
-    case Kind::filled: m_bg = AppColors::brandGreen; m_fg = Qt::white; break;
-    case Kind::outlined: m_bg = Qt::transparent; m_fg = AppColors::brandGreen; break;
-    case Kind::text: m_bg = Qt::transparent; m_fg = AppColors::brandGreen; break;
+    case Kind::filled:
+        m_bg = AppColors::brandGreen;
+        m_fg = Qt::white;
+        break;
+    case Kind::outlined:
+        m_bg = Qt::transparent;
+        m_fg = AppColors::brandGreen;
+        break;
+    case Kind::text:
+        m_bg = Qt::transparent;
+        m_fg = AppColors::brandGreen;
+        break;
     }
 }
 

@@ -11,12 +11,33 @@ class RoundedPanel : public QWidget {
 public:
     explicit RoundedPanel(QWidget *parent = nullptr);
 
-    void setFill(const QBrush &fill) { m_fill = fill; update(); }
-    void setBorder(const QColor &color, qreal width) { m_border = color; m_borderWidth = width; update(); }
-    void setRadius(qreal r) { m_radius = r; update(); }
-    void setShadows(const QList<ShadowSpec> &shadows) { m_shadows = shadows; update(); }
+    void setFill(const QBrush &fill)
+    {
+        m_fill = fill;
+        update();
+    }
+    void setBorder(const QColor &color, qreal width)
+    {
+        m_border = color;
+        m_borderWidth = width;
+        update();
+    }
+    void setRadius(qreal r)
+    {
+        m_radius = r;
+        update();
+    }
+    void setShadows(const QList<ShadowSpec> &shadows)
+    {
+        m_shadows = shadows;
+        update();
+    }
     // Space kept free around the face for the shadow.
-    void setShadowMargin(int m) { m_shadowMargin = m; update(); }
+    void setShadowMargin(int m)
+    {
+        m_shadowMargin = m;
+        update();
+    }
 
 protected:
     void paintEvent(QPaintEvent *) override;
@@ -35,8 +56,16 @@ class IconView : public QWidget {
     Q_OBJECT
 public:
     IconView(const QString &name, int size, const QColor &color, QWidget *parent = nullptr);
-    void setIcon(const QString &name) { m_name = name; update(); }
-    void setColor(const QColor &c) { m_color = c; update(); }
+    void setIcon(const QString &name)
+    {
+        m_name = name;
+        update();
+    }
+    void setColor(const QColor &c)
+    {
+        m_color = c;
+        update();
+    }
     // A filled circle (or rounded square) behind the icon.
     void setBackdrop(const QColor &c, qreal radius, int boxSize);
     QString iconName() const { return m_name; }
@@ -66,9 +95,23 @@ public:
 
     void setIconName(const QString &name, bool trailing = false);
     void setColors(const QColor &background, const QColor &foreground);
-    void setRadius(qreal r) { m_radius = r; update(); }
-    void setFont(const QFont &f) { m_font = f; updateGeometry(); update(); }
-    void setText(const QString &t) { m_text = t; updateGeometry(); update(); }
+    void setRadius(qreal r)
+    {
+        m_radius = r;
+        update();
+    }
+    void setFont(const QFont &f)
+    {
+        m_font = f;
+        updateGeometry();
+        update();
+    }
+    void setText(const QString &t)
+    {
+        m_text = t;
+        updateGeometry();
+        update();
+    }
     QString text() const { return m_text; }
     void setBusy(bool busy);
     bool isBusy() const { return m_busy; }

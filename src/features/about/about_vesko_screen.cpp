@@ -47,7 +47,8 @@ QWidget *divider(QWidget *parent)
 // A picture in a shape, or a stand-in drawn when the file is missing.
 class LogoBox : public QWidget {
 public:
-    LogoBox(const QString &asset, int size, bool circle, std::function<void(QPainter &, const QRectF &)> fallback, QWidget *parent)
+    LogoBox(const QString &asset, int size, bool circle,
+            std::function<void(QPainter &, const QRectF &)> fallback, QWidget *parent)
         : QWidget(parent), m_pm(AppAssets::image(asset)), m_circle(circle), m_fallback(std::move(fallback))
     {
         setFixedSize(size, size);
@@ -81,8 +82,8 @@ private:
 // A tappable row: tinted icon square, bold title, grey subtitle, chevron.
 class LinkTile : public QWidget {
 public:
-    LinkTile(const QString &icon, const QColor &tint, const QString &title, const QString &subtitle, std::function<void()> onTap,
-             QWidget *parent)
+    LinkTile(const QString &icon, const QColor &tint, const QString &title, const QString &subtitle,
+             std::function<void()> onTap, QWidget *parent)
         : QWidget(parent), m_onTap(std::move(onTap))
     {
         setCursor(Qt::PointingHandCursor);
@@ -96,7 +97,8 @@ public:
         auto *texts = new QVBoxLayout;
         texts->setSpacing(2);
         texts->addWidget(makeLabel(title, AppTheme::inter(14, QFont::Bold), AppColors::ink, this));
-        texts->addWidget(makeLabel(subtitle, AppTheme::inter(12), AppColors::greyText, this, Qt::AlignLeft, true));
+        texts->addWidget(
+            makeLabel(subtitle, AppTheme::inter(12), AppColors::greyText, this, Qt::AlignLeft, true));
         l->addLayout(texts, 1);
         l->addWidget(new IconView(QStringLiteral("chevron_right"), 20, AppColors::slateGrey, this));
     }
@@ -155,8 +157,8 @@ AboutVeskoScreen::AboutVeskoScreen(VersionLookup lookup, QWidget *parent) : QWid
     auto *back = makeBackButton(bar, QStringLiteral("Back to Profile"));
     back->setFixedSize(40, 40);
     bl->addWidget(back);
-    bl->addWidget(makeLabel(QStringLiteral("About Pagora"), AppTheme::inter(15, QFont::DemiBold), AppColors::onSurface, bar,
-                            Qt::AlignCenter),
+    bl->addWidget(makeLabel(QStringLiteral("About Pagora"), AppTheme::inter(15, QFont::DemiBold),
+                            AppColors::onSurface, bar, Qt::AlignCenter),
                   1);
     bl->addSpacing(40);
     root->addWidget(bar);
@@ -165,7 +167,8 @@ AboutVeskoScreen::AboutVeskoScreen(VersionLookup lookup, QWidget *parent) : QWid
     auto *scroll = new QScrollArea(this);
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setStyleSheet(QStringLiteral("QScrollArea, QScrollArea > QWidget > QWidget { background: transparent; }"));
+    scroll->setStyleSheet(
+        QStringLiteral("QScrollArea, QScrollArea > QWidget > QWidget { background: transparent; }"));
     auto *outer = new QWidget;
     auto *ol = new QHBoxLayout(outer);
     ol->setContentsMargins(20, 8, 20, 28);
@@ -188,23 +191,26 @@ AboutVeskoScreen::AboutVeskoScreen(VersionLookup lookup, QWidget *parent) : QWid
     logoCard->setShadows(AppShadows::level1());
     auto *lcl = new QHBoxLayout(logoCard);
     lcl->setContentsMargins(22, 22, 22, 22);
-    lcl->addWidget(new LogoBox(QStringLiteral("assets/images/app_icon.png"), 76, false,
-                               [](QPainter &p, const QRectF &r) {
-                                   p.fillRect(r, kForest);
-                                   p.setPen(kMint);
-                                   p.setFont(AppTheme::inter(40, QFont::ExtraBold));
-                                   p.drawText(r, Qt::AlignCenter, QStringLiteral("P"));
-                               },
-                               logoCard));
+    lcl->addWidget(new LogoBox(
+        QStringLiteral("assets/images/app_icon.png"), 76, false,
+        [](QPainter &p, const QRectF &r) {
+            p.fillRect(r, kForest);
+            p.setPen(kMint);
+            p.setFont(AppTheme::inter(40, QFont::ExtraBold));
+            p.drawText(r, Qt::AlignCenter, QStringLiteral("P"));
+        },
+        logoCard));
     cl->addSpacing(8);
     cl->addWidget(logoCard, 0, Qt::AlignHCenter);
-    cl->addWidget(makeLabel(QStringLiteral("Pagora"), AppTheme::inter(30, QFont::Black, -0.5), AppColors::ink, column, Qt::AlignCenter));
+    cl->addWidget(makeLabel(QStringLiteral("Pagora"), AppTheme::inter(30, QFont::Black, -0.5), AppColors::ink,
+                            column, Qt::AlignCenter));
     auto *chip = new RoundedPanel(column);
     chip->setFill(AppColors::withOpacity(kMint, 0.8));
     chip->setRadius(14);
     auto *chl = new QHBoxLayout(chip);
     chl->setContentsMargins(14, 6, 14, 6);
-    m_versionChip = makeLabel(QStringLiteral("Checking version..."), AppTheme::inter(12.5, QFont::DemiBold), kBrand, chip, Qt::AlignCenter);
+    m_versionChip = makeLabel(QStringLiteral("Checking version..."), AppTheme::inter(12.5, QFont::DemiBold),
+                              kBrand, chip, Qt::AlignCenter);
     chl->addWidget(m_versionChip);
     cl->addWidget(chip, 0, Qt::AlignHCenter);
 
@@ -216,13 +222,16 @@ AboutVeskoScreen::AboutVeskoScreen(VersionLookup lookup, QWidget *parent) : QWid
     auto *ph = new QHBoxLayout;
     ph->setSpacing(10);
     ph->addWidget(new IconView(QStringLiteral("auto_stories"), 22, kBrand, purpose));
-    ph->addWidget(makeLabel(QStringLiteral("Institutional Purpose"), AppTheme::inter(15, QFont::Bold), AppColors::ink, purpose), 1);
+    ph->addWidget(makeLabel(QStringLiteral("Institutional Purpose"), AppTheme::inter(15, QFont::Bold),
+                            AppColors::ink, purpose),
+                  1);
     pl->addLayout(ph);
-    pl->addWidget(makeLabel(QStringLiteral("Pagora is the digital library management system designed specifically for Orvianta "
-                                           "Campus Central Library. It provides students, faculty members, and library "
-                                           "administration with streamlined catalogue discovery, digital library passes, "
-                                           "circulation ledgers, reservation workflows, and authenticated clearance processing."),
-                            AppTheme::inter(13.5), AppColors::greyText, purpose, Qt::AlignLeft, true));
+    pl->addWidget(makeLabel(
+        QStringLiteral("Pagora is the digital library management system designed specifically for Orvianta "
+                       "Campus Central Library. It provides students, faculty members, and library "
+                       "administration with streamlined catalogue discovery, digital library passes, "
+                       "circulation ledgers, reservation workflows, and authenticated clearance processing."),
+        AppTheme::inter(13.5), AppColors::greyText, purpose, Qt::AlignLeft, true));
     cl->addWidget(purpose);
 
     // Highlights.
@@ -234,10 +243,12 @@ AboutVeskoScreen::AboutVeskoScreen(VersionLookup lookup, QWidget *parent) : QWid
                                QStringLiteral("Orvianta Campus Official Repository"), highlights));
     hl->addWidget(divider(highlights));
     hl->addWidget(highlightRow(QStringLiteral("verified_user"), QStringLiteral("Role-Based Access"),
-                               QStringLiteral("Isolated privileges for Students, Faculty & Administrators"), highlights));
+                               QStringLiteral("Isolated privileges for Students, Faculty & Administrators"),
+                               highlights));
     hl->addWidget(divider(highlights));
     hl->addWidget(highlightRow(QStringLiteral("qr_code_2"), QStringLiteral("Fast Circulation Pass"),
-                               QStringLiteral("Scannable Member ID payload for desk transactions"), highlights));
+                               QStringLiteral("Scannable Member ID payload for desk transactions"),
+                               highlights));
     cl->addWidget(highlights);
 
     // Maker.
@@ -247,16 +258,19 @@ AboutVeskoScreen::AboutVeskoScreen(VersionLookup lookup, QWidget *parent) : QWid
     ml->setSpacing(14);
     auto *mh = new QHBoxLayout;
     mh->setSpacing(14);
-    mh->addWidget(new LogoBox(QStringLiteral("assets/images/kovralogo.webp"), 48, true,
-                              [](QPainter &p, const QRectF &r) {
-                                  p.fillRect(r, Qt::black);
-                                  MaterialIcons::paint(p, r.adjusted(12, 12, -12, -12), QStringLiteral("code"), kMakerBlue);
-                              },
-                              maker));
+    mh->addWidget(new LogoBox(
+        QStringLiteral("assets/images/kovralogo.webp"), 48, true,
+        [](QPainter &p, const QRectF &r) {
+            p.fillRect(r, Qt::black);
+            MaterialIcons::paint(p, r.adjusted(12, 12, -12, -12), QStringLiteral("code"), kMakerBlue);
+        },
+        maker));
     auto *mt = new QVBoxLayout;
     mt->setSpacing(2);
-    mt->addWidget(makeLabel(QStringLiteral("KOVRA"), AppTheme::inter(16, QFont::ExtraBold, 1.0), AppColors::ink, maker));
-    mt->addWidget(makeLabel(QStringLiteral("Designed and developed by KOVRA"), AppTheme::inter(12.5), AppColors::greyText, maker));
+    mt->addWidget(makeLabel(QStringLiteral("KOVRA"), AppTheme::inter(16, QFont::ExtraBold, 1.0),
+                            AppColors::ink, maker));
+    mt->addWidget(makeLabel(QStringLiteral("Designed and developed by KOVRA"), AppTheme::inter(12.5),
+                            AppColors::greyText, maker));
     mh->addLayout(mt, 1);
     ml->addLayout(mh);
     auto *visit = new PaintedButton(QStringLiteral("Visit KOVRA"), PaintedButton::Kind::filled, maker);
@@ -266,7 +280,8 @@ AboutVeskoScreen::AboutVeskoScreen(VersionLookup lookup, QWidget *parent) : QWid
     visit->setRadius(14);
     visit->setFixedHeight(46);
     visit->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-    connect(visit, &PaintedButton::clicked, this, [] { LegalUrlLauncher::openUrl(LegalUrlLauncher::makerSite()); });
+    connect(visit, &PaintedButton::clicked, this,
+            [] { LegalUrlLauncher::openUrl(LegalUrlLauncher::makerSite()); });
     ml->addWidget(visit);
     cl->addWidget(maker);
 
@@ -275,20 +290,31 @@ AboutVeskoScreen::AboutVeskoScreen(VersionLookup lookup, QWidget *parent) : QWid
     auto *lgl = new QVBoxLayout(legal);
     lgl->setContentsMargins(0, 4, 0, 4);
     lgl->setSpacing(0);
-    struct Tile { const char *icon; QColor tint; const char *title; const char *subtitle; QString path; const char *name; };
+    struct Tile {
+        const char *icon;
+        QColor tint;
+        const char *title;
+        const char *subtitle;
+        QString path;
+        const char *name;
+    };
     const Tile tiles[] = {
         {"privacy_tip", QColor(0xFF059669u), "Privacy Policy", "Member data handling and security governance",
          LegalUrlLauncher::privacyPolicyPath, "privacyTile"},
-        {"description", QColor(0xFF2563EBu), "Terms of Service", "Circulation rules, borrowing terms, and member duties",
-         LegalUrlLauncher::termsOfServicePath, "termsTile"},
-        {"person_remove", QColor(0xFFDC2626u), "Account Deletion", "Official institutional account deletion and data removal",
-         LegalUrlLauncher::accountDeletionPath, "deletionTile"},
+        {"description", QColor(0xFF2563EBu), "Terms of Service",
+         "Circulation rules, borrowing terms, and member duties", LegalUrlLauncher::termsOfServicePath,
+         "termsTile"},
+        {"person_remove", QColor(0xFFDC2626u), "Account Deletion",
+         "Official institutional account deletion and data removal", LegalUrlLauncher::accountDeletionPath,
+         "deletionTile"},
     };
     for (int i = 0; i < 3; ++i) {
         const Tile &t = tiles[i];
         const QString path = t.path;
-        auto *tile = new LinkTile(QString::fromLatin1(t.icon), t.tint, QString::fromLatin1(t.title), QString::fromLatin1(t.subtitle),
-                                  [path] { LegalUrlLauncher::openUrl(LegalUrlLauncher::productPage(path)); }, legal);
+        auto *tile = new LinkTile(
+            QString::fromLatin1(t.icon), t.tint, QString::fromLatin1(t.title),
+            QString::fromLatin1(t.subtitle),
+            [path] { LegalUrlLauncher::openUrl(LegalUrlLauncher::productPage(path)); }, legal);
         tile->setObjectName(QString::fromLatin1(t.name));
         if (i > 0)
             lgl->addWidget(divider(legal));
@@ -297,10 +323,12 @@ AboutVeskoScreen::AboutVeskoScreen(VersionLookup lookup, QWidget *parent) : QWid
     cl->addWidget(legal);
 
     cl->addSpacing(6);
-    cl->addWidget(makeLabel(QStringLiteral("ORVIANTA CAMPUS CENTRAL LIBRARY"), AppTheme::inter(11, QFont::Bold, 1.6), AppColors::slateGrey,
-                            column, Qt::AlignCenter));
-    cl->addWidget(makeLabel(QStringLiteral("\u00A9 %1 Pagora by KOVRA. All rights reserved.").arg(QDate::currentDate().year()),
-                            AppTheme::inter(11), AppColors::withOpacity(AppColors::slateGrey, 0.8), column, Qt::AlignCenter));
+    cl->addWidget(makeLabel(QStringLiteral("ORVIANTA CAMPUS CENTRAL LIBRARY"),
+                            AppTheme::inter(11, QFont::Bold, 1.6), AppColors::slateGrey, column,
+                            Qt::AlignCenter));
+    cl->addWidget(makeLabel(
+        QStringLiteral("\u00A9 %1 Pagora by KOVRA. All rights reserved.").arg(QDate::currentDate().year()),
+        AppTheme::inter(11), AppColors::withOpacity(AppColors::slateGrey, 0.8), column, Qt::AlignCenter));
 
     loadVersion(lookup ? std::move(lookup) : VersionLookup(&AboutVeskoScreen::buildVersion));
 }

@@ -130,12 +130,27 @@ void OnboardingIllustration::paintEvent(QPaintEvent *)
     p.setRenderHint(QPainter::TextAntialiasing);
     const QPointF c = QRectF(rect()).center();
     switch (m_kind) {
-    case Kind::welcome: welcome(p, c); break;
-    case Kind::discover: discover(p, c); break;
-    case Kind::organize: organize(p, c); break;
+    case Kind::welcome:
+        welcome(p, c);
+        break;
+    case Kind::discover:
+        discover(p, c);
+        break;
+    case Kind::organize:
+        organize(p, c);
+        break;
     }
 }
 
-OnboardingIllustrationWelcome::OnboardingIllustrationWelcome(QWidget *parent) : OnboardingIllustration(Kind::welcome, parent) {}
-OnboardingIllustrationDiscover::OnboardingIllustrationDiscover(QWidget *parent) : OnboardingIllustration(Kind::discover, parent) {}
-OnboardingIllustrationOrganize::OnboardingIllustrationOrganize(QWidget *parent) : OnboardingIllustration(Kind::organize, parent) {}
+OnboardingIllustrationWelcome::OnboardingIllustrationWelcome(QWidget *parent)
+    : OnboardingIllustration(Kind::welcome, parent)
+{
+}
+OnboardingIllustrationDiscover::OnboardingIllustrationDiscover(QWidget *parent)
+    : OnboardingIllustration(Kind::discover, parent)
+{
+}
+OnboardingIllustrationOrganize::OnboardingIllustrationOrganize(QWidget *parent)
+    : OnboardingIllustration(Kind::organize, parent)
+{
+}

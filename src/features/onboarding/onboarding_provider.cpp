@@ -19,7 +19,8 @@ void OnboardingCompletedNotifier::loadFromPrefs()
         return;
     const QVariant v = prefs->value(prefKey);
     // Stored as a truth value; INI files hand it back as text.
-    const bool stored = v.isValid() && (v.typeId() == QMetaType::Bool ? v.toBool() : v.toString() == QLatin1String("true"));
+    const bool stored =
+        v.isValid() && (v.typeId() == QMetaType::Bool ? v.toBool() : v.toString() == QLatin1String("true"));
     if (!hasState() || state() != stored)
         setState(stored);
 }

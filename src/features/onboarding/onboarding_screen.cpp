@@ -44,9 +44,12 @@ const PageText kPages[] = {
 OnboardingIllustration *illustrationFor(OnboardingIllustration::Kind kind, QWidget *parent)
 {
     switch (kind) {
-    case OnboardingIllustration::Kind::welcome: return new OnboardingIllustrationWelcome(parent);
-    case OnboardingIllustration::Kind::discover: return new OnboardingIllustrationDiscover(parent);
-    case OnboardingIllustration::Kind::organize: return new OnboardingIllustrationOrganize(parent);
+    case OnboardingIllustration::Kind::welcome:
+        return new OnboardingIllustrationWelcome(parent);
+    case OnboardingIllustration::Kind::discover:
+        return new OnboardingIllustrationDiscover(parent);
+    case OnboardingIllustration::Kind::organize:
+        return new OnboardingIllustrationOrganize(parent);
     }
     return nullptr;
 }
@@ -54,7 +57,8 @@ OnboardingIllustration *illustrationFor(OnboardingIllustration::Kind kind, QWidg
 // Logo: the image asset at 32 px with 8 px corners, or a forest tile with a library icon.
 class SmallLogo : public QWidget {
 public:
-    explicit SmallLogo(QWidget *parent) : QWidget(parent), m_logo(AppAssets::image(QStringLiteral("assets/images/windows_icon.PNG")))
+    explicit SmallLogo(QWidget *parent)
+        : QWidget(parent), m_logo(AppAssets::image(QStringLiteral("assets/images/windows_icon.PNG")))
     {
         setFixedSize(32, 32);
     }
@@ -81,14 +85,19 @@ private:
 };
 
 // A word-wrapped label with a line height.
-QLabel *spacedLabel(const QString &text, const QFont &font, const QColor &color, qreal lineHeight, qreal spacing = 0)
+QLabel *spacedLabel(const QString &text, const QFont &font, const QColor &color, qreal lineHeight,
+                    qreal spacing = 0)
 {
     auto *l = new QLabel;
     l->setTextFormat(Qt::RichText);
     l->setWordWrap(true);
     l->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
     l->setFont(font);
-    const QString rgba = QStringLiteral("rgba(%1,%2,%3,%4)").arg(color.red()).arg(color.green()).arg(color.blue()).arg(color.alphaF());
+    const QString rgba = QStringLiteral("rgba(%1,%2,%3,%4)")
+                             .arg(color.red())
+                             .arg(color.green())
+                             .arg(color.blue())
+                             .arg(color.alphaF());
     l->setText(QStringLiteral("<div style=\"line-height:%1%; letter-spacing:%2px; color:%3;\">%4</div>")
                    .arg(qRound(lineHeight * 100))
                    .arg(spacing)
@@ -193,7 +202,8 @@ void OnboardingPager::mouseReleaseEvent(QMouseEvent *e)
 
 // ---------------------------------------------------------------- indicator
 
-PageIndicator::PageIndicator(int count, QWidget *parent) : QWidget(parent), m_count(count), m_anim(new QVariantAnimation(this))
+PageIndicator::PageIndicator(int count, QWidget *parent)
+    : QWidget(parent), m_count(count), m_anim(new QVariantAnimation(this))
 {
     setFixedSize(24 + (count - 1) * 8 + (count - 1) * 4, 8);
     m_anim->setDuration(300);
@@ -267,7 +277,8 @@ OnboardingScreen::OnboardingScreen(QWidget *parent) : QWidget(parent), m_entranc
     bl->setContentsMargins(4, 0, 0, 0);
     bl->setSpacing(10);
     bl->addWidget(new SmallLogo(bar));
-    bl->addWidget(makeLabel(QStringLiteral("PAGORA"), AppTheme::inter(15, QFont::ExtraBold, 1.2), kForest, bar));
+    bl->addWidget(
+        makeLabel(QStringLiteral("PAGORA"), AppTheme::inter(15, QFont::ExtraBold, 1.2), kForest, bar));
     bl->addStretch();
     m_skip = new PaintedButton(QStringLiteral("Skip"), PaintedButton::Kind::text, bar);
     m_skip->setColors(Qt::transparent, kBrand);
@@ -284,7 +295,8 @@ OnboardingScreen::OnboardingScreen(QWidget *parent) : QWidget(parent), m_entranc
         auto *scroll = new QScrollArea;
         scroll->setWidgetResizable(true);
         scroll->setFrameShape(QFrame::NoFrame);
-        scroll->setStyleSheet(QStringLiteral("QScrollArea, QScrollArea > QWidget > QWidget { background: transparent; }"));
+        scroll->setStyleSheet(
+            QStringLiteral("QScrollArea, QScrollArea > QWidget > QWidget { background: transparent; }"));
         auto *content = new QWidget;
         auto *cl = new QVBoxLayout(content);
         cl->setContentsMargins(12, 0, 12, 0);
@@ -293,7 +305,8 @@ OnboardingScreen::OnboardingScreen(QWidget *parent) : QWidget(parent), m_entranc
         auto *illus = illustrationFor(t.kind, content);
         cl->addWidget(illus, 0, Qt::AlignHCenter);
         cl->addSpacing(36);
-        auto *title = spacedLabel(QString::fromUtf8(t.title), AppTheme::inter(28, QFont::ExtraBold), kForest, 1.2, -0.6);
+        auto *title = spacedLabel(QString::fromUtf8(t.title), AppTheme::inter(28, QFont::ExtraBold), kForest,
+                                  1.2, -0.6);
         title->setObjectName(QStringLiteral("title"));
         cl->addWidget(title);
         cl->addSpacing(16);

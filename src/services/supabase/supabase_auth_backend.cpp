@@ -38,14 +38,17 @@ QCoro::Task<std::optional<User>> SupabaseAuthBackend::updateUser(UserAttributes 
 
 std::function<void()> SupabaseAuthBackend::onAuthStateChange(Listener listener)
 {
-    auto subscription = std::make_shared<AuthSubscription>(m_client->auth().onAuthStateChange(std::move(listener)));
+    auto subscription =
+        std::make_shared<AuthSubscription>(m_client->auth().onAuthStateChange(std::move(listener)));
     return [subscription] { subscription->unsubscribe(); };
 }
 
 QCoro::Task<std::optional<QJsonObject>> SupabaseAuthBackend::fetchProfile(QString userId)
 {
     QueryBuilder query = m_client->from(QStringLiteral("profiles"));
-    query.select(QStringLiteral("id, library_id, full_name, role, department, batch_year, is_active, requires_password_change"))
+    query
+        .select(QStringLiteral(
+            "id, library_id, full_name, role, department, batch_year, is_active, requires_password_change"))
         .eq(QStringLiteral("id"), userId)
         .maybeSingle();
     const QueryResult result = co_await query.execute();

@@ -14,9 +14,11 @@ public:
 
     std::optional<pagora::backend::Session> currentSession() const override;
     std::optional<pagora::backend::User> currentUser() const override;
-    QCoro::Task<std::optional<pagora::backend::User>> signInWithPassword(QString email, QString password) override;
+    QCoro::Task<std::optional<pagora::backend::User>> signInWithPassword(QString email,
+                                                                         QString password) override;
     QCoro::Task<void> signOut() override;
-    QCoro::Task<std::optional<pagora::backend::User>> updateUser(pagora::backend::UserAttributes attributes) override;
+    QCoro::Task<std::optional<pagora::backend::User>>
+    updateUser(pagora::backend::UserAttributes attributes) override;
     std::function<void()> onAuthStateChange(Listener listener) override;
     QCoro::Task<std::optional<QJsonObject>> fetchProfile(QString userId) override;
     QCoro::Task<void> completePasswordChange() override;

@@ -22,14 +22,17 @@ ServiceState &service()
 
 QCoro::Task<void> SupabaseService::initialize(QString url, QString anonKey)
 {
-    StartupDiagnostics::log(QStringLiteral("SupabaseService.initialize: calling Supabase.initialize url=") + url);
+    StartupDiagnostics::log(QStringLiteral("SupabaseService.initialize: calling Supabase.initialize url=") +
+                            url);
     std::exception_ptr failure;
     QString failureText;
     try {
-        pagora::backend::SupabaseClient *client = co_await pagora::backend::Supabase::initialize(url, anonKey);
+        pagora::backend::SupabaseClient *client =
+            co_await pagora::backend::Supabase::initialize(url, anonKey);
         service().auth = std::make_unique<SupabaseAuthBackend>(client);
         service().initialized = true;
-        StartupDiagnostics::log(QStringLiteral("SupabaseService.initialize: Supabase.initialize finished successfully"));
+        StartupDiagnostics::log(
+            QStringLiteral("SupabaseService.initialize: Supabase.initialize finished successfully"));
     } catch (const std::exception &e) {
         failure = std::current_exception();
         failureText = pagora::errorText(e);

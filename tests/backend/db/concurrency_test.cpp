@@ -14,16 +14,18 @@ using namespace dbtest;
 namespace {
 
 struct Call {
-    std::string who;  // the user whose token the call carries; empty: the gateway's service role
+    std::string who; // the user whose token the call carries; empty: the gateway's service role
     std::string sql;
     std::vector<std::optional<std::string>> params;
 };
 
 // Runs every call on its own connection, all released at the same moment.
-std::vector<Result> together(const std::vector<Call>& calls) {
+std::vector<Result> together(const std::vector<Call> &calls)
+{
     std::vector<Result> results(calls.size());
     std::vector<std::unique_ptr<Session>> sessions;
-    for (size_t i = 0; i < calls.size(); ++i) sessions.push_back(std::make_unique<Session>(false));
+    for (size_t i = 0; i < calls.size(); ++i)
+        sessions.push_back(std::make_unique<Session>(false));
     std::latch go(static_cast<std::ptrdiff_t>(calls.size()));
     std::vector<std::thread> threads;
     for (size_t i = 0; i < calls.size(); ++i) {
@@ -33,51 +35,62 @@ std::vector<Result> together(const std::vector<Call>& calls) {
             results[i] = sessions[i]->run(who, calls[i].sql, calls[i].params);
         });
     }
-    for (auto& t : threads) t.join();
+    for (auto &t : threads)
+        t.join();
     return results;
 }
 
-std::map<std::string, int> tally(const std::vector<Result>& results) {
+std::map<std::string, int> tally(const std::vector<Result> &results)
+{
     std::map<std::string, int> out;
-    for (const auto& r : results) ++out[r.ok ? "ok" : r.message];
+    for (const auto &r : results)
+        ++out[r.ok ? "ok" : r.message];
     return out;
 }
 
-}  // namespace
+} // namespace
 
-TEST(Concurrency, TwentyDesksIssueOneCopy) {
+TEST(Concurrency, TwentyDesksIssueOneCopy)
+{
     Session s(false);
     const std::string staff = s.profile("ADMIN");
     const std::string copy = s.copy(s.title(s.category()));
     std::vector<Call> calls;
-    for (int i = 0; i < 20; ++i) calls.push_back({staff, "SELECT issue_book($1, $2)", {copy, s.profile("STUDENT")}});
+    for (int i = 0; i < 20; ++i)
+        calls.push_back({staff, "SELECT issue_book($1, $2)", {copy, s.profile("STUDENT")}});
     const auto t = tally(together(calls));
     EXPECT_EQ(t, (std::map<std::string, int>{{"ok", 1}, {"Book is not available for issue.", 19}}));
     EXPECT_EQ(s.must("SELECT count(*) FROM loans WHERE accession_number = $1", {copy}).value(), "1");
     EXPECT_EQ(s.must("SELECT status FROM book_copies WHERE accession_number = $1", {copy}).value(), "ISSUED");
 }
 
-TEST(Concurrency, DesksCannotBothIssueAStudentsSecondBook) {
+TEST(Concurrency, DesksCannotBothIssueAStudentsSecondBook)
+{
     Session s(false);
     const std::string staff = s.profile("ADMIN");
     const std::string student = s.profile("STUDENT");
     const std::string title = s.title(s.category());
     ASSERT_TRUE(s.run(Actor::user(staff), "SELECT issue_book($1, $2)", {s.copy(title), student}).ok);
     std::vector<Call> calls;
-    for (int i = 0; i < 8; ++i) calls.push_back({staff, "SELECT issue_book($1, $2)", {s.copy(s.title(s.category())), student}});
+    for (int i = 0; i < 8; ++i)
+        calls.push_back({staff, "SELECT issue_book($1, $2)", {s.copy(s.title(s.category())), student}});
     const auto t = tally(together(calls));
-    EXPECT_EQ(t, (std::map<std::string, int>{{"ok", 1}, {"Student has reached maximum borrowing limit (2 active loans).", 7}}));
-    EXPECT_EQ(s.must("SELECT count(*) FROM loans WHERE user_id = $1 AND status = 'ACTIVE'", {student}).value(), "2");
+    EXPECT_EQ(t, (std::map<std::string, int>{
+                     {"ok", 1}, {"Student has reached maximum borrowing limit (2 active loans).", 7}}));
+    EXPECT_EQ(
+        s.must("SELECT count(*) FROM loans WHERE user_id = $1 AND status = 'ACTIVE'", {student}).value(),
+        "2");
 }
 
-TEST(Concurrency, AccessionNumbersAreNeverHandedOutTwice) {
+TEST(Concurrency, AccessionNumbersAreNeverHandedOutTwice)
+{
     Session s(false);
     const std::string staff = s.profile("ADMIN");
     const std::string cat = s.category();
     std::vector<Call> calls(20, Call{staff, "SELECT generate_accession_number($1)", {cat}});
     const auto results = together(calls);
     std::map<std::string, int> seen;
-    for (const auto& r : results) {
+    for (const auto &r : results) {
         ASSERT_TRUE(r.ok) << r.message;
         ++seen[r.value()];
     }
@@ -85,16 +98,20 @@ TEST(Concurrency, AccessionNumbersAreNeverHandedOutTwice) {
     EXPECT_EQ(s.must("SELECT current_sequence FROM categories WHERE id = $1", {cat}).value(), "20");
 }
 
-TEST(Concurrency, OneOfTwoClearanceApprovalsWins) {
+TEST(Concurrency, OneOfTwoClearanceApprovalsWins)
+{
     Session s(false);
     const std::string a = s.profile("ADMIN"), b = s.profile("ADMIN");
     const std::string student = s.profile("STUDENT");
-    const auto t = tally(together({{a, "SELECT approve_clearance($1)", {student}}, {b, "SELECT approve_clearance($1)", {student}}}));
-    EXPECT_EQ(t, (std::map<std::string, int>{{"ok", 1}, {"Clearance is already approved for this user.", 1}}));
+    const auto t = tally(together(
+        {{a, "SELECT approve_clearance($1)", {student}}, {b, "SELECT approve_clearance($1)", {student}}}));
+    EXPECT_EQ(t,
+              (std::map<std::string, int>{{"ok", 1}, {"Clearance is already approved for this user.", 1}}));
     EXPECT_EQ(s.must("SELECT count(*) FROM clearances WHERE user_id = $1", {student}).value(), "1");
 }
 
-TEST(Concurrency, TwoAdministratorsCannotDeactivateEachOtherLast) {
+TEST(Concurrency, TwoAdministratorsCannotDeactivateEachOtherLast)
+{
     Session s(false);
     const std::string a = s.profile("ADMIN"), b = s.profile("ADMIN");
     // a and b become the only active administrators of this cluster
@@ -106,7 +123,8 @@ TEST(Concurrency, TwoAdministratorsCannotDeactivateEachOtherLast) {
     EXPECT_EQ(s.must("SELECT count(*) FROM profiles WHERE role = 'ADMIN' AND is_active").value(), "1");
 }
 
-TEST(Concurrency, ReturnsAndExpiryLeaveOneConsistentQueue) {
+TEST(Concurrency, ReturnsAndExpiryLeaveOneConsistentQueue)
+{
     Session s(false);
     const std::string staff = s.profile("ADMIN");
     const std::string title = s.title(s.category());
@@ -119,40 +137,49 @@ TEST(Concurrency, ReturnsAndExpiryLeaveOneConsistentQueue) {
     }
     for (int i = 0; i < 4; ++i) {
         const std::string c = s.copy(title, "RESERVED");
-        s.must("INSERT INTO reservations (title_id, user_id, status, assigned_copy, expires_at, request_date) "
-               "VALUES ($1, $2, 'READY', $3, now() - interval '1 minute', now() - interval '2 days')",
-               {title, s.profile("STUDENT"), c});
+        s.must(
+            "INSERT INTO reservations (title_id, user_id, status, assigned_copy, expires_at, request_date) "
+            "VALUES ($1, $2, 'READY', $3, now() - interval '1 minute', now() - interval '2 days')",
+            {title, s.profile("STUDENT"), c});
         held.push_back(c);
     }
     for (int i = 0; i < 10; ++i)
-        s.must("INSERT INTO reservations (title_id, user_id, request_date) VALUES ($1, $2, now() - $3::interval)",
+        s.must("INSERT INTO reservations (title_id, user_id, request_date) VALUES ($1, $2, now() - "
+               "$3::interval)",
                {title, s.profile("STUDENT"), std::to_string(100 - i) + " minutes"});
 
     std::vector<Call> calls;
-    for (const auto& c : onLoan) calls.push_back({staff, "SELECT return_book($1)", {c}});
-    for (int i = 0; i < 3; ++i) calls.push_back({staff, "SELECT expire_reservations()", {}});
-    for (const auto& r : together(calls)) EXPECT_TRUE(r.ok) << r.sqlstate << " " << r.message;
+    for (const auto &c : onLoan)
+        calls.push_back({staff, "SELECT return_book($1)", {c}});
+    for (int i = 0; i < 3; ++i)
+        calls.push_back({staff, "SELECT expire_reservations()", {}});
+    for (const auto &r : together(calls))
+        EXPECT_TRUE(r.ok) << r.sqlstate << " " << r.message;
 
     // 12 copies came back and 10 members waited: all 10 hold a copy, 2 copies are on the shelf
-    const Result state = s.must(
-        "SELECT (SELECT count(*) FROM reservations WHERE title_id = $1 AND status = 'READY'),"
-        "       (SELECT count(*) FROM reservations WHERE title_id = $1 AND status = 'PENDING'),"
-        "       (SELECT count(*) FROM reservations WHERE title_id = $1 AND status = 'EXPIRED'),"
-        "       (SELECT count(*) FROM book_copies WHERE title_id = $1 AND status = 'RESERVED'),"
-        "       (SELECT count(*) FROM book_copies WHERE title_id = $1 AND status = 'AVAILABLE'),"
-        "       (SELECT count(DISTINCT assigned_copy) FROM reservations WHERE title_id = $1 AND status = 'READY'),"
-        "       (SELECT count(*) FROM reservations r JOIN book_copies c ON c.accession_number = r.assigned_copy "
-        "         WHERE r.title_id = $1 AND r.status = 'READY' AND c.status <> 'RESERVED'),"
-        "       (SELECT count(*) FROM loans l JOIN book_copies c USING (accession_number) "
-        "         WHERE c.title_id = $1 AND l.status = 'ACTIVE')",
-        {title});
+    const Result state =
+        s.must("SELECT (SELECT count(*) FROM reservations WHERE title_id = $1 AND status = 'READY'),"
+               "       (SELECT count(*) FROM reservations WHERE title_id = $1 AND status = 'PENDING'),"
+               "       (SELECT count(*) FROM reservations WHERE title_id = $1 AND status = 'EXPIRED'),"
+               "       (SELECT count(*) FROM book_copies WHERE title_id = $1 AND status = 'RESERVED'),"
+               "       (SELECT count(*) FROM book_copies WHERE title_id = $1 AND status = 'AVAILABLE'),"
+               "       (SELECT count(DISTINCT assigned_copy) FROM reservations WHERE title_id = $1 AND "
+               "status = 'READY'),"
+               "       (SELECT count(*) FROM reservations r JOIN book_copies c ON c.accession_number = "
+               "r.assigned_copy "
+               "         WHERE r.title_id = $1 AND r.status = 'READY' AND c.status <> 'RESERVED'),"
+               "       (SELECT count(*) FROM loans l JOIN book_copies c USING (accession_number) "
+               "         WHERE c.title_id = $1 AND l.status = 'ACTIVE')",
+               {title});
     ASSERT_EQ(state.size(), 1u);
-    EXPECT_EQ(state.rows[0], (std::vector<std::optional<std::string>>{"10", "0", "4", "10", "2", "10", "0", "0"}));
+    EXPECT_EQ(state.rows[0],
+              (std::vector<std::optional<std::string>>{"10", "0", "4", "10", "2", "10", "0", "0"}));
 }
 
 // A member reactivated while a desk issues to them: either order is fine, a
 // deadlock is not.
-TEST(Concurrency, ReactivationAndIssueDoNotDeadlock) {
+TEST(Concurrency, ReactivationAndIssueDoNotDeadlock)
+{
     Session s(false);
     const std::string staff = s.profile("ADMIN");
     for (int round = 0; round < 10; ++round) {
@@ -160,8 +187,9 @@ TEST(Concurrency, ReactivationAndIssueDoNotDeadlock) {
         const std::string title = s.title(s.category());
         const std::string onShelf = s.copy(title);
         s.must("INSERT INTO reservations (title_id, user_id) VALUES ($1, $2)", {title, member});
-        const auto results = together({{staff, "UPDATE profiles SET is_active = true WHERE id = $1", {member}},
-                                       {staff, "SELECT issue_book($1, $2)", {onShelf, member}}});
+        const auto results =
+            together({{staff, "UPDATE profiles SET is_active = true WHERE id = $1", {member}},
+                      {staff, "SELECT issue_book($1, $2)", {onShelf, member}}});
         SCOPED_TRACE(round);
         EXPECT_TRUE(results[0].ok) << results[0].sqlstate << " " << results[0].message;
         if (!results[1].ok) {
@@ -174,15 +202,15 @@ TEST(Concurrency, ReactivationAndIssueDoNotDeadlock) {
 }
 
 // Deleting an administrator's account while another desk deactivates it.
-TEST(Concurrency, DeactivationAndDeletionDoNotDeadlock) {
+TEST(Concurrency, DeactivationAndDeletionDoNotDeadlock)
+{
     Session s(false);
     const std::string a = s.profile("ADMIN"), b = s.profile("ADMIN");
     for (int round = 0; round < 10; ++round) {
         SCOPED_TRACE(round);
         const std::string target = s.profile("ADMIN");
-        const auto results =
-            together({{a, "UPDATE profiles SET is_active = false WHERE id = $1", {target}},
-                      {"", "SELECT app_private.delete_account($1, $2)", {b, target}}});
+        const auto results = together({{a, "UPDATE profiles SET is_active = false WHERE id = $1", {target}},
+                                       {"", "SELECT app_private.delete_account($1, $2)", {b, target}}});
         EXPECT_TRUE(results[0].ok) << results[0].message;
         // the deletion either went first or found the account already deactivated and history-free
         EXPECT_TRUE(results[1].ok) << results[1].sqlstate << " " << results[1].message;
@@ -191,7 +219,8 @@ TEST(Concurrency, DeactivationAndDeletionDoNotDeadlock) {
 
 // A status chip on a held copy while another desk runs the expiry, and a chip
 // on a copy while it is being issued.
-TEST(Concurrency, StatusChipsAndDeskActionsDoNotDeadlock) {
+TEST(Concurrency, StatusChipsAndDeskActionsDoNotDeadlock)
+{
     Session s(false);
     const std::string a = s.profile("ADMIN"), b = s.profile("ADMIN");
     for (int round = 0; round < 10; ++round) {
@@ -209,7 +238,8 @@ TEST(Concurrency, StatusChipsAndDeskActionsDoNotDeadlock) {
             {a, "UPDATE book_copies SET status = 'AVAILABLE' WHERE accession_number = $1", {spare}},
             {b, "SELECT issue_book($1, $2)", {spare, s.profile("FACULTY")}},
         });
-        for (size_t i = 0; i < 3; ++i) EXPECT_TRUE(results[i].ok) << i << ": " << results[i].message;
+        for (size_t i = 0; i < 3; ++i)
+            EXPECT_TRUE(results[i].ok) << i << ": " << results[i].message;
         // the spare copy ends up held for the waiting member, or issued when the desk came first
         const std::string spareStatus =
             s.must("SELECT status FROM book_copies WHERE accession_number = $1", {spare}).value();

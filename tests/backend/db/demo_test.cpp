@@ -8,7 +8,8 @@
 
 using namespace dbtest;
 
-TEST(Demo, BootstrapThenDemoLibrary) {
+TEST(Demo, BootstrapThenDemoLibrary)
+{
     Cluster::instance();
     setenv("PAGORA_ADMIN_LIBRARY_ID", "Chief01", 1);
     unsetenv("PAGORA_ADMIN_PASSWORD");
@@ -18,34 +19,42 @@ TEST(Demo, BootstrapThenDemoLibrary) {
     EXPECT_NE(dbScript("bootstrap-admin").find("already exists"), std::string::npos);
 
     Session s(false);
-    EXPECT_EQ(s.must("SELECT p.email || ' ' || p.requires_password_change || ' ' || (u.temp_password_set_at IS NOT NULL) "
+    EXPECT_EQ(s.must("SELECT p.email || ' ' || p.requires_password_change || ' ' || (u.temp_password_set_at "
+                     "IS NOT NULL) "
                      "FROM profiles p JOIN auth.users u USING (id) WHERE p.role = 'ADMIN'")
                   .value(),
               "chief01@library.pagora.test true true");
 
     setenv("PAGORA_DEMO_PASSWORD", "DemoPass123", 1);
-    setenv("PGTZ", "Asia/Kolkata", 1);  // a client zone other than the cluster's
+    setenv("PGTZ", "Asia/Kolkata", 1); // a client zone other than the cluster's
     dbScript("seed-demo");
     unsetenv("PGTZ");
     EXPECT_NE(dbScript("seed-demo").find("already loaded"), std::string::npos);
-    const Result counts = s.must(
-        "SELECT (SELECT count(*) FROM book_titles) >= 200, (SELECT count(*) FROM book_copies) >= 300,"
-        "       (SELECT count(DISTINCT status) FROM loans), (SELECT count(DISTINCT status) FROM reservations),"
-        "       (SELECT count(DISTINCT status) FROM clearances), (SELECT count(DISTINCT status) FROM charges),"
-        "       (SELECT count(*) > 0 FROM library_sessions WHERE starts_at > now()),"
-        "       (SELECT count(*) > 0 FROM notifications)");
-    EXPECT_EQ(counts.rows[0], (std::vector<std::optional<std::string>>{"t", "t", "3", "5", "3", "2", "t", "t"}));
+    const Result counts =
+        s.must("SELECT (SELECT count(*) FROM book_titles) >= 200, (SELECT count(*) FROM book_copies) >= 300,"
+               "       (SELECT count(DISTINCT status) FROM loans), (SELECT count(DISTINCT status) FROM "
+               "reservations),"
+               "       (SELECT count(DISTINCT status) FROM clearances), (SELECT count(DISTINCT status) FROM "
+               "charges),"
+               "       (SELECT count(*) > 0 FROM library_sessions WHERE starts_at > now()),"
+               "       (SELECT count(*) > 0 FROM notifications)");
+    EXPECT_EQ(counts.rows[0],
+              (std::vector<std::optional<std::string>>{"t", "t", "3", "5", "3", "2", "t", "t"}));
     // the desk's rules hold in the demo data
     const Result broken = s.must(
         "SELECT (SELECT count(*) FROM (SELECT user_id FROM loans l JOIN profiles p ON p.id = l.user_id "
         "         WHERE l.status = 'ACTIVE' AND p.role = 'STUDENT' GROUP BY user_id HAVING count(*) > 2) x),"
-        "       (SELECT count(*) FROM reservations r WHERE r.status = 'PENDING' AND EXISTS (SELECT 1 FROM book_copies c "
+        "       (SELECT count(*) FROM reservations r WHERE r.status = 'PENDING' AND EXISTS (SELECT 1 FROM "
+        "book_copies c "
         "         WHERE c.title_id = r.title_id AND c.status = 'AVAILABLE')),"
-        "       (SELECT count(*) FROM book_copies c WHERE (c.status = 'ISSUED') <> EXISTS (SELECT 1 FROM loans l "
+        "       (SELECT count(*) FROM book_copies c WHERE (c.status = 'ISSUED') <> EXISTS (SELECT 1 FROM "
+        "loans l "
         "         WHERE l.accession_number = c.accession_number AND l.status = 'ACTIVE')),"
-        "       (SELECT count(*) FROM book_copies c WHERE (c.status = 'RESERVED') <> EXISTS (SELECT 1 FROM reservations r "
+        "       (SELECT count(*) FROM book_copies c WHERE (c.status = 'RESERVED') <> EXISTS (SELECT 1 FROM "
+        "reservations r "
         "         WHERE r.assigned_copy = c.accession_number AND r.status = 'READY')),"
-        "       (SELECT count(*) FROM categories c WHERE EXISTS (SELECT 1 FROM book_copies b WHERE b.accession_number = "
+        "       (SELECT count(*) FROM categories c WHERE EXISTS (SELECT 1 FROM book_copies b WHERE "
+        "b.accession_number = "
         "         app_private.accession_text(c.code, c.current_sequence + 1)))");
     EXPECT_EQ(broken.rows[0], (std::vector<std::optional<std::string>>{"0", "0", "0", "0", "0"}));
     // the demo's due-date notices are the ones the hourly job would write: it adds none
@@ -66,5 +75,7 @@ TEST(Demo, BootstrapThenDemoLibrary) {
     Result expiry = s.run(Actor::user(admin), "SELECT expire_reservations()->>'expired_count'");
     EXPECT_TRUE(expiry.ok) << expiry.message;
     EXPECT_EQ(expiry.value(), "1");
-    EXPECT_EQ(s.must("SELECT status FROM auth.sign_in('2025lib01@library.pagora.test', 'DemoPass123')").value(), "ok");
+    EXPECT_EQ(
+        s.must("SELECT status FROM auth.sign_in('2025lib01@library.pagora.test', 'DemoPass123')").value(),
+        "ok");
 }

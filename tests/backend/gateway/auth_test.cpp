@@ -17,78 +17,87 @@ using pagora::test::LocalBackend;
 
 namespace {
 
-std::string uniqueId(const char* prefix)
+std::string uniqueId(const char *prefix)
 {
     static std::atomic<int> n{0};
     return std::string(prefix) + std::to_string(++n);
 }
 
-json::object body(const HttpReply& r)
+json::object body(const HttpReply &r)
 {
     boost::system::error_code ec;
     json::value v = json::parse(r.body, ec);
-    if (ec || !v.is_object()) return {};
+    if (ec || !v.is_object())
+        return {};
     return v.as_object();
 }
 
-std::string str(const json::object& o, const char* key)
+std::string str(const json::object &o, const char *key)
 {
-    auto* v = o.if_contains(key);
+    auto *v = o.if_contains(key);
     return v && v->is_string() ? std::string(v->as_string()) : std::string();
 }
 
-std::string grantBody(const std::string& email, const std::string& password)
+std::string grantBody(const std::string &email, const std::string &password)
 {
     return json::serialize(json::object{{"email", email}, {"password", password}});
 }
 
-HttpReply refresh(const LocalBackend& b, const std::string& token)
+HttpReply refresh(const LocalBackend &b, const std::string &token)
 {
     return b.request("POST", "/auth/v1/token?grant_type=refresh_token",
                      json::serialize(json::object{{"refresh_token", token}}));
 }
 
-HttpReply getUser(const LocalBackend& b, const std::string& token) { return b.request("GET", "/auth/v1/user", "", token); }
+HttpReply getUser(const LocalBackend &b, const std::string &token)
+{
+    return b.request("GET", "/auth/v1/user", "", token);
+}
 
-HttpReply restRead(const LocalBackend& b, const std::string& token)
+HttpReply restRead(const LocalBackend &b, const std::string &token)
 {
     return b.request("GET", "/rest/v1/profiles?select=id&limit=1", "", token);
 }
 
 TEST(AuthGrant, PasswordGrantAnswersAsTheClientExpects)
 {
-    auto& b = LocalBackend::instance();
+    auto &b = LocalBackend::instance();
     auto user = b.createUser(uniqueId("2026lib"), "STUDENT");
     auto inactive = b.createUser(uniqueId("2026lib"), "STUDENT", false);
     auto profileless = b.createUser(uniqueId("2026lib"), "");
     std::string upper = user.email;
-    for (auto& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    for (auto &c : upper)
+        c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
 
     struct Case {
-        const char* name;
+        const char *name;
         std::string query;
         std::string body;
         int status;
-        const char* code;  // "" for success
-        const char* message;
+        const char *code; // "" for success
+        const char *message;
     } cases[] = {
         {"correct", "grant_type=password", grantBody(user.email, user.password), 200, "", ""},
-        {"e-mail in another case, padded", "grant_type=password", grantBody("  " + upper + " ", user.password), 200, "", ""},
-        {"inactive account may sign in", "grant_type=password", grantBody(inactive.email, inactive.password), 200, "", ""},
+        {"e-mail in another case, padded", "grant_type=password",
+         grantBody("  " + upper + " ", user.password), 200, "", ""},
+        {"inactive account may sign in", "grant_type=password", grantBody(inactive.email, inactive.password),
+         200, "", ""},
         {"account without a profile may sign in", "grant_type=password",
          grantBody(profileless.email, profileless.password), 200, "", ""},
-        {"wrong password", "grant_type=password", grantBody(user.email, "Wrong1234"), 400, "invalid_credentials",
+        {"wrong password", "grant_type=password", grantBody(user.email, "Wrong1234"), 400,
+         "invalid_credentials", "Invalid login credentials"},
+        {"unknown e-mail answers the same", "grant_type=password",
+         grantBody("nobody@" + b.mailDomain(), "Wrong1234"), 400, "invalid_credentials",
          "Invalid login credentials"},
-        {"unknown e-mail answers the same", "grant_type=password", grantBody("nobody@" + b.mailDomain(), "Wrong1234"),
-         400, "invalid_credentials", "Invalid login credentials"},
         {"password missing", "grant_type=password", R"({"email":"x@y.test"})", 400, "validation_failed",
          "Missing email or password"},
-        {"body not JSON", "grant_type=password", "email=x", 400, "validation_failed", "Missing email or password"},
+        {"body not JSON", "grant_type=password", "email=x", 400, "validation_failed",
+         "Missing email or password"},
         {"password not a string", "grant_type=password", R"({"email":"x@y.test","password":12345678})", 400,
          "validation_failed", "Missing email or password"},
         {"unknown grant", "grant_type=magic", "{}", 400, "invalid_credentials", "unsupported_grant_type"},
     };
-    for (const auto& c : cases) {
+    for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
         HttpReply r = b.request("POST", "/auth/v1/token?" + c.query, c.body);
         ASSERT_EQ(r.status, c.status) << r.body;
@@ -99,7 +108,8 @@ TEST(AuthGrant, PasswordGrantAnswersAsTheClientExpects)
             EXPECT_EQ(str(o, "refresh_token").size(), 160u);
             EXPECT_FALSE(str(o, "access_token").empty());
             EXPECT_EQ(o.at("user").as_object().at("aud").as_string(), "authenticated");
-            EXPECT_EQ(o.at("user").as_object().at("app_metadata").as_object().at("provider").as_string(), "email");
+            EXPECT_EQ(o.at("user").as_object().at("app_metadata").as_object().at("provider").as_string(),
+                      "email");
         } else {
             EXPECT_EQ(str(o, "code"), c.code);
             EXPECT_EQ(str(o, "message"), c.message);
@@ -111,7 +121,7 @@ TEST(AuthGrant, PasswordGrantAnswersAsTheClientExpects)
 
 TEST(AuthGrant, AccessTokenCarriesTheClaimsRowSecurityReads)
 {
-    auto& b = LocalBackend::instance();
+    auto &b = LocalBackend::instance();
     auto user = b.createUser(uniqueId("fac"), "FACULTY");
     auto s = b.signIn(user);
     gw::TokenVerifier v(b.tokenSecret(), nullptr);
@@ -129,13 +139,13 @@ TEST(AuthGrant, AccessTokenCarriesTheClaimsRowSecurityReads)
 
 TEST(AuthTokens, ForgedExpiredAndForeignTokensAreRefusedEverywhere)
 {
-    auto& b = LocalBackend::instance();
+    auto &b = LocalBackend::instance();
     auto user = b.createUser(uniqueId("2026lib"), "ADMIN");
     auto s = b.signIn(user);
     gw::TokenVerifier real(b.tokenSecret(), nullptr);
     gw::TokenVerifier foreign("not-the-gateway-secret-not-the-gateway-secret", nullptr);
     auto claims = json::parse(real.verify(s.accessToken).claims.json).as_object();
-    auto with = [&](const char* key, json::value v) {
+    auto with = [&](const char *key, json::value v) {
         json::object c = claims;
         c[key] = std::move(v);
         return json::serialize(c);
@@ -146,21 +156,21 @@ TEST(AuthTokens, ForgedExpiredAndForeignTokensAreRefusedEverywhere)
     std::string sig = s.accessToken.substr(s.accessToken.rfind('.') + 1);
 
     struct Case {
-        const char* name;
+        const char *name;
         std::string token;
-        const char* restCode;
+        const char *restCode;
     } cases[] = {
         {"expired", real.sign(with("exp", now - 120)), "PGRST303"},
         {"issued in the future", real.sign(with("iat", now + 600)), "PGRST303"},
         {"signed with another secret", foreign.sign(json::serialize(claims)), "PGRST301"},
         {"alg none", gw::base64urlEncode(R"({"alg":"none","typ":"JWT"})") + "." + payload + ".", "PGRST301"},
         {"role raised, signature kept",
-         s.accessToken.substr(0, s.accessToken.find('.')) + "." + gw::base64urlEncode(with("role", "service_role")) + "."
-             + sig,
+         s.accessToken.substr(0, s.accessToken.find('.')) + "." +
+             gw::base64urlEncode(with("role", "service_role")) + "." + sig,
          "PGRST301"},
         {"not a token", "garbage", "PGRST301"},
     };
-    for (const auto& c : cases) {
+    for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
         HttpReply u = getUser(b, c.token);
         EXPECT_EQ(u.status, 403) << u.body;
@@ -179,8 +189,8 @@ TEST(AuthTokens, ForgedExpiredAndForeignTokensAreRefusedEverywhere)
 
 TEST(AuthTokens, NoBearerOnUserEndpoints)
 {
-    auto& b = LocalBackend::instance();
-    for (const char* method : {"GET", "PUT"}) {
+    auto &b = LocalBackend::instance();
+    for (const char *method : {"GET", "PUT"}) {
         HttpReply r = b.request(method, "/auth/v1/user", method[0] == 'P' ? "{}" : "");
         EXPECT_EQ(r.status, 401) << method;
         EXPECT_EQ(str(body(r), "code"), "no_authorization");
@@ -193,7 +203,7 @@ TEST(AuthTokens, NoBearerOnUserEndpoints)
 
 TEST(AuthRefresh, RotatesAndRevokesTheSessionOnLateReuse)
 {
-    auto& b = LocalBackend::instance();
+    auto &b = LocalBackend::instance();
     auto user = b.createUser(uniqueId("2026lib"), "STUDENT");
     auto s = b.signIn(user);
 
@@ -224,7 +234,7 @@ TEST(AuthRefresh, RotatesAndRevokesTheSessionOnLateReuse)
     EXPECT_EQ(getUser(b, a2).status, 403);
     EXPECT_EQ(restRead(b, a2).status, 401);
 
-    for (const char* bad : {"", "unknown-token", "{}"}) {
+    for (const char *bad : {"", "unknown-token", "{}"}) {
         HttpReply r = refresh(b, bad);
         EXPECT_EQ(r.status, 400) << bad;
         EXPECT_EQ(str(body(r), "code"), "refresh_token_not_found");
@@ -233,7 +243,7 @@ TEST(AuthRefresh, RotatesAndRevokesTheSessionOnLateReuse)
 
 TEST(AuthLogout, EndsSessionsAndTheirAccessTokensAtOnce)
 {
-    auto& b = LocalBackend::instance();
+    auto &b = LocalBackend::instance();
     auto user = b.createUser(uniqueId("2026lib"), "ADMIN");
     auto a = b.signIn(user), c = b.signIn(user), d = b.signIn(user);
 
@@ -268,27 +278,28 @@ TEST(AuthLogout, EndsSessionsAndTheirAccessTokensAtOnce)
 
 TEST(AuthUser, PasswordUpdateFollowsTheRulesAndEndsOtherSessions)
 {
-    auto& b = LocalBackend::instance();
+    auto &b = LocalBackend::instance();
     auto user = b.createUser(uniqueId("2026lib"), "STUDENT", true, true);
     auto s = b.signIn(user), other = b.signIn(user);
 
     struct Case {
-        const char* name;
+        const char *name;
         std::string body;
         int status;
-        const char* code;
-        const char* message;
+        const char *code;
+        const char *message;
     } refusals[] = {
         {"the temporary password", json::serialize(json::object{{"password", b.temporaryPassword()}}), 422,
          "weak_password", "New password cannot be the temporary password."},
-        {"too short", R"({"password":"ab1"})", 422, "weak_password", "New password must be at least 8 characters long."},
+        {"too short", R"({"password":"ab1"})", 422, "weak_password",
+         "New password must be at least 8 characters long."},
         {"no digit", R"({"password":"abcdefghij"})", 422, "weak_password",
          "New password must contain both letters and numbers."},
         {"e-mail change", R"({"email":"new@x.test"})", 422, "validation_failed", nullptr},
         {"data not an object", R"({"data":[1]})", 422, "validation_failed", nullptr},
         {"not JSON", "password=x", 400, "bad_json", nullptr},
     };
-    for (const auto& c : refusals) {
+    for (const auto &c : refusals) {
         SCOPED_TRACE(c.name);
         HttpReply r = b.request("PUT", "/auth/v1/user", c.body, s.accessToken);
         EXPECT_EQ(r.status, c.status) << r.body;
@@ -300,8 +311,9 @@ TEST(AuthUser, PasswordUpdateFollowsTheRulesAndEndsOtherSessions)
     // Nothing was changed by the refusals.
     EXPECT_NO_THROW(b.signIn(user));
 
-    HttpReply ok = b.request("PUT", "/auth/v1/user",
-                             R"({"password":"Brand9new","data":{"requires_password_change":false}})", s.accessToken);
+    HttpReply ok =
+        b.request("PUT", "/auth/v1/user",
+                  R"({"password":"Brand9new","data":{"requires_password_change":false}})", s.accessToken);
     ASSERT_EQ(ok.status, 200) << ok.body;
     EXPECT_FALSE(body(ok).at("user_metadata").as_object().at("requires_password_change").as_bool());
     EXPECT_EQ(getUser(b, s.accessToken).status, 200);
@@ -310,16 +322,21 @@ TEST(AuthUser, PasswordUpdateFollowsTheRulesAndEndsOtherSessions)
     EXPECT_NO_THROW(b.signIn(user.email, "Brand9new"));
     // The same new password a second time is accepted (a retried forced change).
     EXPECT_EQ(b.request("PUT", "/auth/v1/user", R"({"password":"Brand9new"})", s.accessToken).status, 200);
-    EXPECT_EQ(b.sql("SELECT password_changed_at IS NOT NULL FROM auth.users WHERE id = $1::uuid", {user.id}).at(0), "t");
+    EXPECT_EQ(
+        b.sql("SELECT password_changed_at IS NOT NULL FROM auth.users WHERE id = $1::uuid", {user.id}).at(0),
+        "t");
 }
 
 TEST(AuthGrant, TooManyFailuresAreRefusedEvenWithTheRightPassword)
 {
-    auto& b = LocalBackend::instance();
+    auto &b = LocalBackend::instance();
     auto user = b.createUser(uniqueId("2026lib"), "STUDENT");
     for (int i = 0; i < 10; ++i)
-        ASSERT_EQ(b.request("POST", "/auth/v1/token?grant_type=password", grantBody(user.email, "Wrong1234")).status, 400);
-    HttpReply r = b.request("POST", "/auth/v1/token?grant_type=password", grantBody(user.email, user.password));
+        ASSERT_EQ(b.request("POST", "/auth/v1/token?grant_type=password", grantBody(user.email, "Wrong1234"))
+                      .status,
+                  400);
+    HttpReply r =
+        b.request("POST", "/auth/v1/token?grant_type=password", grantBody(user.email, user.password));
     EXPECT_EQ(r.status, 429);
     EXPECT_EQ(str(body(r), "code"), "over_request_rate_limit");
     // Another account is not affected.
@@ -329,9 +346,10 @@ TEST(AuthGrant, TooManyFailuresAreRefusedEvenWithTheRightPassword)
 
 TEST(Gateway, ApiKeyIsRequiredOnEveryService)
 {
-    auto& b = LocalBackend::instance();
-    const char* paths[] = {"/auth/v1/user", "/rest/v1/profiles", "/functions/v1/admin-create-user", "/rest/v1/"};
-    for (const char* p : paths) {
+    auto &b = LocalBackend::instance();
+    const char *paths[] = {"/auth/v1/user", "/rest/v1/profiles", "/functions/v1/admin-create-user",
+                           "/rest/v1/"};
+    for (const char *p : paths) {
         SCOPED_TRACE(p);
         HttpReply none = pagora::test::httpRequest(b.url(), "GET", p);
         EXPECT_EQ(none.status, 401);
@@ -341,13 +359,14 @@ TEST(Gateway, ApiKeyIsRequiredOnEveryService)
         EXPECT_EQ(bad.body, R"({"message":"Invalid API key"})");
     }
     EXPECT_EQ(pagora::test::httpRequest(b.url(), "GET", "/rest/v1/", {{"apikey", b.anonKey()}}).status, 200);
-    EXPECT_EQ(pagora::test::httpRequest(b.url(), "GET", "/rest/v1/", {{"apikey", b.serviceKey()}}).status, 200);
+    EXPECT_EQ(pagora::test::httpRequest(b.url(), "GET", "/rest/v1/", {{"apikey", b.serviceKey()}}).status,
+              200);
     EXPECT_EQ(b.request("GET", "/nowhere").status, 404);
 }
 
 TEST(Gateway, FunctionCallsAreCheckedBeforeTheyRun)
 {
-    auto& b = LocalBackend::instance();
+    auto &b = LocalBackend::instance();
     auto admin = b.createUser(uniqueId("2026lib"), "ADMIN");
     auto s = b.signIn(admin);
     HttpReply none = b.request("POST", "/functions/v1/admin-create-user", "{}");
@@ -363,7 +382,7 @@ TEST(Gateway, FunctionCallsAreCheckedBeforeTheyRun)
 
 TEST(Gateway, SessionsSurviveARestart)
 {
-    auto& b = LocalBackend::instance();
+    auto &b = LocalBackend::instance();
     auto user = b.createUser(uniqueId("2026lib"), "STUDENT");
     auto s = b.signIn(user);
     std::string anon = b.anonKey();
@@ -374,13 +393,13 @@ TEST(Gateway, SessionsSurviveARestart)
     EXPECT_EQ(pagora::test::httpRequest(b.url(), "GET", "/rest/v1/", {{"apikey", anon}}).status, 200);
 }
 
-}  // namespace
+} // namespace
 
 namespace {
 
 TEST(Gateway, ConcurrentRequestsShareThePoolWithoutLeakingState)
 {
-    auto& b = LocalBackend::instance();
+    auto &b = LocalBackend::instance();
     auto admin = b.createUser(uniqueId("2026lib"), "ADMIN");
     auto s = b.signIn(admin);
     std::atomic<int> ok{0}, refused{0}, wrong{0};
@@ -391,15 +410,20 @@ TEST(Gateway, ConcurrentRequestsShareThePoolWithoutLeakingState)
                 // Every third request fails inside its transaction; the next one on
                 // the same connection must not see that failure or its role.
                 bool fail = (t + i) % 3 == 0;
-                HttpReply r = fail ? b.request("GET", "/rest/v1/no_such_table?select=id", "", s.accessToken)
-                                   : b.request("GET", "/rest/v1/profiles?select=id&limit=1", "", s.accessToken);
-                if (fail && r.status >= 400 && r.status < 500) ++refused;
-                else if (!fail && r.status == 200) ++ok;
-                else ++wrong;
+                HttpReply r =
+                    fail ? b.request("GET", "/rest/v1/no_such_table?select=id", "", s.accessToken)
+                         : b.request("GET", "/rest/v1/profiles?select=id&limit=1", "", s.accessToken);
+                if (fail && r.status >= 400 && r.status < 500)
+                    ++refused;
+                else if (!fail && r.status == 200)
+                    ++ok;
+                else
+                    ++wrong;
             }
         });
     }
-    for (auto& t : threads) t.join();
+    for (auto &t : threads)
+        t.join();
     EXPECT_EQ(wrong.load(), 0);
     EXPECT_EQ(ok.load() + refused.load(), 16 * 12);
     // Anonymous requests after all that still run as anon, which may not read profiles.
@@ -410,13 +434,15 @@ TEST(Gateway, ConcurrentRequestsShareThePoolWithoutLeakingState)
 
 TEST(Gateway, RecoversAtOnceFromADatabaseRestart)
 {
-    auto& b = LocalBackend::instance();
+    auto &b = LocalBackend::instance();
     auto user = b.createUser(uniqueId("2026lib"), "STUDENT");
     auto s = b.signIn(user);
     // Fill the pool with idle connections.
     std::vector<std::thread> threads;
-    for (int t = 0; t < 8; ++t) threads.emplace_back([&] { getUser(b, s.accessToken); });
-    for (auto& t : threads) t.join();
+    for (int t = 0; t < 8; ++t)
+        threads.emplace_back([&] { getUser(b, s.accessToken); });
+    for (auto &t : threads)
+        t.join();
 
     b.restartDatabase();
     for (int i = 0; i < 10; ++i) {
@@ -425,4 +451,4 @@ TEST(Gateway, RecoversAtOnceFromADatabaseRestart)
     }
 }
 
-}  // namespace
+} // namespace

@@ -17,9 +17,10 @@ namespace http = boost::beast::http;
 
 namespace {
 
-const gw::TokenVerifier& verifier()
+const gw::TokenVerifier &verifier()
 {
-    static const gw::TokenVerifier v("fuzz-secret-fuzz-secret-fuzz-secret-000", [] { return std::int64_t{1800000000}; });
+    static const gw::TokenVerifier v("fuzz-secret-fuzz-secret-fuzz-secret-000",
+                                     [] { return std::int64_t{1800000000}; });
     return v;
 }
 
@@ -31,11 +32,11 @@ void exerciseQuery(std::string_view query)
     (void)gw::percentDecode(query, true);
 }
 
-}  // namespace
+} // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size)
 {
-    std::string_view input(reinterpret_cast<const char*>(data), size);
+    std::string_view input(reinterpret_cast<const char *>(data), size);
 
     // The raw input as a token and as a query string.
     (void)verifier().verify(input);
@@ -49,13 +50,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     boost::beast::error_code ec;
     parser.put(boost::asio::buffer(input.data(), input.size()), ec);
     if (!ec && parser.is_done()) {
-        const auto& req = parser.get();
+        const auto &req = parser.get();
         std::string target(req.target());
         auto q = target.find('?');
-        if (q != std::string::npos) exerciseQuery(std::string_view(target).substr(q + 1));
+        if (q != std::string::npos)
+            exerciseQuery(std::string_view(target).substr(q + 1));
         (void)gw::percentDecode(target.substr(0, q), false);
         auto auth = req.find(http::field::authorization);
-        if (auth != req.end() && auth->value().size() > 7) (void)verifier().verify(auth->value().substr(7));
+        if (auth != req.end() && auth->value().size() > 7)
+            (void)verifier().verify(auth->value().substr(7));
     }
     return 0;
 }

@@ -14,30 +14,43 @@ using pagora::test::rawExchange;
 
 namespace {
 
-std::string statusLine(const std::string& raw) { return raw.substr(0, raw.find("\r\n")); }
+std::string statusLine(const std::string &raw)
+{
+    return raw.substr(0, raw.find("\r\n"));
+}
 
 TEST(Limits, OversizedOrMalformedRequestsAreRefusedAndClosed)
 {
-    auto& b = LocalBackend::instance();
+    auto &b = LocalBackend::instance();
     const std::string key = "apikey: " + b.anonKey() + "\r\n";
-    const std::string big(70 * 1024, 'x');  // over the 64 KiB body limit of this run
+    const std::string big(70 * 1024, 'x'); // over the 64 KiB body limit of this run
     struct Case {
-        const char* name;
+        const char *name;
         std::string request;
-        const char* status;
+        const char *status;
     } cases[] = {
-        {"body over the limit", "POST /rest/v1/rpc/x HTTP/1.1\r\nHost: t\r\n" + key + "Content-Length: " + std::to_string(big.size()) + "\r\n\r\n" + big, "HTTP/1.1 413"},
-        {"declared length over the limit, body not sent", "POST /auth/v1/token HTTP/1.1\r\nHost: t\r\nContent-Length: 100000000\r\n\r\n", "HTTP/1.1 413"},
-        {"chunked body over the limit", "POST /rest/v1/rpc/x HTTP/1.1\r\nHost: t\r\nTransfer-Encoding: chunked\r\n\r\n11800\r\n" + big + "\r\n0\r\n\r\n", "HTTP/1.1 413"},
-        {"header over the limit", "GET /rest/v1/ HTTP/1.1\r\nHost: t\r\nX-Pad: " + std::string(20 * 1024, 'p') + "\r\n\r\n", "HTTP/1.1 431"},
+        {"body over the limit",
+         "POST /rest/v1/rpc/x HTTP/1.1\r\nHost: t\r\n" + key +
+             "Content-Length: " + std::to_string(big.size()) + "\r\n\r\n" + big,
+         "HTTP/1.1 413"},
+        {"declared length over the limit, body not sent",
+         "POST /auth/v1/token HTTP/1.1\r\nHost: t\r\nContent-Length: 100000000\r\n\r\n", "HTTP/1.1 413"},
+        {"chunked body over the limit",
+         "POST /rest/v1/rpc/x HTTP/1.1\r\nHost: t\r\nTransfer-Encoding: chunked\r\n\r\n11800\r\n" + big +
+             "\r\n0\r\n\r\n",
+         "HTTP/1.1 413"},
+        {"header over the limit",
+         "GET /rest/v1/ HTTP/1.1\r\nHost: t\r\nX-Pad: " + std::string(20 * 1024, 'p') + "\r\n\r\n",
+         "HTTP/1.1 431"},
         {"not HTTP", "HELLO THERE\r\n\r\n", "HTTP/1.1 400"},
         {"bad header line", "GET /rest/v1/ HTTP/1.1\r\nno colon here\r\n\r\n", "HTTP/1.1 400"},
     };
-    for (const auto& c : cases) {
+    for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
         bool closed = false;
         std::string raw = rawExchange(b.url(), c.request, std::chrono::seconds(20), &closed);
-        EXPECT_EQ(statusLine(raw), std::string(c.status) + statusLine(raw).substr(std::string(c.status).size()));
+        EXPECT_EQ(statusLine(raw),
+                  std::string(c.status) + statusLine(raw).substr(std::string(c.status).size()));
         EXPECT_EQ(raw.rfind(c.status, 0), 0u) << statusLine(raw);
         EXPECT_TRUE(closed);
     }
@@ -45,12 +58,13 @@ TEST(Limits, OversizedOrMalformedRequestsAreRefusedAndClosed)
 
 TEST(Limits, SlowAndIdleClientsAreCutOffWithoutBlockingOthers)
 {
-    auto& b = LocalBackend::instance();
+    auto &b = LocalBackend::instance();
     // A request whose header never ends.
     std::string slow;
     bool slowClosed = false;
     std::thread t([&] {
-        slow = rawExchange(b.url(), "GET /rest/v1/ HTTP/1.1\r\nHost: t\r\napikey: ", std::chrono::seconds(30), &slowClosed);
+        slow = rawExchange(b.url(), "GET /rest/v1/ HTTP/1.1\r\nHost: t\r\napikey: ", std::chrono::seconds(30),
+                           &slowClosed);
     });
     // Meanwhile another client is served.
     auto r = pagora::test::httpRequest(b.url(), "GET", "/rest/v1/", {{"apikey", b.anonKey()}});
@@ -68,9 +82,10 @@ TEST(Limits, SlowAndIdleClientsAreCutOffWithoutBlockingOthers)
 
 TEST(Limits, KeepAliveServesPipelinedRequestsInOrder)
 {
-    auto& b = LocalBackend::instance();
+    auto &b = LocalBackend::instance();
     std::string one = "GET /rest/v1/ HTTP/1.1\r\nHost: t\r\napikey: " + b.anonKey() + "\r\n\r\n";
-    std::string two = "GET /nowhere HTTP/1.1\r\nHost: t\r\nConnection: close\r\napikey: " + b.anonKey() + "\r\n\r\n";
+    std::string two =
+        "GET /nowhere HTTP/1.1\r\nHost: t\r\nConnection: close\r\napikey: " + b.anonKey() + "\r\n\r\n";
     bool closed = false;
     std::string raw = rawExchange(b.url(), one + two, std::chrono::seconds(20), &closed);
     auto first = raw.find("HTTP/1.1 200"), second = raw.find("HTTP/1.1 404");
@@ -91,7 +106,7 @@ TEST(Limits, KeepAliveServesPipelinedRequestsInOrder)
 
 TEST(Limits, TermStopsCleanlyWithAnIdleConnectionOpen)
 {
-    auto& b = LocalBackend::instance();
+    auto &b = LocalBackend::instance();
     // An idle keep-alive client, answered once and then silent, must not hold up the stop.
     pagora::test::RawConnection idle(b.url());
     ASSERT_TRUE(idle.send("GET /rest/v1/ HTTP/1.1\r\nHost: t\r\napikey: " + b.anonKey() + "\r\n\r\n"));
@@ -107,23 +122,24 @@ TEST(Limits, TermStopsCleanlyWithAnIdleConnectionOpen)
 
 TEST(Limits, LogNamesRequestsButNoSecrets)
 {
-    auto& b = LocalBackend::instance();
+    auto &b = LocalBackend::instance();
     auto user = b.createUser("2026lib90", "STUDENT");
     auto s = b.signIn(user);
-    b.request("POST", "/auth/v1/token?grant_type=refresh_token", "{\"refresh_token\":\"" + s.refreshToken + "\"}");
+    b.request("POST", "/auth/v1/token?grant_type=refresh_token",
+              "{\"refresh_token\":\"" + s.refreshToken + "\"}");
     b.request("PUT", "/auth/v1/user", "{\"password\":\"" + b.temporaryPassword() + "\"}", s.accessToken);
     b.request("GET", "/rest/v1/profiles?select=id&apikey=" + b.anonKey(), "", s.accessToken);
-    b.restartGateway();  // flushes and reopens the log
+    b.restartGateway(); // flushes and reopens the log
 
     std::ifstream in(b.dataDir() + "/gateway.log");
     std::stringstream ss;
     ss << in.rdbuf();
     std::string log = ss.str();
     EXPECT_NE(log.find("\"path\":\"/auth/v1/token\""), std::string::npos);
-    for (const std::string& secret : {s.accessToken, s.refreshToken, user.password, b.temporaryPassword(), b.anonKey(),
-                                      b.serviceKey(), b.tokenSecret()}) {
+    for (const std::string &secret : {s.accessToken, s.refreshToken, user.password, b.temporaryPassword(),
+                                      b.anonKey(), b.serviceKey(), b.tokenSecret()}) {
         EXPECT_EQ(log.find(secret), std::string::npos) << "a secret is in the log";
     }
 }
 
-}  // namespace
+} // namespace

@@ -20,29 +20,32 @@ struct Outcome {
     std::string out;
 };
 
-Outcome run(const std::string& cmd)
+Outcome run(const std::string &cmd)
 {
     Outcome r{-1, {}};
-    FILE* p = ::popen((cmd + " 2>&1").c_str(), "r");
-    if (!p) return r;
+    FILE *p = ::popen((cmd + " 2>&1").c_str(), "r");
+    if (!p)
+        return r;
     std::array<char, 4096> buf{};
     std::size_t n;
-    while ((n = std::fread(buf.data(), 1, buf.size(), p)) > 0) r.out.append(buf.data(), n);
+    while ((n = std::fread(buf.data(), 1, buf.size(), p)) > 0)
+        r.out.append(buf.data(), n);
     r.status = ::pclose(p);
     return r;
 }
 
-std::string lineAfter(const std::string& out, const std::string& prefix)
+std::string lineAfter(const std::string &out, const std::string &prefix)
 {
     auto pos = out.find(prefix);
-    if (pos == std::string::npos) return {};
+    if (pos == std::string::npos)
+        return {};
     pos += prefix.size();
     return out.substr(pos, out.find('\n', pos) - pos);
 }
 
-unsigned modeOf(const std::string& path)
+unsigned modeOf(const std::string &path)
 {
-    struct stat st{};
+    struct stat st {};
     return ::stat(path.c_str(), &st) == 0 ? (st.st_mode & 0777) : 0;
 }
 
@@ -52,10 +55,10 @@ TEST(LocalBackendScript, FirstStartPrintsOnceAndASecondStartReusesTheData)
     ASSERT_NE(::mkdtemp(tmpl), nullptr);
     const std::string data = std::string(tmpl) + "/data";
     const std::string script = std::string(PAGORA_SOURCE_DIR) + "/backend/scripts/local-backend";
-    const std::string env = "PAGORA_BACKEND_DATA='" + data + "' PAGORA_BACKEND_PORT=0 PAGORA_BACKEND_BIN='"
-                            + PAGORA_BACKEND_PROGRAM + "' PAGORA_DEMO=0 PAGORA_ADMIN_LIBRARY_ID=admin7 "
-                            + "PAGORA_ADMIN_PASSWORD=Boot1234x PAGORA_TEMPORARY_PASSWORD= PAGORA_DB_FSYNC=off ";
-    auto cli = [&](const char* cmd) { return run(env + "'" + script + "' " + cmd); };
+    const std::string env = "PAGORA_BACKEND_DATA='" + data + "' PAGORA_BACKEND_PORT=0 PAGORA_BACKEND_BIN='" +
+                            PAGORA_BACKEND_PROGRAM + "' PAGORA_DEMO=0 PAGORA_ADMIN_LIBRARY_ID=admin7 " +
+                            "PAGORA_ADMIN_PASSWORD=Boot1234x PAGORA_TEMPORARY_PASSWORD= PAGORA_DB_FSYNC=off ";
+    auto cli = [&](const char *cmd) { return run(env + "'" + script + "' " + cmd); };
     // Stops and removes everything even when an assertion ends the test early.
     struct Cleanup {
         std::function<void()> f;
@@ -78,7 +81,7 @@ TEST(LocalBackendScript, FirstStartPrintsOnceAndASecondStartReusesTheData)
     EXPECT_EQ(modeOf(data + "/jwt_secret"), 0600u);
     EXPECT_EQ(modeOf(data + "/temporary_password"), 0600u);
 
-    auto signIn = [&](const std::string& address, const std::string& apikey) {
+    auto signIn = [&](const std::string &address, const std::string &apikey) {
         return pagora::test::httpRequest(address, "POST", "/auth/v1/token?grant_type=password",
                                          {{"apikey", apikey}},
                                          R"({"email":"admin7@library.pagora.test","password":"Boot1234x"})")
@@ -104,4 +107,4 @@ TEST(LocalBackendScript, FirstStartPrintsOnceAndASecondStartReusesTheData)
     EXPECT_EQ(cli("stop").status, 0);
 }
 
-}  // namespace
+} // namespace

@@ -16,22 +16,28 @@ namespace {
 constexpr std::int64_t kNow = 1800000000;
 const std::string kSecret = "a-test-secret-of-sufficient-length-0123456789";
 
-gw::TokenVerifier verifier() { return gw::TokenVerifier(kSecret, [] { return kNow; }); }
+gw::TokenVerifier verifier()
+{
+    return gw::TokenVerifier(kSecret, [] { return kNow; });
+}
 
-std::string b64(const std::string& s) { return gw::base64urlEncode(s); }
+std::string b64(const std::string &s)
+{
+    return gw::base64urlEncode(s);
+}
 
-std::string userClaims(std::int64_t exp, const std::string& extra = "")
+std::string userClaims(std::int64_t exp, const std::string &extra = "")
 {
     return R"({"sub":"11111111-2222-3333-4444-555555555555","role":"authenticated",)"
-           R"("session_id":"66666666-7777-8888-9999-000000000000","exp":)"
-           + std::to_string(exp) + extra + "}";
+           R"("session_id":"66666666-7777-8888-9999-000000000000","exp":)" +
+           std::to_string(exp) + extra + "}";
 }
 
 struct VerifyCase {
-    const char* name;
+    const char *name;
     std::string token;
     gw::TokenError error;
-    const char* message;  // expected message prefix, "" to skip
+    const char *message; // expected message prefix, "" to skip
 };
 
 TEST(TokenVerifier, RefusesEveryBadToken)
@@ -59,10 +65,12 @@ TEST(TokenVerifier, RefusesEveryBadToken)
          gw::TokenError::Algorithm, ""},
         {"alg HS512", b64(R"({"alg":"HS512","typ":"JWT"})") + "." + goodPayload + "." + goodSig,
          gw::TokenError::Algorithm, ""},
-        {"alg missing", b64(R"({"typ":"JWT"})") + "." + goodPayload + "." + goodSig, gw::TokenError::Algorithm, ""},
+        {"alg missing", b64(R"({"typ":"JWT"})") + "." + goodPayload + "." + goodSig,
+         gw::TokenError::Algorithm, ""},
         {"tampered payload", good.substr(0, good.find('.')) + "." + forgedPayload + "." + goodSig,
          gw::TokenError::Signature, ""},
-        {"tampered signature", good.substr(0, good.rfind('.') + 1) + flippedSig, gw::TokenError::Signature, ""},
+        {"tampered signature", good.substr(0, good.rfind('.') + 1) + flippedSig, gw::TokenError::Signature,
+         ""},
         {"no signature", good.substr(0, good.rfind('.') + 1), gw::TokenError::Signature, ""},
         {"other secret", other.sign(userClaims(kNow + 3600)), gw::TokenError::Signature, ""},
         {"expired beyond skew", v.sign(userClaims(kNow - 31)), gw::TokenError::Expired, "JWT expired"},
@@ -76,11 +84,13 @@ TEST(TokenVerifier, RefusesEveryBadToken)
         {"unknown role", v.sign(R"({"role":"postgres","exp":)" + std::to_string(kNow + 60) + "}"),
          gw::TokenError::Role, ""},
         {"no role", v.sign(R"({"exp":)" + std::to_string(kNow + 60) + "}"), gw::TokenError::Role, ""},
-        {"user token without session", v.sign(R"({"role":"authenticated","sub":"11111111-2222-3333-4444-555555555555","exp":)" + std::to_string(kNow + 60) + "}"),
+        {"user token without session",
+         v.sign(R"({"role":"authenticated","sub":"11111111-2222-3333-4444-555555555555","exp":)" +
+                std::to_string(kNow + 60) + "}"),
          gw::TokenError::Malformed, ""},
         {"payload not an object", v.sign("[1,2]"), gw::TokenError::Malformed, ""},
     };
-    for (const auto& c : cases) {
+    for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
         gw::TokenCheck check = v.verify(c.token);
         EXPECT_EQ(check.error, c.error);
@@ -127,7 +137,8 @@ TEST(Base64url, RoundTripsEveryLengthAndRefusesForeignCharacters)
         bytes.push_back(static_cast<char>(i * 37 + 250));
     }
     std::string out;
-    for (const char* bad : {"ab+c", "ab/c", "ab=c", "a", "abcde"}) EXPECT_FALSE(gw::base64urlDecode(bad, out)) << bad;
+    for (const char *bad : {"ab+c", "ab/c", "ab=c", "a", "abcde"})
+        EXPECT_FALSE(gw::base64urlDecode(bad, out)) << bad;
 }
 
 TEST(Secret, CreatedPrivateOnceThenReusedAndRefusedWhenOthersCanRead)
@@ -137,7 +148,7 @@ TEST(Secret, CreatedPrivateOnceThenReusedAndRefusedWhenOthersCanRead)
     std::string dir = std::string(tmpl) + "/nested/data";
     std::string first = gw::loadOrCreateSecret(dir);
     EXPECT_GE(first.size(), 32u);
-    struct stat st{};
+    struct stat st {};
     ASSERT_EQ(stat((dir + "/jwt_secret").c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 0777, 0600u);
     EXPECT_EQ(gw::loadOrCreateSecret(dir), first);
@@ -152,10 +163,12 @@ TEST(PasswordRules, RefuseWithTheClientsTexts)
     const std::string temp = "Welcome2024";
     struct Case {
         std::string password;
-        const char* refusal;  // nullptr: accepted
+        const char *refusal; // nullptr: accepted
     } cases[] = {
         {"abc123", "New password must be at least 8 characters long."},
-        {"\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9" "a1", "New password must be at least 8 characters long."},  // 6 characters, 10 bytes
+        {"\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9"
+         "a1",
+         "New password must be at least 8 characters long."}, // 6 characters, 10 bytes
         {"abcdefgh", "New password must contain both letters and numbers."},
         {"12345678", "New password must contain both letters and numbers."},
         {"welcome2024", "New password cannot be the temporary password."},
@@ -165,7 +178,7 @@ TEST(PasswordRules, RefuseWithTheClientsTexts)
         {"Welcome2025", nullptr},
         {"s3cure-pass", nullptr},
     };
-    for (const auto& c : cases) {
+    for (const auto &c : cases) {
         SCOPED_TRACE(c.password);
         auto r = gw::checkNewPassword(c.password, temp);
         if (c.refusal) {
@@ -181,10 +194,10 @@ TEST(PasswordRules, RefuseWithTheClientsTexts)
 TEST(QueryString, DecodesValuesAndFindsTheFirstKey)
 {
     struct Case {
-        const char* query;
-        const char* key;
+        const char *query;
+        const char *key;
         bool found;
-        const char* value;
+        const char *value;
     } cases[] = {
         {"grant_type=password", "grant_type", true, "password"},
         {"a=1&grant_type=refresh_token&grant_type=password", "grant_type", true, "refresh_token"},
@@ -195,7 +208,7 @@ TEST(QueryString, DecodesValuesAndFindsTheFirstKey)
         {"grant_typex=1", "grant_type", false, ""},
         {"", "grant_type", false, ""},
     };
-    for (const auto& c : cases) {
+    for (const auto &c : cases) {
         SCOPED_TRACE(c.query);
         std::string v;
         EXPECT_EQ(gw::queryValue(c.query, c.key, v), c.found);
@@ -205,4 +218,4 @@ TEST(QueryString, DecodesValuesAndFindsTheFirstKey)
     }
 }
 
-}  // namespace
+} // namespace

@@ -17,14 +17,18 @@ using pagora::test::LocalBackend;
 
 namespace {
 
-LocalBackend& backend() { return LocalBackend::instance(); }
-
-HttpReply call(const std::string& name, const std::string& body, const std::string& token)
+LocalBackend &backend()
 {
-    return backend().request("POST", "/functions/v1/" + name, body, token, {{"Content-Type", "application/json"}});
+    return LocalBackend::instance();
 }
 
-json::value parsed(const std::string& text)
+HttpReply call(const std::string &name, const std::string &body, const std::string &token)
+{
+    return backend().request("POST", "/functions/v1/" + name, body, token,
+                             {{"Content-Type", "application/json"}});
+}
+
+json::value parsed(const std::string &text)
 {
     boost::system::error_code ec;
     json::value v = json::parse(text, ec);
@@ -33,7 +37,8 @@ json::value parsed(const std::string& text)
 
 std::string lower(std::string s)
 {
-    std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    std::transform(s.begin(), s.end(), s.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
     return s;
 }
 
@@ -43,11 +48,11 @@ struct Accounts {
     std::string adminToken, studentToken, inactiveToken, pendingToken;
 };
 
-Accounts& accounts()
+Accounts &accounts()
 {
-    static Accounts* a = [] {
-        auto* x = new Accounts;
-        auto& b = backend();
+    static Accounts *a = [] {
+        auto *x = new Accounts;
+        auto &b = backend();
         x->admin = b.createUser("fnadmin01", "ADMIN");
         x->admin2 = b.createUser("fnadmin02", "ADMIN");
         x->student = b.createUser("2025lib901", "STUDENT");
@@ -63,60 +68,65 @@ Accounts& accounts()
     return *a;
 }
 
-std::string createBody(const std::string& id, const std::string& name = "Asha Rao", const std::string& role = "STUDENT",
-                       const std::string& password = "Welcome2026")
+std::string createBody(const std::string &id, const std::string &name = "Asha Rao",
+                       const std::string &role = "STUDENT", const std::string &password = "Welcome2026")
 {
-    json::object o{{"library_id", id}, {"full_name", name}, {"role", role}, {"department", "Physics"},
-                   {"batch_year", "2026"}, {"initial_password", password}};
+    json::object o{{"library_id", id},        {"full_name", name},    {"role", role},
+                   {"department", "Physics"}, {"batch_year", "2026"}, {"initial_password", password}};
     return json::serialize(o);
 }
 
 const std::string kNotStaff = R"({"error":"Unauthorized: Administrator privileges are required."})";
 const std::string kInactive = R"({"error":"Unauthorized: this account is not active."})";
 
-}  // namespace
+} // namespace
 
 // Who may call: the gateway's token checks, then active staff only.
 TEST(GatewayFunctions, CallersOtherThanActiveStaffAreRefused)
 {
-    auto& a = accounts();
+    auto &a = accounts();
     struct Case {
-        const char* what;
+        const char *what;
         std::string name, body, token;
         int status;
         std::string reply;
     } cases[] = {
-        {"no bearer", "admin-create-user", createBody("2026lib500"), "", 401, R"({"error":"Invalid or missing access token"})"},
+        {"no bearer", "admin-create-user", createBody("2026lib500"), "", 401,
+         R"({"error":"Invalid or missing access token"})"},
         {"anonymous key", "admin-create-user", createBody("2026lib501"), backend().anonKey(), 403, kNotStaff},
         {"member", "admin-create-user", createBody("2026lib502"), a.studentToken, 403, kNotStaff},
         {"inactive admin", "admin-create-user", createBody("2026lib503"), a.inactiveToken, 403, kInactive},
-        {"admin with a pending password", "admin-create-user", createBody("2026lib504"), a.pendingToken, 403, kNotStaff},
+        {"admin with a pending password", "admin-create-user", createBody("2026lib504"), a.pendingToken, 403,
+         kNotStaff},
         {"member resets", "admin-user-account-action",
-         R"({"action":"RESET_PASSWORD","target_user_id":")" + a.target.id + "\"}", a.studentToken, 403, kNotStaff},
+         R"({"action":"RESET_PASSWORD","target_user_id":")" + a.target.id + "\"}", a.studentToken, 403,
+         kNotStaff},
         {"inactive deletes", "admin-user-account-action",
-         R"({"action":"DELETE_USER","target_user_id":")" + a.target.id + "\"}", a.inactiveToken, 403, kInactive},
-        {"member pushes", "send-push-notification", R"({"userId":"x","title":"t","body":"b","notificationId":""})",
-         a.studentToken, 403, kNotStaff},
+         R"({"action":"DELETE_USER","target_user_id":")" + a.target.id + "\"}", a.inactiveToken, 403,
+         kInactive},
+        {"member pushes", "send-push-notification",
+         R"({"userId":"x","title":"t","body":"b","notificationId":""})", a.studentToken, 403, kNotStaff},
         {"not deployed", "no-such-function", "{}", a.adminToken, 404,
          R"({"code":"NOT_FOUND","message":"Requested function was not found"})"},
     };
-    for (const auto& c : cases) {
+    for (const auto &c : cases) {
         HttpReply r = call(c.name, c.body, c.token);
         EXPECT_EQ(r.status, c.status) << c.what << ": " << r.body;
         EXPECT_EQ(parsed(r.body), parsed(c.reply)) << c.what;
     }
     // Nothing was created by the refused calls.
-    EXPECT_EQ(backend().sql("SELECT count(*) FROM public.profiles WHERE library_id LIKE '2026lib50_'")[0], "0");
+    EXPECT_EQ(backend().sql("SELECT count(*) FROM public.profiles WHERE library_id LIKE '2026lib50_'")[0],
+              "0");
 }
 
 TEST(GatewayFunctions, CreateUserStoresTheNormalisedAccountAndItsAudit)
 {
-    auto& a = accounts();
+    auto &a = accounts();
     HttpReply r = call("admin-create-user", createBody("  2026LIB07 ", "  Asha Rao "), a.adminToken);
     ASSERT_EQ(r.status, 201) << r.body;
     json::value v = parsed(r.body);
     ASSERT_TRUE(v.is_object() && v.as_object().contains("user")) << r.body;
-    const json::object& u = v.at("user").as_object();
+    const json::object &u = v.at("user").as_object();
     EXPECT_EQ(u.at("library_id"), "2026lib07");
     EXPECT_EQ(u.at("full_name"), "Asha Rao");
     EXPECT_EQ(u.at("role"), "STUDENT");
@@ -127,9 +137,10 @@ TEST(GatewayFunctions, CreateUserStoresTheNormalisedAccountAndItsAudit)
     EXPECT_TRUE(u.at("created_at").is_string());
     std::string id(u.at("id").as_string());
 
-    auto& b = backend();
+    auto &b = backend();
     EXPECT_EQ(b.sql("SELECT email FROM auth.users WHERE id = $1", {id})[0], "2026lib07@" + b.mailDomain());
-    EXPECT_EQ(b.sql("SELECT admin_id::text || ' ' || entity_id || ' ' || (details->>'library_id') FROM public.audit_logs "
+    EXPECT_EQ(b.sql("SELECT admin_id::text || ' ' || entity_id || ' ' || (details->>'library_id') FROM "
+                    "public.audit_logs "
                     "WHERE action = 'REGISTER_USER' AND entity_id = $1",
                     {id})[0],
               a.admin.id + " " + id + " 2026lib07");
@@ -144,9 +155,9 @@ TEST(GatewayFunctions, CreateUserStoresTheNormalisedAccountAndItsAudit)
 
 TEST(GatewayFunctions, CreateUserRefusesBadInput)
 {
-    auto& a = accounts();
+    auto &a = accounts();
     struct Case {
-        const char* what;
+        const char *what;
         std::string body;
         int status;
         std::string error;
@@ -168,38 +179,42 @@ TEST(GatewayFunctions, CreateUserRefusesBadInput)
         {"not an object", "[1,2]", 400, "Request body must be a JSON object."},
         {"not JSON", "library_id=x", 400, "Request body must be a JSON object."},
     };
-    for (const auto& c : cases) {
+    for (const auto &c : cases) {
         HttpReply r = call("admin-create-user", c.body, a.adminToken);
         EXPECT_EQ(r.status, c.status) << c.what << ": " << r.body;
         EXPECT_EQ(parsed(r.body), json::value(json::object{{"error", c.error}})) << c.what;
     }
-    EXPECT_EQ(backend().sql("SELECT count(*) FROM public.profiles WHERE library_id LIKE '2026lib60_'")[0], "0");
+    EXPECT_EQ(backend().sql("SELECT count(*) FROM public.profiles WHERE library_id LIKE '2026lib60_'")[0],
+              "0");
 }
 
 // "404" and "NOT_FOUND" mean "not deployed" to the client, which then purges
 // on its own: no answer of the account action may carry them.
 TEST(GatewayFunctions, AccountActionRefusalsNeverLookLikeAMissingFunction)
 {
-    auto& a = accounts();
+    auto &a = accounts();
     const std::string unknownWith404 = "00000404-0404-4404-8404-000000000404";
     struct Case {
-        const char* what;
+        const char *what;
         std::string body;
         int status;
         std::string error;
     } cases[] = {
-        {"unknown action", R"({"action":"SUSPEND","target_user_id":")" + a.target.id + "\"}", 400, "Unknown account action."},
+        {"unknown action", R"({"action":"SUSPEND","target_user_id":")" + a.target.id + "\"}", 400,
+         "Unknown account action."},
         {"no action", R"({"target_user_id":")" + a.target.id + "\"}", 400, "Unknown account action."},
-        {"unknown target (reset)", R"({"action":"RESET_PASSWORD","target_user_id":")" + unknownWith404 + "\"}", 409,
+        {"unknown target (reset)",
+         R"({"action":"RESET_PASSWORD","target_user_id":")" + unknownWith404 + "\"}", 409,
          "Target user profile not found."},
-        {"unknown target (delete)", R"({"action":"DELETE_USER","target_user_id":")" + unknownWith404 + "\"}", 409,
+        {"unknown target (delete)", R"({"action":"DELETE_USER","target_user_id":")" + unknownWith404 + "\"}",
+         409, "Target user profile not found."},
+        {"target not an id", R"({"action":"DELETE_USER","target_user_id":"404"})", 409,
          "Target user profile not found."},
-        {"target not an id", R"({"action":"DELETE_USER","target_user_id":"404"})", 409, "Target user profile not found."},
         {"own password", R"({"action":"RESET_PASSWORD","target_user_id":")" + a.admin.id + "\"}", 409,
          "Use Change Password to change your own password."},
         {"body not an object", "\"RESET_PASSWORD\"", 400, "Request body must be a JSON object."},
     };
-    for (const auto& c : cases) {
+    for (const auto &c : cases) {
         HttpReply r = call("admin-user-account-action", c.body, a.adminToken);
         EXPECT_EQ(r.status, c.status) << c.what << ": " << r.body;
         EXPECT_EQ(parsed(r.body), json::value(json::object{{"error", c.error}})) << c.what;
@@ -211,26 +226,32 @@ TEST(GatewayFunctions, AccountActionRefusalsNeverLookLikeAMissingFunction)
 
 TEST(GatewayFunctions, ResetPasswordSetsTheTemporaryPasswordAndEndsTheTargetsSessions)
 {
-    auto& a = accounts();
-    auto& b = backend();
+    auto &a = accounts();
+    auto &b = backend();
     auto targetSession = b.signIn(a.target);
     ASSERT_EQ(b.request("GET", "/rest/v1/profiles?select=id", "", targetSession.accessToken).status, 200);
 
-    HttpReply r = call("admin-user-account-action",
-                       R"({"action":"RESET_PASSWORD","target_user_id":")" + a.target.id + "\"}", a.adminToken);
+    HttpReply r =
+        call("admin-user-account-action",
+             R"({"action":"RESET_PASSWORD","target_user_id":")" + a.target.id + "\"}", a.adminToken);
     ASSERT_EQ(r.status, 200) << r.body;
-    EXPECT_EQ(parsed(r.body),
-              parsed(R"({"message":"Password reset. The account must choose a new password at its next sign-in."})"));
+    EXPECT_EQ(
+        parsed(r.body),
+        parsed(
+            R"({"message":"Password reset. The account must choose a new password at its next sign-in."})"));
     EXPECT_EQ(r.body.find(b.temporaryPassword()), std::string::npos);
 
     EXPECT_EQ(b.request("GET", "/rest/v1/profiles?select=id", "", targetSession.accessToken).status, 401);
     EXPECT_THROW(b.signIn(a.target), std::exception);
     EXPECT_NO_THROW(b.signIn(a.target.email, b.temporaryPassword()));
-    EXPECT_EQ(b.sql("SELECT requires_password_change::text FROM public.profiles WHERE id = $1", {a.target.id})[0], "true");
-    EXPECT_EQ(b.sql("SELECT count(*) FROM public.audit_logs WHERE action = 'PASSWORD_CHANGED' AND entity_id = $1 "
-                    "AND details->>'context' = 'ADMIN_RESET'",
-                    {a.target.libraryId})[0],
-              "1");
+    EXPECT_EQ(
+        b.sql("SELECT requires_password_change::text FROM public.profiles WHERE id = $1", {a.target.id})[0],
+        "true");
+    EXPECT_EQ(
+        b.sql("SELECT count(*) FROM public.audit_logs WHERE action = 'PASSWORD_CHANGED' AND entity_id = $1 "
+              "AND details->>'context' = 'ADMIN_RESET'",
+              {a.target.libraryId})[0],
+        "1");
     // The gateway's log never holds the temporary password.
     std::ifstream log(b.dataDir() + "/gateway.log");
     std::string logText((std::istreambuf_iterator<char>(log)), std::istreambuf_iterator<char>());
@@ -240,8 +261,8 @@ TEST(GatewayFunctions, ResetPasswordSetsTheTemporaryPasswordAndEndsTheTargetsSes
 
 TEST(GatewayFunctions, DeleteUserPurgesTheAccountInOneGoAndRefusesTheCallerItself)
 {
-    auto& a = accounts();
-    auto& b = backend();
+    auto &a = accounts();
+    auto &b = backend();
     auto fresh = b.createUser("2025lib903", "STUDENT");
     b.sql("INSERT INTO public.notifications (user_id, title) VALUES ($1, 'hello')", {fresh.id});
 
@@ -249,11 +270,14 @@ TEST(GatewayFunctions, DeleteUserPurgesTheAccountInOneGoAndRefusesTheCallerItsel
                        R"({"action":"DELETE_USER","target_user_id":")" + fresh.id + "\"}", a.adminToken);
     ASSERT_EQ(r.status, 200) << r.body;
     EXPECT_EQ(parsed(r.body), parsed(R"({"message":"User account permanently deleted."})"));
-    EXPECT_EQ(b.sql("SELECT (SELECT count(*) FROM public.profiles WHERE id = $1) + (SELECT count(*) FROM auth.users "
-                    "WHERE id = $1) + (SELECT count(*) FROM public.notifications WHERE user_id = $1)",
+    EXPECT_EQ(
+        b.sql(
+            "SELECT (SELECT count(*) FROM public.profiles WHERE id = $1) + (SELECT count(*) FROM auth.users "
+            "WHERE id = $1) + (SELECT count(*) FROM public.notifications WHERE user_id = $1)",
+            {fresh.id})[0],
+        "0");
+    EXPECT_EQ(b.sql("SELECT count(*) FROM public.audit_logs WHERE action = 'DELETE_USER' AND entity_id = $1",
                     {fresh.id})[0],
-              "0");
-    EXPECT_EQ(b.sql("SELECT count(*) FROM public.audit_logs WHERE action = 'DELETE_USER' AND entity_id = $1", {fresh.id})[0],
               "1");
 
     // A second delete finds nothing; an administrator cannot delete itself.
@@ -270,30 +294,35 @@ TEST(GatewayFunctions, DeleteUserPurgesTheAccountInOneGoAndRefusesTheCallerItsel
 // cannot get past them.
 TEST(GatewayFunctions, DeleteUserKeepsAnAccountWithLoansOrHistory)
 {
-    auto& a = accounts();
-    auto& b = backend();
+    auto &a = accounts();
+    auto &b = backend();
     auto borrower = b.createUser("2025lib904", "STUDENT");
     auto former = b.createUser("2025lib905", "STUDENT");
-    std::string category = b.sql("INSERT INTO public.categories (code, name) VALUES ('FNT', 'Fn tests') RETURNING id")[0];
-    std::string title = b.sql("INSERT INTO public.book_titles (title, author, category_id) VALUES ('Waves', 'Crawford', $1) "
-                              "RETURNING id",
-                              {category})[0];
-    b.sql("INSERT INTO public.book_copies (accession_number, title_id) VALUES ('FNT-01', $1), ('FNT-02', $1)", {title});
-    b.sql("INSERT INTO public.loans (accession_number, user_id, issued_by_admin_id) VALUES ('FNT-01', $1, $2)",
-          {borrower.id, a.admin.id});
+    std::string category =
+        b.sql("INSERT INTO public.categories (code, name) VALUES ('FNT', 'Fn tests') RETURNING id")[0];
+    std::string title =
+        b.sql("INSERT INTO public.book_titles (title, author, category_id) VALUES ('Waves', 'Crawford', $1) "
+              "RETURNING id",
+              {category})[0];
+    b.sql("INSERT INTO public.book_copies (accession_number, title_id) VALUES ('FNT-01', $1), ('FNT-02', $1)",
+          {title});
+    b.sql(
+        "INSERT INTO public.loans (accession_number, user_id, issued_by_admin_id) VALUES ('FNT-01', $1, $2)",
+        {borrower.id, a.admin.id});
     b.sql("INSERT INTO public.loans (accession_number, user_id, issued_by_admin_id, status, return_date) "
           "VALUES ('FNT-02', $1, $2, 'RETURNED', now())",
           {former.id, a.admin.id});
     struct Case {
-        const char* what;
+        const char *what;
         std::string id, error;
     } cases[] = {
         {"book on loan", borrower.id, "User has 1 active book loan(s) that must be returned first."},
-        {"returned loans", former.id, "User has library history that must be kept. Deactivate the account instead."},
+        {"returned loans", former.id,
+         "User has library history that must be kept. Deactivate the account instead."},
     };
-    for (const auto& c : cases) {
-        HttpReply r = call("admin-user-account-action", R"({"action":"DELETE_USER","target_user_id":")" + c.id + "\"}",
-                           a.adminToken);
+    for (const auto &c : cases) {
+        HttpReply r = call("admin-user-account-action",
+                           R"({"action":"DELETE_USER","target_user_id":")" + c.id + "\"}", a.adminToken);
         EXPECT_EQ(r.status, 409) << c.what << ": " << r.body;
         EXPECT_EQ(parsed(r.body), json::value(json::object{{"error", c.error}})) << c.what;
         EXPECT_EQ(b.sql("SELECT count(*) FROM public.profiles WHERE id = $1", {c.id})[0], "1") << c.what;
@@ -302,9 +331,11 @@ TEST(GatewayFunctions, DeleteUserKeepsAnAccountWithLoansOrHistory)
 
 TEST(GatewayFunctions, PushAnswersThatNothingIsSent)
 {
-    HttpReply r = call("send-push-notification",
-                       R"({"userId":")" + accounts().student.id + R"(","title":"t","body":"b","notificationId":""})",
-                       accounts().adminToken);
+    HttpReply r =
+        call("send-push-notification",
+             R"({"userId":")" + accounts().student.id + R"(","title":"t","body":"b","notificationId":""})",
+             accounts().adminToken);
     EXPECT_EQ(r.status, 200);
-    EXPECT_EQ(parsed(r.body), parsed(R"({"success":true,"sent":0,"reason":"Push delivery is not configured."})"));
+    EXPECT_EQ(parsed(r.body),
+              parsed(R"({"success":true,"sent":0,"reason":"Push delivery is not configured."})"));
 }

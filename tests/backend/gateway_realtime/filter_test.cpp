@@ -9,8 +9,8 @@ using gw::realtime::parseFilter;
 TEST(RealtimeFilter, ParsesTheGrammarIntoBoundConditions)
 {
     struct Case {
-        const char* text;
-        const char* sql;
+        const char *text;
+        const char *sql;
         std::vector<std::string> params;
     } cases[] = {
         {"", "true", {}},
@@ -23,7 +23,7 @@ TEST(RealtimeFilter, ParsesTheGrammarIntoBoundConditions)
         // A value is taken whole, dots and quotes included: it is bound, never spliced.
         {"title=eq.a.b'); DROP TABLE x;--", "r.\"title\" = $1", {"a.b'); DROP TABLE x;--"}},
     };
-    for (const auto& c : cases) {
+    for (const auto &c : cases) {
         std::string error;
         auto f = parseFilter(c.text, error);
         ASSERT_TRUE(f) << c.text << ": " << error;
@@ -36,22 +36,23 @@ TEST(RealtimeFilter, ParsesTheGrammarIntoBoundConditions)
 TEST(RealtimeFilter, RefusesWhatIsNotTheGrammar)
 {
     std::string hundredAndOne = "id=in.(";
-    for (int i = 0; i < 101; ++i) hundredAndOne += (i ? "," : "") + std::to_string(i);
+    for (int i = 0; i < 101; ++i)
+        hundredAndOne += (i ? "," : "") + std::to_string(i);
     hundredAndOne += ")";
-    const char* cases[] = {
-        "user_id",                 // no operator
-        "user_id=eq",              // no value part
-        "user_id=like.x",          // operator not served
-        "\"user_id\"=eq.x",        // a quoted identifier could leave the column list
+    const char *cases[] = {
+        "user_id",          // no operator
+        "user_id=eq",       // no value part
+        "user_id=like.x",   // operator not served
+        "\"user_id\"=eq.x", // a quoted identifier could leave the column list
         "user id=eq.x",
-        "User_Id=eq.x",            // names are lower case
-        "id=in.1,2",               // in needs parentheses
-        "id=in.()",                // empty list
-        "id=in.(a,,b)",            // empty element
-        "id=in.(\"a)",             // unbalanced quote
-        "a=eq.1,",                 // trailing empty condition
+        "User_Id=eq.x", // names are lower case
+        "id=in.1,2",    // in needs parentheses
+        "id=in.()",     // empty list
+        "id=in.(a,,b)", // empty element
+        "id=in.(\"a)",  // unbalanced quote
+        "a=eq.1,",      // trailing empty condition
     };
-    for (const char* c : cases) {
+    for (const char *c : cases) {
         std::string error;
         EXPECT_FALSE(parseFilter(c, error)) << c;
         EXPECT_FALSE(error.empty()) << c;

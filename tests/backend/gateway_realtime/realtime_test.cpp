@@ -15,13 +15,19 @@ using rt_test::WsClient;
 
 namespace {
 
-LocalBackend& backend() { return LocalBackend::instance(); }
+LocalBackend &backend()
+{
+    return LocalBackend::instance();
+}
 
 int g_ref = 0;
-std::string nextRef() { return std::to_string(++g_ref); }
+std::string nextRef()
+{
+    return std::to_string(++g_ref);
+}
 
-json::object joinFrame(const std::string& topic, const std::string& token, const std::string& filter,
-                       const std::string& ref, const std::string& table = "notifications")
+json::object joinFrame(const std::string &topic, const std::string &token, const std::string &filter,
+                       const std::string &ref, const std::string &table = "notifications")
 {
     json::object change{{"event", "*"}, {"schema", "public"}, {"table", table}, {"filter", filter}};
     json::object config{{"broadcast", json::object{{"ack", false}, {"self", false}}},
@@ -29,15 +35,20 @@ json::object joinFrame(const std::string& topic, const std::string& token, const
                         {"postgres_changes", json::array{change}},
                         {"private", false}};
     json::object payload{{"config", config}};
-    if (!token.empty()) payload["access_token"] = token;
-    return json::object{{"topic", topic}, {"event", "phx_join"}, {"payload", payload}, {"ref", ref}, {"join_ref", ref}};
+    if (!token.empty())
+        payload["access_token"] = token;
+    return json::object{
+        {"topic", topic}, {"event", "phx_join"}, {"payload", payload}, {"ref", ref}, {"join_ref", ref}};
 }
 
-std::string str(const json::value& v) { return v.is_string() ? std::string(v.as_string()) : json::serialize(v); }
+std::string str(const json::value &v)
+{
+    return v.is_string() ? std::string(v.as_string()) : json::serialize(v);
+}
 
 // Joins the member's notification channel; returns the server's subscription id.
-std::int64_t join(WsClient& ws, const std::string& memberId, const std::string& token,
-                  const std::string& filterId = {})
+std::int64_t join(WsClient &ws, const std::string &memberId, const std::string &token,
+                  const std::string &filterId = {})
 {
     std::string topic = "realtime:notifications:" + memberId;
     std::string ref = nextRef();
@@ -45,15 +56,17 @@ std::int64_t join(WsClient& ws, const std::string& memberId, const std::string& 
     ws.send(joinFrame(topic, token, filter, ref));
     auto reply = ws.until("phx_reply", topic);
     EXPECT_TRUE(reply);
-    if (!reply) return 0;
+    if (!reply)
+        return 0;
     EXPECT_EQ(str(reply->at("ref")), ref);
     EXPECT_EQ(str(reply->at("join_ref")), ref);
-    const json::object& p = reply->at("payload").as_object();
+    const json::object &p = reply->at("payload").as_object();
     EXPECT_EQ(str(p.at("status")), "ok") << json::serialize(*reply);
-    if (str(p.at("status")) != "ok") return 0;
-    const json::array& changes = p.at("response").at("postgres_changes").as_array();
+    if (str(p.at("status")) != "ok")
+        return 0;
+    const json::array &changes = p.at("response").at("postgres_changes").as_array();
     EXPECT_EQ(changes.size(), 1u);
-    const json::object& c = changes.at(0).as_object();
+    const json::object &c = changes.at(0).as_object();
     EXPECT_EQ(str(c.at("event")), "*");
     EXPECT_EQ(str(c.at("schema")), "public");
     EXPECT_EQ(str(c.at("table")), "notifications");
@@ -61,33 +74,35 @@ std::int64_t join(WsClient& ws, const std::string& memberId, const std::string& 
     auto system = ws.until("system", topic);
     EXPECT_TRUE(system);
     if (system) {
-        EXPECT_EQ(system->at("payload"),
-                  json::value(json::object{{"message", "Subscribed to PostgreSQL"}, {"status", "ok"},
-                                           {"extension", "postgres_changes"},
-                                           {"channel", "notifications:" + memberId}}));
+        EXPECT_EQ(system->at("payload"), json::value(json::object{{"message", "Subscribed to PostgreSQL"},
+                                                                  {"status", "ok"},
+                                                                  {"extension", "postgres_changes"},
+                                                                  {"channel", "notifications:" + memberId}}));
         EXPECT_EQ(str(system->at("join_ref")), ref);
     }
     return c.at("id").as_int64();
 }
 
 // The refusal reason of a join, or "" when it was accepted.
-std::string refusal(WsClient& ws, const json::object& frame)
+std::string refusal(WsClient &ws, const json::object &frame)
 {
     ws.send(frame);
     auto reply = ws.until("phx_reply", str(frame.at("topic")));
-    if (!reply) return "(no reply)";
-    const json::object& p = reply->at("payload").as_object();
-    if (str(p.at("status")) == "ok") return "";
+    if (!reply)
+        return "(no reply)";
+    const json::object &p = reply->at("payload").as_object();
+    if (str(p.at("status")) == "ok")
+        return "";
     return str(p.at("response").at("reason"));
 }
 
-std::string notify(const std::string& userId, const std::string& title)
+std::string notify(const std::string &userId, const std::string &title)
 {
     return backend().sql("INSERT INTO public.notifications (user_id, title) VALUES ($1, $2) RETURNING id",
                          {userId, title})[0];
 }
 
-std::string claimsWith(const std::string& token, std::int64_t exp)
+std::string claimsWith(const std::string &token, std::int64_t exp)
 {
     gw::TokenVerifier v(backend().tokenSecret(), nullptr);
     auto claims = json::parse(v.verify(token).claims.json).as_object();
@@ -95,14 +110,17 @@ std::string claimsWith(const std::string& token, std::int64_t exp)
     return v.sign(json::serialize(claims));
 }
 
-std::int64_t now() { return gw::TokenVerifier("x", nullptr).now(); }
+std::int64_t now()
+{
+    return gw::TokenVerifier("x", nullptr).now();
+}
 
 struct Member {
     LocalBackend::User user;
     std::string token;
 };
 
-Member member(const std::string& libraryId, bool active = true, bool pending = false)
+Member member(const std::string &libraryId, bool active = true, bool pending = false)
 {
     Member m;
     m.user = backend().createUser(libraryId, "STUDENT", active, pending);
@@ -110,7 +128,7 @@ Member member(const std::string& libraryId, bool active = true, bool pending = f
     return m;
 }
 
-}  // namespace
+} // namespace
 
 TEST(Realtime, ChangesReachOnlyTheMemberTheyBelongTo)
 {
@@ -126,9 +144,9 @@ TEST(Realtime, ChangesReachOnlyTheMemberTheyBelongTo)
     ASSERT_TRUE(ev);
     EXPECT_EQ(str(ev->at("topic")), "realtime:notifications:" + a.user.id);
     EXPECT_TRUE(ev->at("ref").is_null());
-    const json::object& p = ev->at("payload").as_object();
+    const json::object &p = ev->at("payload").as_object();
     EXPECT_EQ(p.at("ids"), json::value(json::array{idA}));
-    const json::object& d = p.at("data").as_object();
+    const json::object &d = p.at("data").as_object();
     EXPECT_EQ(str(d.at("type")), "INSERT");
     EXPECT_EQ(str(d.at("schema")), "public");
     EXPECT_EQ(str(d.at("table")), "notifications");
@@ -137,10 +155,10 @@ TEST(Realtime, ChangesReachOnlyTheMemberTheyBelongTo)
     EXPECT_EQ(str(d.at("record").at("title")), "for A");
     EXPECT_EQ(d.at("old_record"), json::value(json::object{}));
     EXPECT_TRUE(d.at("errors").is_null());
-    EXPECT_EQ(str(d.at("commit_timestamp")).size(), 24u) << str(d.at("commit_timestamp"));  // ...T..:..:..mmmZ
+    EXPECT_EQ(str(d.at("commit_timestamp")).size(), 24u) << str(d.at("commit_timestamp")); // ...T..:..:..mmmZ
     EXPECT_NE(str(d.at("record").at("created_at")).find("+00:00"), std::string::npos);
     bool hasUserId = false;
-    for (const auto& c : d.at("columns").as_array())
+    for (const auto &c : d.at("columns").as_array())
         hasUserId |= str(c.at("name")) == "user_id" && str(c.at("type")) == "uuid";
     EXPECT_TRUE(hasUserId);
 
@@ -190,7 +208,7 @@ TEST(Realtime, JoinsAreRefusedWithTheirReason)
     std::string topic = "realtime:notifications:" + ok.user.id;
     std::string filter = "user_id=eq." + ok.user.id;
     struct Case {
-        const char* what;
+        const char *what;
         json::object frame;
         std::string reasonPrefix;
     } cases[] = {
@@ -198,9 +216,12 @@ TEST(Realtime, JoinsAreRefusedWithTheirReason)
          "InvalidJWTExpiration: Token has expired 1"},
         {"garbage token", joinFrame(topic, "not.a.token", filter, "1"), "InvalidJWTToken: "},
         {"ended session", joinFrame(topic, loggedOut.token, filter, "1"), "InvalidJWTToken: "},
-        {"no token: the anonymous key", joinFrame(topic, "", filter, "1"), "Unauthorized: account is not active"},
-        {"inactive account", joinFrame(topic, inactive.token, filter, "1"), "Unauthorized: account is not active"},
-        {"password pending", joinFrame(topic, pending.token, filter, "1"), "Unauthorized: account is not active"},
+        {"no token: the anonymous key", joinFrame(topic, "", filter, "1"),
+         "Unauthorized: account is not active"},
+        {"inactive account", joinFrame(topic, inactive.token, filter, "1"),
+         "Unauthorized: account is not active"},
+        {"password pending", joinFrame(topic, pending.token, filter, "1"),
+         "Unauthorized: account is not active"},
         {"other table", joinFrame(topic, ok.token, filter, "1", "loans"), "InvalidFilter: "},
         {"unknown operator", joinFrame(topic, ok.token, "user_id=like.x", "1"), "InvalidFilter: "},
         {"unknown column", joinFrame(topic, ok.token, "owner=eq.1", "1"), "InvalidFilter: "},
@@ -208,7 +229,7 @@ TEST(Realtime, JoinsAreRefusedWithTheirReason)
         {"no topic name", joinFrame("realtime:", ok.token, filter, "1"), "TopicNameRequired: "},
     };
     WsClient ws(backend().url(), backend().anonKey());
-    for (const auto& c : cases) {
+    for (const auto &c : cases) {
         std::string reason = refusal(ws, c.frame);
         EXPECT_EQ(reason.rfind(c.reasonPrefix, 0), 0u) << c.what << ": " << reason;
     }
@@ -220,7 +241,8 @@ TEST(Realtime, HeartbeatsAreAnsweredAndLeaveEndsDeliveries)
 {
     Member m = member("2025lib721");
     WsClient ws(backend().url(), backend().anonKey());
-    ws.send(json::object{{"topic", "phoenix"}, {"event", "heartbeat"}, {"payload", json::object{}}, {"ref", "hb1"}});
+    ws.send(json::object{
+        {"topic", "phoenix"}, {"event", "heartbeat"}, {"payload", json::object{}}, {"ref", "hb1"}});
     auto hb = ws.read();
     ASSERT_TRUE(hb);
     EXPECT_EQ(str(hb->at("topic")), "phoenix");
@@ -231,7 +253,10 @@ TEST(Realtime, HeartbeatsAreAnsweredAndLeaveEndsDeliveries)
     join(ws, m.user.id, m.token);
     join(ws, m.user.id + ":second", m.token, m.user.id);
     std::string first = "realtime:notifications:" + m.user.id;
-    ws.send(json::object{{"topic", first}, {"event", "phx_leave"}, {"payload", json::object{}}, {"ref", "lv"},
+    ws.send(json::object{{"topic", first},
+                         {"event", "phx_leave"},
+                         {"payload", json::object{}},
+                         {"ref", "lv"},
                          {"join_ref", "x"}});
     auto left = ws.until("phx_reply", first);
     ASSERT_TRUE(left);
@@ -244,7 +269,8 @@ TEST(Realtime, HeartbeatsAreAnsweredAndLeaveEndsDeliveries)
     ASSERT_TRUE(ev);
     EXPECT_EQ(str(ev->at("topic")), first + ":second");
     // A heartbeat still comes back, and nothing for the left channel was queued before it.
-    ws.send(json::object{{"topic", "phoenix"}, {"event", "heartbeat"}, {"payload", json::object{}}, {"ref", "hb2"}});
+    ws.send(json::object{
+        {"topic", "phoenix"}, {"event", "heartbeat"}, {"payload", json::object{}}, {"ref", "hb2"}});
     auto next = ws.read();
     ASSERT_TRUE(next);
     EXPECT_EQ(str(next->at("ref")), "hb2");
@@ -254,11 +280,14 @@ TEST(Realtime, TokenRefreshOnTheChannel)
 {
     Member m = member("2025lib731");
     std::string topic = "realtime:notifications:" + m.user.id;
-    auto refresh = [&](WsClient& ws, const std::string& token) {
-        ws.send(json::object{{"topic", topic}, {"event", "access_token"},
-                             {"payload", json::object{{"access_token", token}}}, {"ref", nextRef()}, {"join_ref", "1"}});
+    auto refresh = [&](WsClient &ws, const std::string &token) {
+        ws.send(json::object{{"topic", topic},
+                             {"event", "access_token"},
+                             {"payload", json::object{{"access_token", token}}},
+                             {"ref", nextRef()},
+                             {"join_ref", "1"}});
     };
-    auto expectClosed = [&](WsClient& ws, const std::string& messagePrefix, const char* what) {
+    auto expectClosed = [&](WsClient &ws, const std::string &messagePrefix, const char *what) {
         auto sys = ws.until("system", topic);
         ASSERT_TRUE(sys) << what;
         EXPECT_EQ(str(sys->at("payload").at("status")), "error") << what;
@@ -270,7 +299,7 @@ TEST(Realtime, TokenRefreshOnTheChannel)
         EXPECT_EQ(str(close->at("topic")), topic) << what;
     };
 
-    {   // A good new token: no reply, and deliveries go on.
+    { // A good new token: no reply, and deliveries go on.
         WsClient ws(backend().url(), backend().anonKey());
         join(ws, m.user.id, m.token);
         refresh(ws, backend().signIn(m.user).accessToken);
@@ -279,19 +308,19 @@ TEST(Realtime, TokenRefreshOnTheChannel)
         ASSERT_TRUE(ev);
         EXPECT_EQ(str(ev->at("event")), "postgres_changes");
     }
-    {   // A bad token closes the channel.
+    { // A bad token closes the channel.
         WsClient ws(backend().url(), backend().anonKey());
         join(ws, m.user.id, m.token);
         refresh(ws, "bad.token.here");
         expectClosed(ws, "InvalidJWTToken: ", "bad token");
     }
-    {   // The new token's expiry counts: a short one ends the channel when it passes.
+    { // The new token's expiry counts: a short one ends the channel when it passes.
         WsClient ws(backend().url(), backend().anonKey());
         join(ws, m.user.id, m.token);
         refresh(ws, claimsWith(m.token, now() + 2));
         expectClosed(ws, "Token has expired", "short token");
     }
-    {   // A session that ends stops deliveries at the next change.
+    { // A session that ends stops deliveries at the next change.
         Member gone = member("2025lib732");
         WsClient ws(backend().url(), backend().anonKey());
         join(ws, gone.user.id, gone.token);

@@ -21,7 +21,7 @@ struct WsClient::Impl {
     std::chrono::seconds timeout{15};
 };
 
-WsClient::WsClient(const std::string& baseUrl, const std::string& apikey, int readTimeoutSeconds)
+WsClient::WsClient(const std::string &baseUrl, const std::string &apikey, int readTimeoutSeconds)
     : impl_(std::make_unique<Impl>())
 {
     std::string hostPort = baseUrl.substr(baseUrl.find("://") + 3);
@@ -39,7 +39,7 @@ WsClient::~WsClient()
     impl_->ws.next_layer().close(ec);
 }
 
-void WsClient::send(const json::object& frame)
+void WsClient::send(const json::object &frame)
 {
     impl_->ws.text(true);
     impl_->ws.write(asio::buffer(json::serialize(frame)));
@@ -63,20 +63,25 @@ std::optional<json::object> WsClient::read()
         impl_->ioc.run();
         return std::nullopt;
     }
-    if (ec) return std::nullopt;
-    if (std::getenv("RT_TEST_TRACE")) std::fprintf(stderr, "<< %s\n", beast::buffers_to_string(buf.data()).c_str());
+    if (ec)
+        return std::nullopt;
+    if (std::getenv("RT_TEST_TRACE"))
+        std::fprintf(stderr, "<< %s\n", beast::buffers_to_string(buf.data()).c_str());
     json::value v = json::parse(beast::buffers_to_string(buf.data()), ec);
-    if (ec || !v.is_object()) return std::nullopt;
+    if (ec || !v.is_object())
+        return std::nullopt;
     return v.as_object();
 }
 
-std::optional<json::object> WsClient::until(const std::string& event, const std::string& topic)
+std::optional<json::object> WsClient::until(const std::string &event, const std::string &topic)
 {
     for (;;) {
         auto f = read();
-        if (!f) return std::nullopt;
-        if (f->at("event").as_string() == event && (topic.empty() || f->at("topic").as_string() == topic)) return f;
+        if (!f)
+            return std::nullopt;
+        if (f->at("event").as_string() == event && (topic.empty() || f->at("topic").as_string() == topic))
+            return f;
     }
 }
 
-}  // namespace rt_test
+} // namespace rt_test

@@ -38,9 +38,9 @@ using Pairs = std::vector<std::pair<std::string, std::string>>;
 
 enum class Who { Anon, Member1, Admin, Service };
 
-std::string encode(const std::string& s)
+std::string encode(const std::string &s)
 {
-    static const char* hex = "0123456789ABCDEF";
+    static const char *hex = "0123456789ABCDEF";
     std::string out;
     for (unsigned char c : s) {
         if (std::isalnum(c) || c == '-' || c == '_' || c == '.' || c == '~') {
@@ -54,16 +54,17 @@ std::string encode(const std::string& s)
     return out;
 }
 
-std::string queryString(const Pairs& q)
+std::string queryString(const Pairs &q)
 {
     std::string s;
-    for (auto& [k, v] : q) s += (s.empty() ? "" : "&") + encode(k) + "=" + encode(v);
+    for (auto &[k, v] : q)
+        s += (s.empty() ? "" : "&") + encode(k) + "=" + encode(v);
     return s;
 }
 
-std::string b64url(const std::string& in)
+std::string b64url(const std::string &in)
 {
-    static const char* tbl = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789-_";
+    static const char *tbl = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789-_";
     std::string out;
     unsigned buf = 0;
     int bits = 0;
@@ -75,32 +76,33 @@ std::string b64url(const std::string& in)
             out += tbl[(buf >> bits) & 63];
         }
     }
-    if (bits) out += tbl[(buf << (6 - bits)) & 63];
+    if (bits)
+        out += tbl[(buf << (6 - bits)) & 63];
     return out;
 }
 
 struct Call {
-    const char* method;
-    const char* path;
+    const char *method;
+    const char *path;
     Pairs query;
     Pairs headers;
-    const char* body = "";
+    const char *body = "";
 };
 
 struct Expect {
     int status;
-    Pairs headers;             // each must be present with this value
-    const char* body;          // JSON compared as a value; "" = empty body; nullptr = not checked
+    Pairs headers;    // each must be present with this value
+    const char *body; // JSON compared as a value; "" = empty body; nullptr = not checked
 };
 
 struct Case {
-    const char* name;
+    const char *name;
     Who who;
     Call call;
     Expect expect;
     // optional read in the same transaction afterwards (as the same caller)
     std::optional<Call> then = std::nullopt;
-    const char* thenBody = nullptr;
+    const char *thenBody = nullptr;
 };
 
 class RestProtocol : public ::testing::Test {
@@ -122,13 +124,14 @@ protected:
         cluster_.reset();
     }
 
-    static Response send(Who who, const Call& c)
+    static Response send(Who who, const Call &c)
     {
         Request r;
         r.method = c.method;
         r.path = c.path;
         r.query = queryString(c.query);
-        for (auto& [k, v] : c.headers) r.headers[k] = v;
+        for (auto &[k, v] : c.headers)
+            r.headers[k] = v;
         r.headers["authorization"] = "Bearer " + token(who);
         r.body = c.body;
         return gw::rest::handle(conn_, r);
@@ -137,10 +140,14 @@ protected:
     static std::string claims(Who who)
     {
         switch (who) {
-        case Who::Anon: return R"({"role":"anon"})";
-        case Who::Member1: return R"({"role":"authenticated","sub":")" M1 R"("})";
-        case Who::Admin: return R"({"role":"authenticated","sub":")" ADMIN R"("})";
-        case Who::Service: return R"({"role":"service_role"})";
+        case Who::Anon:
+            return R"({"role":"anon"})";
+        case Who::Member1:
+            return R"({"role":"authenticated","sub":")" M1 R"("})";
+        case Who::Admin:
+            return R"({"role":"authenticated","sub":")" ADMIN R"("})";
+        case Who::Service:
+            return R"({"role":"service_role"})";
         }
         return "{}";
     }
@@ -148,7 +155,10 @@ protected:
     {
         return who == Who::Anon ? "anon" : who == Who::Service ? "service_role" : "authenticated";
     }
-    static std::string token(Who who) { return b64url(R"({"alg":"HS256"})") + "." + b64url(claims(who)) + ".sig"; }
+    static std::string token(Who who)
+    {
+        return b64url(R"({"alg":"HS256"})") + "." + b64url(claims(who)) + ".sig";
+    }
 
     // Like the gateway: one transaction, role and claims set locally.
     static void begin(Who who)
@@ -156,8 +166,8 @@ protected:
         gwtest::exec(conn_, "BEGIN");
         gwtest::exec(conn_, "SET LOCAL ROLE " + role(who));
         std::string c = claims(who);
-        const char* v[] = {c.c_str()};
-        PGresult* r = PQexecParams(conn_, "SELECT set_config('request.jwt.claims', $1, true)", 1, nullptr, v,
+        const char *v[] = {c.c_str()};
+        PGresult *r = PQexecParams(conn_, "SELECT set_config('request.jwt.claims', $1, true)", 1, nullptr, v,
                                    nullptr, nullptr, 0);
         PQclear(r);
         gwtest::exec(conn_, "SAVEPOINT request");
@@ -165,24 +175,29 @@ protected:
     // A failed statement leaves the transaction aborted: undo the request, as the gateway does.
     static void afterRequest()
     {
-        if (PQtransactionStatus(conn_) == PQTRANS_INERROR) gwtest::exec(conn_, "ROLLBACK TO SAVEPOINT request");
+        if (PQtransactionStatus(conn_) == PQTRANS_INERROR)
+            gwtest::exec(conn_, "ROLLBACK TO SAVEPOINT request");
     }
     static void end() { gwtest::exec(conn_, "ROLLBACK"); }
 
-    static std::string headerOf(const Response& r, const std::string& name)
+    static std::string headerOf(const Response &r, const std::string &name)
     {
-        for (auto& [k, v] : r.headers) {
+        for (auto &[k, v] : r.headers) {
             std::string a = k, b = name;
-            for (auto& ch : a) ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
-            for (auto& ch : b) ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
-            if (a == b) return v;
+            for (auto &ch : a)
+                ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
+            for (auto &ch : b)
+                ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
+            if (a == b)
+                return v;
         }
         return "<absent>";
     }
 
-    static void expectBody(const std::string& got, const char* want)
+    static void expectBody(const std::string &got, const char *want)
     {
-        if (!want) return;
+        if (!want)
+            return;
         if (!*want) {
             EXPECT_EQ(got, "");
             return;
@@ -193,15 +208,16 @@ protected:
         EXPECT_EQ(g, json::parse(want)) << "body: " << got;
     }
 
-    static void run(const std::vector<Case>& cases)
+    static void run(const std::vector<Case> &cases)
     {
-        for (const Case& c : cases) {
+        for (const Case &c : cases) {
             SCOPED_TRACE(c.name);
             begin(c.who);
             Response r = send(c.who, c.call);
             afterRequest();
             EXPECT_EQ(r.status, c.expect.status) << r.body;
-            for (auto& [k, v] : c.expect.headers) EXPECT_EQ(headerOf(r, k), v) << k;
+            for (auto &[k, v] : c.expect.headers)
+                EXPECT_EQ(headerOf(r, k), v) << k;
             expectBody(r.body, c.expect.body);
             if (c.then) {
                 Response t = send(c.who, *c.then);
@@ -214,11 +230,11 @@ protected:
     }
 
     static std::unique_ptr<gwtest::TempCluster> cluster_;
-    static PGconn* conn_;
+    static PGconn *conn_;
 };
 
 std::unique_ptr<gwtest::TempCluster> RestProtocol::cluster_;
-PGconn* RestProtocol::conn_ = nullptr;
+PGconn *RestProtocol::conn_ = nullptr;
 
 const Pairs kCount = {{"prefer", "count=exact"}};
 const Pairs kSingle = {{"accept", "application/vnd.pgrst.object+json"}};
@@ -228,7 +244,9 @@ TEST_F(RestProtocol, FilterGrammar)
     run({
         {"quoted or-value with commas and parentheses",
          Who::Anon,
-         {"GET", "book_titles", {{"select", "title"}, {"or", "(title.ilike.\"%a, Gamma (2%\",author.ilike.\"%a, Gamma (2%\")"}}},
+         {"GET",
+          "book_titles",
+          {{"select", "title"}, {"or", "(title.ilike.\"%a, Gamma (2%\",author.ilike.\"%a, Gamma (2%\")"}}},
          {200, {{"Content-Range", "0-0/*"}}, R"([{"title":"Beta, Gamma (2nd) ed"}])"}},
         {"quoted or-value with an escaped quote",
          Who::Anon,
@@ -236,7 +254,9 @@ TEST_F(RestProtocol, FilterGrammar)
          {200, {}, R"([{"title":"Beta, Gamma (2nd) ed"}])"}},
         {"SQL in a quoted value is only text",
          Who::Anon,
-         {"GET", "book_titles", {{"select", "title"}, {"or", R"((title.ilike."%'); DROP TABLE book_titles; --%"))"}}},
+         {"GET",
+          "book_titles",
+          {{"select", "title"}, {"or", R"((title.ilike."%'); DROP TABLE book_titles; --%"))"}}},
          {200, {{"Content-Range", "*/*"}}, "[]"}},
         {"* inside a quoted or-value is a wildcard",
          Who::Anon,
@@ -264,52 +284,65 @@ TEST_F(RestProtocol, FilterGrammar)
          {200, {}, R"([{"title":"Alpha"}])"}},
         {"an ISO instant in an or-value is not split",
          Who::Admin,
-         {"GET", "loans",
+         {"GET",
+          "loans",
           {{"select", "id"},
            {"or", "(issue_date.gte.2025-03-01T18:30:00.000Z,return_date.gte.2025-03-04T00:00:00.000Z)"}}},
          {200, {}, R"([{"id":")" L2 R"("}])"}},
         {"not.ilike excludes null",
          Who::Anon,
-         {"GET", "book_copies", {{"select", "accession_number"}, {"status", "not.ilike.%lost%"}, {"order", "accession_number"}}},
+         {"GET",
+          "book_copies",
+          {{"select", "accession_number"}, {"status", "not.ilike.%lost%"}, {"order", "accession_number"}}},
          {200, {}, R"([{"accession_number":"A-1"},{"accession_number":"A-2"},{"accession_number":"B-1"}])"}},
         {"repeated keys are ANDed",
          Who::Anon,
-         {"GET", "book_copies", {{"select", "accession_number"}, {"status", "neq.LOST"}, {"status", "neq.ISSUED"}}},
+         {"GET",
+          "book_copies",
+          {{"select", "accession_number"}, {"status", "neq.LOST"}, {"status", "neq.ISSUED"}}},
          {200, {}, R"([{"accession_number":"A-1"}])"}},
         {"in with quoted items",
          Who::Anon,
-         {"GET", "book_copies",
-          {{"select", "accession_number"}, {"accession_number", R"(in.("A-1","B-1","x,y"))"}, {"order", "accession_number.desc"}}},
+         {"GET",
+          "book_copies",
+          {{"select", "accession_number"},
+           {"accession_number", R"(in.("A-1","B-1","x,y"))"},
+           {"order", "accession_number.desc"}}},
          {200, {}, R"([{"accession_number":"B-1"},{"accession_number":"A-1"}])"}},
         {"nested not.and inside or",
          Who::Anon,
-         {"GET", "book_titles",
-          {{"select", "title"}, {"or", "(title.eq.Alpha,not.and(price.is.null,title.neq.50ab))"}, {"order", "title"}}},
+         {"GET",
+          "book_titles",
+          {{"select", "title"},
+           {"or", "(title.eq.Alpha,not.and(price.is.null,title.neq.50ab))"},
+           {"order", "title"}}},
          {200, {}, R"([{"title":"50ab"},{"title":"Alpha"},{"title":"Beta, Gamma (2nd) ed"}])"}},
         {"a value that is no uuid",
          Who::Anon,
          {"GET", "book_titles", {{"id", "eq.nope"}}},
-         {400, {}, R"({"code":"22P02","message":"invalid input syntax for type uuid: \"nope\"","details":null,"hint":null})"}},
-        {"unknown operator",
-         Who::Anon,
-         {"GET", "book_titles", {{"title", "equals.x"}}},
-         {400, {}, nullptr}},
+         {400,
+          {},
+          R"({"code":"22P02","message":"invalid input syntax for type uuid: \"nope\"","details":null,"hint":null})"}},
+        {"unknown operator", Who::Anon, {"GET", "book_titles", {{"title", "equals.x"}}}, {400, {}, nullptr}},
         {"unknown column",
          Who::Anon,
          {"GET", "book_titles", {{"select", "nope"}}},
-         {400, {}, R"({"code":"42703","message":"column book_titles.nope does not exist","details":null,"hint":null})"}},
+         {400,
+          {},
+          R"({"code":"42703","message":"column book_titles.nope does not exist","details":null,"hint":null})"}},
         {"unknown table",
          Who::Anon,
          {"GET", "bookz", {}},
-         {404, {}, R"({"code":"PGRST205","message":"Could not find the table 'public.bookz' in the schema cache","details":null,"hint":null})"}},
+         {404,
+          {},
+          R"({"code":"PGRST205","message":"Could not find the table 'public.bookz' in the schema cache","details":null,"hint":null})"}},
         {"another schema by profile header",
          Who::Anon,
          {"GET", "users", {}, {{"accept-profile", "auth"}}},
-         {406, {}, R"({"code":"PGRST106","message":"The schema must be one of the following: public","details":null,"hint":null})"}},
-        {"a table name cannot reach another schema",
-         Who::Anon,
-         {"GET", "auth.uid", {}},
-         {404, {}, nullptr}},
+         {406,
+          {},
+          R"({"code":"PGRST106","message":"The schema must be one of the following: public","details":null,"hint":null})"}},
+        {"a table name cannot reach another schema", Who::Anon, {"GET", "auth.uid", {}}, {404, {}, nullptr}},
     });
 }
 
@@ -318,28 +351,49 @@ TEST_F(RestProtocol, Embeds)
     run({
         {"many-to-one nests objects three levels deep",
          Who::Anon,
-         {"GET", "book_copies", {{"select", "accession_number,book_titles(title,categories(code))"}, {"accession_number", "eq.A-1"}}},
-         {200, {}, R"([{"accession_number":"A-1","book_titles":{"title":"Alpha","categories":{"code":"GEN"}}}])"}},
+         {"GET",
+          "book_copies",
+          {{"select", "accession_number,book_titles(title,categories(code))"},
+           {"accession_number", "eq.A-1"}}},
+         {200,
+          {},
+          R"([{"accession_number":"A-1","book_titles":{"title":"Alpha","categories":{"code":"GEN"}}}])"}},
         {"!inner with an embedded filter narrows rows and count",
          Who::Anon,
-         {"GET", "book_copies",
-          {{"select", "accession_number,book_titles!inner(title)"}, {"book_titles.category_id", "eq." CAT2}}, kCount},
-         {200, {{"Content-Range", "0-0/1"}}, R"([{"accession_number":"B-1","book_titles":{"title":"Beta, Gamma (2nd) ed"}}])"}},
+         {"GET",
+          "book_copies",
+          {{"select", "accession_number,book_titles!inner(title)"}, {"book_titles.category_id", "eq." CAT2}},
+          kCount},
+         {200,
+          {{"Content-Range", "0-0/1"}},
+          R"([{"accession_number":"B-1","book_titles":{"title":"Beta, Gamma (2nd) ed"}}])"}},
         {"without !inner the embedded filter only shapes the embed",
          Who::Anon,
-         {"GET", "book_copies",
-          {{"select", "accession_number,book_titles(title)"}, {"book_titles.category_id", "eq." CAT2},
-           {"accession_number", "in.(A-1,B-1)"}, {"order", "accession_number"}}},
-         {200, {}, R"([{"accession_number":"A-1","book_titles":null},{"accession_number":"B-1","book_titles":{"title":"Beta, Gamma (2nd) ed"}}])"}},
+         {"GET",
+          "book_copies",
+          {{"select", "accession_number,book_titles(title)"},
+           {"book_titles.category_id", "eq." CAT2},
+           {"accession_number", "in.(A-1,B-1)"},
+           {"order", "accession_number"}}},
+         {200,
+          {},
+          R"([{"accession_number":"A-1","book_titles":null},{"accession_number":"B-1","book_titles":{"title":"Beta, Gamma (2nd) ed"}}])"}},
         {"FK-name hints with an alias; the unaliased key is the table",
          Who::Admin,
-         {"GET", "loans",
-          {{"select", "id,borrower:profiles!loans_user_id_fkey(full_name),book_copies!loans_accession_number_fkey(accession_number)"},
+         {"GET",
+          "loans",
+          {{"select", "id,borrower:profiles!loans_user_id_fkey(full_name),book_copies!loans_accession_number_"
+                      "fkey(accession_number)"},
            {"id", "eq." L1}}},
-         {200, {}, R"([{"id":")" L1 R"(","borrower":{"full_name":"Mia Member"},"book_copies":{"accession_number":"A-2"}}])"}},
+         {200,
+          {},
+          R"([{"id":")" L1
+          R"(","borrower":{"full_name":"Mia Member"},"book_copies":{"accession_number":"A-2"}}])"}},
         {"hint and !inner in the other order",
          Who::Admin,
-         {"GET", "loans", {{"select", "id,p:profiles!inner!loans_issued_by_admin_id_fkey(full_name)"}, {"id", "eq." L1}}},
+         {"GET",
+          "loans",
+          {{"select", "id,p:profiles!inner!loans_issued_by_admin_id_fkey(full_name)"}, {"id", "eq." L1}}},
          {200, {}, R"([{"id":")" L1 R"(","p":{"full_name":"Ada Admin"}}])"}},
         {"an FK column names the row it references",
          Who::Admin,
@@ -355,19 +409,30 @@ TEST_F(RestProtocol, Embeds)
          {400, {}, nullptr}},
         {"one-to-many is an array, ordered by its own order",
          Who::Anon,
-         {"GET", "book_titles",
-          {{"select", "title,book_copies(accession_number)"}, {"id", "in.(" T1 "," T5 ")"},
-           {"book_copies.order", "accession_number.desc"}, {"order", "title"}}},
-         {200, {}, R"([{"title":"Alpha","book_copies":[{"accession_number":"A-2"},{"accession_number":"A-1"}]},{"title":"No copies","book_copies":[]}])"}},
+         {"GET",
+          "book_titles",
+          {{"select", "title,book_copies(accession_number)"},
+           {"id", "in.(" T1 "," T5 ")"},
+           {"book_copies.order", "accession_number.desc"},
+           {"order", "title"}}},
+         {200,
+          {},
+          R"([{"title":"Alpha","book_copies":[{"accession_number":"A-2"},{"accession_number":"A-1"}]},{"title":"No copies","book_copies":[]}])"}},
         {"row security hides embedded rows as null",
          Who::Member1,
-         {"GET", "loans",
-          {{"select", "id,issuer:profiles!loans_issued_by_admin_id_fkey(full_name),borrower:profiles!loans_user_id_fkey(full_name)"}}},
+         {"GET",
+          "loans",
+          {{"select", "id,issuer:profiles!loans_issued_by_admin_id_fkey(full_name),borrower:profiles!loans_"
+                      "user_id_fkey(full_name)"}}},
          {200, {}, R"([{"id":")" L1 R"(","issuer":null,"borrower":{"full_name":"Mia Member"}}])"}},
         {"profiles!inner drops rows without a profile, in rows and count",
          Who::Admin,
-         {"GET", "notifications", {{"select", "title,profiles!inner(full_name)"}, {"order", "title"}}, kCount},
-         {200, {{"Content-Range", "0-1/2"}},
+         {"GET",
+          "notifications",
+          {{"select", "title,profiles!inner(full_name)"}, {"order", "title"}},
+          kCount},
+         {200,
+          {{"Content-Range", "0-1/2"}},
           R"([{"title":"Due soon","profiles":{"full_name":"Mia Member"}},{"title":"Overdue","profiles":{"full_name":"Max Member"}}])"}},
         {"an embed is-null filter is an anti-join",
          Who::Admin,
@@ -380,7 +445,10 @@ TEST_F(RestProtocol, Embeds)
         {"star with an embed",
          Who::Anon,
          {"GET", "categories", {{"select", "*,book_titles(title)"}, {"code", "eq.SCI"}}},
-         {200, {}, R"([{"id":")" CAT2 R"(","code":"SCI","name":"Science","book_titles":[{"title":"Beta, Gamma (2nd) ed"}]}])"}},
+         {200,
+          {},
+          R"([{"id":")" CAT2
+          R"(","code":"SCI","name":"Science","book_titles":[{"title":"Beta, Gamma (2nd) ed"}]}])"}},
     });
 }
 
@@ -389,16 +457,23 @@ TEST_F(RestProtocol, PagingAndCounts)
     run({
         {"a middle page of 45 rows with a count",
          Who::Admin,
-         {"GET", "audit_logs", {{"select", "id"}, {"order", "id"}, {"limit", "20"}, {"offset", "20"}}, kCount},
+         {"GET",
+          "audit_logs",
+          {{"select", "id"}, {"order", "id"}, {"limit", "20"}, {"offset", "20"}},
+          kCount},
          {206, {{"Content-Range", "20-39/45"}}, nullptr}},
         {"the last page",
          Who::Admin,
-         {"GET", "audit_logs", {{"select", "id"}, {"order", "id"}, {"limit", "20"}, {"offset", "40"}}, kCount},
+         {"GET",
+          "audit_logs",
+          {{"select", "id"}, {"order", "id"}, {"limit", "20"}, {"offset", "40"}},
+          kCount},
          {206, {{"Content-Range", "40-44/45"}}, R"([{"id":41},{"id":42},{"id":43},{"id":44},{"id":45}])"}},
         {"a page past the end with a count",
          Who::Admin,
          {"GET", "audit_logs", {{"limit", "20"}, {"offset", "100"}}, kCount},
-         {416, {{"Content-Range", "*/45"}},
+         {416,
+          {{"Content-Range", "*/45"}},
           R"({"code":"PGRST103","message":"Requested range not satisfiable","details":"An offset of 100 was requested, but there are only 45 rows.","hint":null})"}},
         {"an offset equal to the total",
          Who::Admin,
@@ -410,7 +485,10 @@ TEST_F(RestProtocol, PagingAndCounts)
          {200, {{"Content-Range", "*/*"}}, "[]"}},
         {"Range header",
          Who::Admin,
-         {"GET", "audit_logs", {{"select", "id"}, {"order", "id"}}, {{"range-unit", "items"}, {"range", "0-19"}, {"prefer", "count=exact"}}},
+         {"GET",
+          "audit_logs",
+          {{"select", "id"}, {"order", "id"}},
+          {{"range-unit", "items"}, {"range", "0-19"}, {"prefer", "count=exact"}}},
          {206, {{"Content-Range", "0-19/45"}}, nullptr}},
         {"open-ended Range header",
          Who::Admin,
@@ -430,11 +508,17 @@ TEST_F(RestProtocol, PagingAndCounts)
          {200, {{"Content-Range", "0-44/*"}}, ""}},
         {"order with nulls last and first",
          Who::Anon,
-         {"GET", "book_copies", {{"select", "accession_number"}, {"order", "status.desc.nullslast,accession_number"}}},
-         {200, {}, R"([{"accession_number":"D-1"},{"accession_number":"A-2"},{"accession_number":"B-1"},{"accession_number":"A-1"},{"accession_number":"C-1"}])"}},
+         {"GET",
+          "book_copies",
+          {{"select", "accession_number"}, {"order", "status.desc.nullslast,accession_number"}}},
+         {200,
+          {},
+          R"([{"accession_number":"D-1"},{"accession_number":"A-2"},{"accession_number":"B-1"},{"accession_number":"A-1"},{"accession_number":"C-1"}])"}},
         {"nulls first",
          Who::Anon,
-         {"GET", "book_copies", {{"select", "accession_number"}, {"order", "status.asc.nullsfirst"}, {"limit", "1"}}},
+         {"GET",
+          "book_copies",
+          {{"select", "accession_number"}, {"order", "status.asc.nullsfirst"}, {"limit", "1"}}},
          {200, {}, R"([{"accession_number":"C-1"}])"}},
         {"bad order",
          Who::Anon,
@@ -442,24 +526,40 @@ TEST_F(RestProtocol, PagingAndCounts)
          {400, {}, nullptr}},
         {"a page after an offset carries the embeds of its own rows",
          Who::Anon,
-         {"GET", "book_copies",
-          {{"select", "accession_number,book_titles(title,categories(code))"}, {"order", "accession_number.desc"},
-           {"limit", "2"}, {"offset", "2"}}, kCount},
-         {206, {{"Content-Range", "2-3/5"}},
+         {"GET",
+          "book_copies",
+          {{"select", "accession_number,book_titles(title,categories(code))"},
+           {"order", "accession_number.desc"},
+           {"limit", "2"},
+           {"offset", "2"}},
+          kCount},
+         {206,
+          {{"Content-Range", "2-3/5"}},
           R"([{"accession_number":"B-1","book_titles":{"title":"Beta, Gamma (2nd) ed","categories":{"code":"SCI"}}},)"
           R"({"accession_number":"A-2","book_titles":{"title":"Alpha","categories":{"code":"GEN"}}}])"}},
         {"an offset with !inner counts and skips only the rows that match",
          Who::Anon,
-         {"GET", "book_copies",
-          {{"select", "accession_number,book_titles!inner(title)"}, {"book_titles.title", "eq.Alpha"},
-           {"order", "accession_number"}, {"offset", "1"}}, kCount},
-         {206, {{"Content-Range", "1-1/2"}}, R"([{"accession_number":"A-2","book_titles":{"title":"Alpha"}}])"}},
+         {"GET",
+          "book_copies",
+          {{"select", "accession_number,book_titles!inner(title)"},
+           {"book_titles.title", "eq.Alpha"},
+           {"order", "accession_number"},
+           {"offset", "1"}},
+          kCount},
+         {206,
+          {{"Content-Range", "1-1/2"}},
+          R"([{"accession_number":"A-2","book_titles":{"title":"Alpha"}}])"}},
         {"an offset over a one-to-many embed",
          Who::Anon,
-         {"GET", "book_titles",
-          {{"select", "title,book_copies(accession_number)"}, {"book_copies.order", "accession_number.desc"},
-           {"order", "title.desc"}, {"limit", "2"}, {"offset", "1"}}},
-         {200, {},
+         {"GET",
+          "book_titles",
+          {{"select", "title,book_copies(accession_number)"},
+           {"book_copies.order", "accession_number.desc"},
+           {"order", "title.desc"},
+           {"limit", "2"},
+           {"offset", "1"}}},
+         {200,
+          {},
           R"([{"title":"Beta, Gamma (2nd) ed","book_copies":[{"accession_number":"B-1"}]},)"
           R"({"title":"Alpha","book_copies":[{"accession_number":"A-2"},{"accession_number":"A-1"}]}])"}},
     });
@@ -470,45 +570,64 @@ TEST_F(RestProtocol, SingleObject)
     run({
         {"one row as an object",
          Who::Anon,
-         {"GET", "book_copies", {{"select", "accession_number,status"}, {"accession_number", "eq.A-1"}}, kSingle},
-         {200, {{"Content-Type", "application/vnd.pgrst.object+json; charset=utf-8"}},
+         {"GET",
+          "book_copies",
+          {{"select", "accession_number,status"}, {"accession_number", "eq.A-1"}},
+          kSingle},
+         {200,
+          {{"Content-Type", "application/vnd.pgrst.object+json; charset=utf-8"}},
           R"({"accession_number":"A-1","status":"AVAILABLE"})"}},
         {"no row",
          Who::Anon,
          {"GET", "book_copies", {{"accession_number", "eq.none"}}, kSingle},
-         {406, {},
+         {406,
+          {},
           R"({"code":"PGRST116","message":"Cannot coerce the result to a single JSON object","details":"The result contains 0 rows","hint":null})"}},
         {"two rows",
          Who::Anon,
          {"GET", "book_copies", {{"title_id", "eq." T1}}, kSingle},
-         {406, {},
+         {406,
+          {},
           R"({"code":"PGRST116","message":"Cannot coerce the result to a single JSON object","details":"The result contains 2 rows","hint":null})"}},
         {"insert returning one object",
          Who::Admin,
-         {"POST", "book_titles", {{"select", "title,categories(code)"}},
+         {"POST",
+          "book_titles",
+          {{"select", "title,categories(code)"}},
           {{"prefer", "return=representation"}, {"accept", "application/vnd.pgrst.object+json"}},
           R"({"title":"Gamma","category_id":")" CAT1 R"("})"},
          {201, {}, R"({"title":"Gamma","categories":{"code":"GEN"}})"}},
         {"an update of two rows asked as one object changes nothing",
          Who::Admin,
-         {"PATCH", "book_copies", {{"title_id", "eq." T1}},
-          {{"prefer", "return=representation"}, {"accept", "application/vnd.pgrst.object+json"}}, R"({"location":"Gone"})"},
+         {"PATCH",
+          "book_copies",
+          {{"title_id", "eq." T1}},
+          {{"prefer", "return=representation"}, {"accept", "application/vnd.pgrst.object+json"}},
+          R"({"location":"Gone"})"},
          {406, {}, nullptr},
          Call{"GET", "book_copies", {{"select", "location"}, {"title_id", "eq." T1}}},
          R"([{"location":"Shelf 1"},{"location":"Shelf 1"}])"},
         {"a delete of two rows asked as one object deletes nothing",
          Who::Admin,
-         {"DELETE", "notifications", {{"user_id", "not.is.null"}},
+         {"DELETE",
+          "notifications",
+          {{"user_id", "not.is.null"}},
           {{"prefer", "return=representation"}, {"accept", "application/vnd.pgrst.object+json"}}},
          {406, {}, nullptr},
          Call{"GET", "notifications", {{"select", "title"}, {"order", "title"}}},
          R"([{"title":"Announcement"},{"title":"Due soon"},{"title":"Overdue"}])"},
         {"an update of one row as one object, with an embed",
          Who::Admin,
-         {"PATCH", "book_titles", {{"id", "eq." T1}, {"select", "title,categories(code),book_copies(accession_number)"},
-                                   {"book_copies.order", "accession_number"}},
-          {{"prefer", "return=representation"}, {"accept", "application/vnd.pgrst.object+json"}}, R"({"title":"Alpha 2"})"},
-         {200, {}, R"({"title":"Alpha 2","categories":{"code":"GEN"},"book_copies":[{"accession_number":"A-1"},{"accession_number":"A-2"}]})"}},
+         {"PATCH",
+          "book_titles",
+          {{"id", "eq." T1},
+           {"select", "title,categories(code),book_copies(accession_number)"},
+           {"book_copies.order", "accession_number"}},
+          {{"prefer", "return=representation"}, {"accept", "application/vnd.pgrst.object+json"}},
+          R"({"title":"Alpha 2"})"},
+         {200,
+          {},
+          R"({"title":"Alpha 2","categories":{"code":"GEN"},"book_copies":[{"accession_number":"A-1"},{"accession_number":"A-2"}]})"}},
     });
 }
 
@@ -517,74 +636,118 @@ TEST_F(RestProtocol, Writes)
     run({
         {"insert without representation",
          Who::Admin,
-         {"POST", "book_copies", {}, {{"prefer", "return=minimal"}}, R"({"accession_number":"N-1","title_id":")" T5 R"("})"},
+         {"POST",
+          "book_copies",
+          {},
+          {{"prefer", "return=minimal"}},
+          R"({"accession_number":"N-1","title_id":")" T5 R"("})"},
          {201, {}, ""},
          Call{"GET", "book_copies", {{"select", "accession_number,status"}, {"title_id", "eq." T5}}},
          R"([{"accession_number":"N-1","status":null}])"},
         {"bulk insert returning",
          Who::Admin,
-         {"POST", "book_copies", {{"select", "accession_number"}}, {{"prefer", "return=representation"}},
-          R"([{"accession_number":"N-1","title_id":")" T5 R"("},{"accession_number":"N-2","title_id":")" T5 R"("}])"},
-         {201, {{"Content-Type", "application/json; charset=utf-8"}}, R"([{"accession_number":"N-1"},{"accession_number":"N-2"}])"}},
+         {"POST",
+          "book_copies",
+          {{"select", "accession_number"}},
+          {{"prefer", "return=representation"}},
+          R"([{"accession_number":"N-1","title_id":")" T5 R"("},{"accession_number":"N-2","title_id":")" T5
+          R"("}])"},
+         {201,
+          {{"Content-Type", "application/json; charset=utf-8"}},
+          R"([{"accession_number":"N-1"},{"accession_number":"N-2"}])"}},
         {"bulk insert is atomic",
          Who::Admin,
-         {"POST", "book_copies", {}, {},
-          R"([{"accession_number":"N-1","title_id":")" T5 R"("},{"accession_number":"A-1","title_id":")" T5 R"("}])"},
+         {"POST",
+          "book_copies",
+          {},
+          {},
+          R"([{"accession_number":"N-1","title_id":")" T5 R"("},{"accession_number":"A-1","title_id":")" T5
+          R"("}])"},
          {409, {}, nullptr},
          Call{"GET", "book_copies", {{"select", "accession_number"}, {"title_id", "eq." T5}}},
          "[]"},
         {"unknown column in the body",
          Who::Admin,
          {"POST", "book_copies", {}, {}, R"({"accession_number":"N-1","colour":"red"})"},
-         {400, {}, R"({"code":"PGRST204","message":"Could not find the 'colour' column of 'book_copies' in the schema cache","details":null,"hint":null})"}},
+         {400,
+          {},
+          R"({"code":"PGRST204","message":"Could not find the 'colour' column of 'book_copies' in the schema cache","details":null,"hint":null})"}},
         {"objects with different keys",
          Who::Admin,
-         {"POST", "book_copies", {}, {}, R"([{"accession_number":"N-1","title_id":")" T5 R"("},{"accession_number":"N-2"}])"},
+         {"POST",
+          "book_copies",
+          {},
+          {},
+          R"([{"accession_number":"N-1","title_id":")" T5 R"("},{"accession_number":"N-2"}])"},
          {400, {}, nullptr}},
         {"columns= gives missing keys their defaults with missing=default",
          Who::Admin,
-         {"POST", "system_maintenance", {{"columns", "id,enabled,message"}}, {{"prefer", "missing=default,return=representation"}},
+         {"POST",
+          "system_maintenance",
+          {{"columns", "id,enabled,message"}},
+          {{"prefer", "missing=default,return=representation"}},
           R"([{"id":"a","message":"m"},{"id":"b","enabled":true}])"},
          {201, {}, R"([{"id":"a","enabled":false,"message":"m"},{"id":"b","enabled":true,"message":null}])"}},
-        {"invalid JSON",
-         Who::Admin,
-         {"POST", "book_copies", {}, {}, "{nope"},
-         {400, {}, nullptr}},
+        {"invalid JSON", Who::Admin, {"POST", "book_copies", {}, {}, "{nope"}, {400, {}, nullptr}},
         {"not-null violation",
          Who::Admin,
          {"POST", "book_copies", {}, {}, R"({"accession_number":"N-1"})"},
          {400, {}, nullptr}},
         {"foreign-key violation",
          Who::Admin,
-         {"POST", "book_copies", {}, {}, R"({"accession_number":"N-1","title_id":"00000000-0000-0000-0000-000000000000"})"},
+         {"POST",
+          "book_copies",
+          {},
+          {},
+          R"({"accession_number":"N-1","title_id":"00000000-0000-0000-0000-000000000000"})"},
          {409, {}, nullptr}},
         {"upsert inserts",
          Who::Member1,
-         {"POST", "notification_preferences", {{"on_conflict", "user_id"}},
-          {{"prefer", "resolution=merge-duplicates,return=representation"}}, R"({"user_id":")" M1 R"(","push_enabled":false})"},
-         {201, {{"Preference-Applied", "resolution=merge-duplicates, return=representation"}},
+         {"POST",
+          "notification_preferences",
+          {{"on_conflict", "user_id"}},
+          {{"prefer", "resolution=merge-duplicates,return=representation"}},
+          R"({"user_id":")" M1 R"(","push_enabled":false})"},
+         {201,
+          {{"Preference-Applied", "resolution=merge-duplicates, return=representation"}},
           R"([{"user_id":")" M1 R"(","email_enabled":true,"push_enabled":false}])"}},
         {"upsert on conflict updates",
          Who::Admin,
-         {"POST", "system_maintenance", {}, {{"prefer", "resolution=merge-duplicates"}}, R"({"id":"global","enabled":true,"message":"Back soon"})"},
+         {"POST",
+          "system_maintenance",
+          {},
+          {{"prefer", "resolution=merge-duplicates"}},
+          R"({"id":"global","enabled":true,"message":"Back soon"})"},
          {200, {{"Preference-Applied", "resolution=merge-duplicates"}}, ""},
          Call{"GET", "system_maintenance", {{"select", "enabled,message"}}},
          R"([{"enabled":true,"message":"Back soon"}])"},
         {"upsert ignoring duplicates",
          Who::Admin,
-         {"POST", "system_maintenance", {}, {{"prefer", "resolution=ignore-duplicates"}}, R"({"id":"global","enabled":true})"},
+         {"POST",
+          "system_maintenance",
+          {},
+          {{"prefer", "resolution=ignore-duplicates"}},
+          R"({"id":"global","enabled":true})"},
          {200, {}, ""},
          Call{"GET", "system_maintenance", {{"select", "enabled"}}},
          R"([{"enabled":false}])"},
         {"update by filter",
          Who::Admin,
-         {"PATCH", "book_copies", {{"accession_number", "eq.A-1"}}, {}, R"({"location":"Shelf 9","status":"LOST"})"},
+         {"PATCH",
+          "book_copies",
+          {{"accession_number", "eq.A-1"}},
+          {},
+          R"({"location":"Shelf 9","status":"LOST"})"},
          {204, {}, ""},
          Call{"GET", "book_copies", {{"select", "location,status"}, {"accession_number", "eq.A-1"}}},
          R"([{"location":"Shelf 9","status":"LOST"}])"},
         {"update returning",
          Who::Member1,
-         {"PATCH", "notifications", {{"select", "id,is_read"}}, {{"prefer", "return=representation"}}, R"({"is_read":true})"},
+         {"PATCH",
+          "notifications",
+          {{"select", "id,is_read"}},
+          {{"prefer", "return=representation"}},
+          R"({"is_read":true})"},
          {200, {}, R"([{"id":")" N1 R"(","is_read":true}])"}},
         {"a member cannot update another member's row",
          Who::Member1,
@@ -594,7 +757,10 @@ TEST_F(RestProtocol, Writes)
          "[]"},
         {"delete returning",
          Who::Admin,
-         {"DELETE", "notifications", {{"id", "eq." N2}, {"select", "title"}}, {{"prefer", "return=representation"}}},
+         {"DELETE",
+          "notifications",
+          {{"id", "eq." N2}, {"select", "title"}},
+          {{"prefer", "return=representation"}}},
          {200, {}, R"([{"title":"Overdue"}])"}},
         {"delete",
          Who::Admin,
@@ -635,7 +801,8 @@ TEST_F(RestProtocol, Procedures)
         {"unknown function",
          Who::Anon,
          {"POST", "rpc/no_such_fn", {}, {}, "{}"},
-         {404, {},
+         {404,
+          {},
           R"({"code":"PGRST202","message":"Could not find the function public.no_such_fn() in the schema cache","details":"Searched for the function public.no_such_fn without parameters, but no matches were found in the schema cache.","hint":null})"}},
         {"void answers 204",
          Who::Member1,
@@ -646,8 +813,11 @@ TEST_F(RestProtocol, Procedures)
         {"set-returning function",
          Who::Anon,
          {"POST", "rpc/titles_by_category", {}, {}, R"({"p_category_id":")" CAT2 R"("})"},
-         {200, {},
-          R"([{"id":")" T2 R"(","title":"Beta, Gamma (2nd) ed","author":"O\"Brien","price":12.50,"category_id":")" CAT2 R"("}])"}},
+         {200,
+          {},
+          R"([{"id":")" T2
+          R"(","title":"Beta, Gamma (2nd) ed","author":"O\"Brien","price":12.50,"category_id":")" CAT2
+          R"("}])"}},
         {"jsonb result",
          Who::Anon,
          {"POST", "rpc/copy_summary", {}, {}, R"({"p_accession_number":"A-1"})"},
@@ -663,7 +833,9 @@ TEST_F(RestProtocol, Procedures)
         {"RAISE EXCEPTION becomes P0001",
          Who::Member1,
          {"POST", "rpc/refuse", {}, {}, R"({"p_reason":"it's \"odd\"; --"})"},
-         {400, {}, R"({"code":"P0001","message":"Refused: it's \"odd\"; --","details":"the detail","hint":"the hint"})"}},
+         {400,
+          {},
+          R"({"code":"P0001","message":"Refused: it's \"odd\"; --","details":"the detail","hint":"the hint"})"}},
         {"custom status",
          Who::Member1,
          {"POST", "rpc/pay_first", {}, {}, "{}"},
@@ -671,7 +843,9 @@ TEST_F(RestProtocol, Procedures)
         {"a raised error with its own status, headers and body",
          Who::Anon,
          {"POST", "rpc/teapot", {}, {}, "{}"},
-         {418, {{"X-Kind", "teapot"}}, R"({"code":"T1","message":"Short and stout","details":"d","hint":null})"}},
+         {418,
+          {{"X-Kind", "teapot"}},
+          R"({"code":"T1","message":"Short and stout","details":"d","hint":null})"}},
         {"a raised error that is not JSON",
          Who::Anon,
          {"POST", "rpc/broken_raise", {}, {}, "{}"},
@@ -680,22 +854,13 @@ TEST_F(RestProtocol, Procedures)
          Who::Member1,
          {"POST", "rpc/staff_only", {}, {}, "{}"},
          {403, {}, nullptr}},
-        {"privilege refusal, anon",
-         Who::Anon,
-         {"POST", "rpc/staff_only", {}, {}, "{}"},
-         {401, {}, nullptr}},
+        {"privilege refusal, anon", Who::Anon, {"POST", "rpc/staff_only", {}, {}, "{}"}, {401, {}, nullptr}},
         {"GET of a stable function",
          Who::Anon,
          {"GET", "rpc/add_numbers", {{"a", "1"}, {"b", "1"}}},
          {200, {}, "2"}},
-        {"GET of a volatile function",
-         Who::Anon,
-         {"GET", "rpc/mark_all_read", {}},
-         {405, {}, nullptr}},
-        {"other verbs",
-         Who::Anon,
-         {"DELETE", "rpc/add_numbers", {}},
-         {405, {}, nullptr}},
+        {"GET of a volatile function", Who::Anon, {"GET", "rpc/mark_all_read", {}}, {405, {}, nullptr}},
+        {"other verbs", Who::Anon, {"DELETE", "rpc/add_numbers", {}}, {405, {}, nullptr}},
         {"a bad argument value",
          Who::Anon,
          {"POST", "rpc/category_code", {}, {}, R"({"p_category_id":"x"})"},
@@ -710,16 +875,25 @@ TEST_F(RestProtocol, Procedures)
 // A table created after the catalogue was read is found on first use.
 TEST_F(RestProtocol, CatalogueReloadsOnUnknownNames)
 {
-    run({{"warm the cache", Who::Anon, {"GET", "categories", {{"select", "code"}, {"limit", "1"}}}, {200, {}, nullptr}}});
-    gwtest::exec(conn_, "CREATE TABLE shelves (id integer PRIMARY KEY, label text); INSERT INTO shelves VALUES (1, 'S1');"
-                        "GRANT SELECT ON shelves TO anon");
+    run({{"warm the cache",
+          Who::Anon,
+          {"GET", "categories", {{"select", "code"}, {"limit", "1"}}},
+          {200, {}, nullptr}}});
+    gwtest::exec(
+        conn_,
+        "CREATE TABLE shelves (id integer PRIMARY KEY, label text); INSERT INTO shelves VALUES (1, 'S1');"
+        "GRANT SELECT ON shelves TO anon");
     run({{"new table", Who::Anon, {"GET", "shelves", {}}, {200, {}, R"([{"id":1,"label":"S1"}])"}}});
     // a column that went away is refused by the database once, then by the fresh catalogue
     gwtest::exec(conn_, "ALTER TABLE shelves DROP COLUMN label");
     run({{"dropped column", Who::Anon, {"GET", "shelves", {{"select", "label"}}}, {400, {}, nullptr}},
-         {"dropped column, fresh catalogue", Who::Anon, {"GET", "shelves", {{"select", "label"}}},
-          {400, {}, R"({"code":"42703","message":"column shelves.label does not exist","details":null,"hint":null})"}},
+         {"dropped column, fresh catalogue",
+          Who::Anon,
+          {"GET", "shelves", {{"select", "label"}}},
+          {400,
+           {},
+           R"({"code":"42703","message":"column shelves.label does not exist","details":null,"hint":null})"}},
          {"the rest still reads", Who::Anon, {"GET", "shelves", {}}, {200, {}, R"([{"id":1}])"}}});
 }
 
-}  // namespace
+} // namespace

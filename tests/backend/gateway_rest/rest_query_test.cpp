@@ -11,9 +11,9 @@ using namespace gw::rest;
 namespace {
 
 // Compact text form of the parsed trees, so a case reads as one line.
-std::string show(const std::vector<SelectItem>& items);
+std::string show(const std::vector<SelectItem> &items);
 
-std::string show(const SelectItem& it)
+std::string show(const SelectItem &it)
 {
     switch (it.kind) {
     case SelectItem::Kind::Star:
@@ -27,48 +27,52 @@ std::string show(const SelectItem& it)
     return "?";
 }
 
-std::string show(const std::vector<SelectItem>& items)
+std::string show(const std::vector<SelectItem> &items)
 {
     std::string s;
-    for (std::size_t i = 0; i < items.size(); ++i) s += (i ? "," : "") + show(items[i]);
+    for (std::size_t i = 0; i < items.size(); ++i)
+        s += (i ? "," : "") + show(items[i]);
     return s;
 }
 
-std::string show(const Operation& o)
+std::string show(const Operation &o)
 {
     std::string s = (o.negate ? "not " : "") + o.op + (o.modifier.empty() ? "" : "(" + o.modifier + ")");
     if (o.op == "in") {
         s += " [";
-        for (std::size_t i = 0; i < o.list.size(); ++i) s += (i ? "|" : "") + o.list[i];
+        for (std::size_t i = 0; i < o.list.size(); ++i)
+            s += (i ? "|" : "") + o.list[i];
         return s + "]";
     }
     return s + " <" + o.value + ">";
 }
 
-std::string show(const Condition& c)
+std::string show(const Condition &c)
 {
-    if (c.kind == Condition::Kind::Leaf) return c.column + " " + show(c.operation);
+    if (c.kind == Condition::Kind::Leaf)
+        return c.column + " " + show(c.operation);
     std::string s = std::string(c.negate ? "not " : "") + (c.kind == Condition::Kind::And ? "and(" : "or(");
-    for (std::size_t i = 0; i < c.children.size(); ++i) s += (i ? ", " : "") + show(c.children[i]);
+    for (std::size_t i = 0; i < c.children.size(); ++i)
+        s += (i ? ", " : "") + show(c.children[i]);
     return s + ")";
 }
 
-std::string show(const std::vector<Condition>& cs)
+std::string show(const std::vector<Condition> &cs)
 {
     std::string s;
-    for (std::size_t i = 0; i < cs.size(); ++i) s += (i ? "; " : "") + show(cs[i]);
+    for (std::size_t i = 0; i < cs.size(); ++i)
+        s += (i ? "; " : "") + show(cs[i]);
     return s;
 }
 
 struct Case {
-    const char* input;
-    const char* expected;  // text form, or nullptr for a 400 PGRST100 refusal
+    const char *input;
+    const char *expected; // text form, or nullptr for a 400 PGRST100 refusal
 };
 
-template <class F>
-void runCases(const char* what, const std::vector<Case>& cases, F parse)
+template <class F> void runCases(const char *what, const std::vector<Case> &cases, F parse)
 {
-    for (const Case& c : cases) {
+    for (const Case &c : cases) {
         SCOPED_TRACE(std::string(what) + ": " + c.input);
         if (c.expected) {
             std::string got;
@@ -78,7 +82,7 @@ void runCases(const char* what, const std::vector<Case>& cases, F parse)
             try {
                 std::string got = parse(c.input);
                 ADD_FAILURE() << "accepted as " << got;
-            } catch (const ApiError& e) {
+            } catch (const ApiError &e) {
                 EXPECT_EQ(e.status, 400);
                 EXPECT_EQ(e.code, "PGRST100");
             }
@@ -118,7 +122,7 @@ TEST(RestQuery, SelectLists)
                  {"salary::text", nullptr},
                  {"data->>x", nullptr},
              },
-             [](const char* in) { return show(parseSelect(in)); });
+             [](const char *in) { return show(parseSelect(in)); });
 }
 
 TEST(RestQuery, TopLevelFilters)
@@ -149,47 +153,50 @@ TEST(RestQuery, TopLevelFilters)
                  {"eq(some).x", nullptr},
                  {"neq(any).x", nullptr},
              },
-             [](const char* in) { return show(parseOperation(in)); });
+             [](const char *in) { return show(parseOperation(in)); });
 }
 
 TEST(RestQuery, LogicTrees)
 {
-    runCases("or",
-             {
-                 // hostile search text inside quotes is one value
-                 {"title.ilike.\"%a,b (c)%\",author.ilike.\"%a,b (c)%\"",
-                  "title ilike <%a,b (c)%>; author ilike <%a,b (c)%>"},
-                 {"full_name.ilike.\"%O\\\"Brien\\\\x%\"", "full_name ilike <%O\"Brien\\x%>"},
-                 // other backslashes stay for the pattern's own escapes
-                 {"title.ilike.\"%50\\%\\_%\"", "title ilike <%50\\%\\_%>"},
-                 {"title.ilike.\"*a.b:c*\"", "title ilike <%a.b:c%>"},
-                 // an unquoted instant is not split at its dots or colons
-                 {"issue_date.gte.2025-03-01T18:30:00.000Z,return_date.gte.2025-03-01T18:30:00.000Z",
-                  "issue_date gte <2025-03-01T18:30:00.000Z>; return_date gte <2025-03-01T18:30:00.000Z>"},
-                 {"accession_number.ilike.\"%q%\",title_id.in.(\"id1\",\"id2\")",
-                  "accession_number ilike <%q%>; title_id in [id1|id2]"},
-                 {"age.eq.14,not.and(age.gte.11,age.lte.17)", "age eq <14>; not and(age gte <11>, age lte <17>)"},
-                 {"a.not.eq.1,or(b.is.null,c.cs.{1,2})", "a not eq <1>; or(b is <null>, c cs <{1,2}>)"},
-                 {"a.eq.", "a eq <>"},
-                 {"title.ilike.\"%unterminated", nullptr},
-                 {"title.ilike.\"x\"y", nullptr},
-                 {"title", nullptr},
-                 {"title.bogus.x", nullptr},
-                 {"and(a.eq.1", nullptr},
-                 {"a.eq.1,", nullptr},
-                 {"a.in.(1,2", nullptr},
-             },
-             [](const char* in) { return show(parseLogicItems(in)); });
+    runCases(
+        "or",
+        {
+            // hostile search text inside quotes is one value
+            {"title.ilike.\"%a,b (c)%\",author.ilike.\"%a,b (c)%\"",
+             "title ilike <%a,b (c)%>; author ilike <%a,b (c)%>"},
+            {"full_name.ilike.\"%O\\\"Brien\\\\x%\"", "full_name ilike <%O\"Brien\\x%>"},
+            // other backslashes stay for the pattern's own escapes
+            {"title.ilike.\"%50\\%\\_%\"", "title ilike <%50\\%\\_%>"},
+            {"title.ilike.\"*a.b:c*\"", "title ilike <%a.b:c%>"},
+            // an unquoted instant is not split at its dots or colons
+            {"issue_date.gte.2025-03-01T18:30:00.000Z,return_date.gte.2025-03-01T18:30:00.000Z",
+             "issue_date gte <2025-03-01T18:30:00.000Z>; return_date gte <2025-03-01T18:30:00.000Z>"},
+            {"accession_number.ilike.\"%q%\",title_id.in.(\"id1\",\"id2\")",
+             "accession_number ilike <%q%>; title_id in [id1|id2]"},
+            {"age.eq.14,not.and(age.gte.11,age.lte.17)", "age eq <14>; not and(age gte <11>, age lte <17>)"},
+            {"a.not.eq.1,or(b.is.null,c.cs.{1,2})", "a not eq <1>; or(b is <null>, c cs <{1,2}>)"},
+            {"a.eq.", "a eq <>"},
+            {"title.ilike.\"%unterminated", nullptr},
+            {"title.ilike.\"x\"y", nullptr},
+            {"title", nullptr},
+            {"title.bogus.x", nullptr},
+            {"and(a.eq.1", nullptr},
+            {"a.eq.1,", nullptr},
+            {"a.in.(1,2", nullptr},
+        },
+        [](const char *in) { return show(parseLogicItems(in)); });
 }
 
 // Nesting is bounded, so hostile input cannot exhaust the stack.
 TEST(RestQuery, DeepNestingIsRefused)
 {
-    auto nest = [](const char* open, const char* leaf, int depth) {
+    auto nest = [](const char *open, const char *leaf, int depth) {
         std::string s;
-        for (int i = 0; i < depth; ++i) s += open;
+        for (int i = 0; i < depth; ++i)
+            s += open;
         s += leaf;
-        for (int i = 0; i < depth; ++i) s += ")";
+        for (int i = 0; i < depth; ++i)
+            s += ")";
         return s;
     };
     EXPECT_NO_THROW(parseSelect(nest("a(", "b", 32)));
@@ -203,12 +210,14 @@ TEST(RestQuery, DeepNestingIsRefused)
 
 TEST(RestQuery, Order)
 {
-    auto text = [](const char* in) {
+    auto text = [](const char *in) {
         std::string s;
-        for (auto& t : parseOrder(in)) {
+        for (auto &t : parseOrder(in)) {
             s += (s.empty() ? "" : ",") + t.column + (t.desc ? " desc" : " asc");
-            if (t.nulls == OrderTerm::Nulls::First) s += " nf";
-            if (t.nulls == OrderTerm::Nulls::Last) s += " nl";
+            if (t.nulls == OrderTerm::Nulls::First)
+                s += " nf";
+            if (t.nulls == OrderTerm::Nulls::Last)
+                s += " nl";
         }
         return s;
     };
@@ -230,9 +239,9 @@ TEST(RestQuery, Order)
 TEST(RestQuery, WholeQueryString)
 {
     struct QCase {
-        const char* raw;
-        const char* top;    // filters of the top level
-        const char* embed;  // filters of level "book_titles"
+        const char *raw;
+        const char *top;   // filters of the top level
+        const char *embed; // filters of level "book_titles"
     };
     const QCase cases[] = {
         // percent-decoding happens once; '+' is a space; %2B stays a plus
@@ -241,12 +250,13 @@ TEST(RestQuery, WholeQueryString)
         {"reason=not.ilike.%25lost%25&reason=not.ilike.%25damage%25",
          "reason not ilike <%lost%>; reason not ilike <%damage%>", ""},
         {"select=id,book_titles!inner(id)&book_titles.category_id=eq.c1", "", "category_id eq <c1>"},
-        {"or=(a.eq.1,b.eq.2)&not.and=(c.gte.0,c.lte.9)", "or(a eq <1>, b eq <2>); not and(c gte <0>, c lte <9>)", ""},
+        {"or=(a.eq.1,b.eq.2)&not.and=(c.gte.0,c.lte.9)",
+         "or(a eq <1>, b eq <2>); not and(c gte <0>, c lte <9>)", ""},
         {"book_titles.or=(title.ilike.%22%25x%25%22)", "", "or(title ilike <%x%>)"},
         // a bad %-escape is kept as it is
         {"title=eq.100%", "title eq <100%>", ""},
     };
-    for (const QCase& c : cases) {
+    for (const QCase &c : cases) {
         SCOPED_TRACE(c.raw);
         Query q = parseQuery(c.raw);
         EXPECT_EQ(show(q.levels[""].filters), c.top);
@@ -266,10 +276,10 @@ TEST(RestQuery, WholeQueryString)
     ASSERT_EQ(rpc.plain.size(), 1u);
     EXPECT_EQ(rpc.plain[0], (std::pair<std::string, std::string>{"p_id", "abc"}));
 
-    for (const char* bad : {"limit=-1", "limit=ten", "offset=1.5", "or=a.eq.1", ".x=eq.1", "a=nonsense"}) {
+    for (const char *bad : {"limit=-1", "limit=ten", "offset=1.5", "or=a.eq.1", ".x=eq.1", "a=nonsense"}) {
         SCOPED_TRACE(bad);
         EXPECT_THROW(parseQuery(bad), ApiError);
     }
 }
 
-}  // namespace
+} // namespace

@@ -17,14 +17,17 @@
 
 namespace {
 
-std::string runScript(const std::string& cmd)
+std::string runScript(const std::string &cmd)
 {
     std::string out;
-    FILE* p = popen(cmd.c_str(), "r");
-    if (!p) return out;
+    FILE *p = popen(cmd.c_str(), "r");
+    if (!p)
+        return out;
     std::array<char, 512> buf{};
-    while (fgets(buf.data(), static_cast<int>(buf.size()), p)) out += buf.data();
-    if (pclose(p) != 0) throw std::runtime_error("failed: " + cmd + "\n" + out);
+    while (fgets(buf.data(), static_cast<int>(buf.size()), p))
+        out += buf.data();
+    if (pclose(p) != 0)
+        throw std::runtime_error("failed: " + cmd + "\n" + out);
     return out;
 }
 
@@ -33,14 +36,16 @@ protected:
     static void SetUpTestSuite()
     {
         char tmpl[] = "/tmp/gw-rest-db-XXXXXX";
-        if (!mkdtemp(tmpl)) return;
+        if (!mkdtemp(tmpl))
+            return;
         dir_ = tmpl;
         std::string db = std::string(GW_DB_SCRIPT) + " ";
         std::string env = "PAGORA_DB_PORT=54399 ";
         runScript(env + db + "init " + dir_ + "/db >/dev/null 2>&1 && " + env + db + "start " + dir_ +
                   "/db >/dev/null 2>&1 && " + env + db + "migrate " + dir_ + "/db 2>&1");
         std::string url = runScript(db + "url " + dir_ + "/db");
-        while (!url.empty() && (url.back() == '\n' || url.back() == ' ')) url.pop_back();
+        while (!url.empty() && (url.back() == '\n' || url.back() == ' '))
+            url.pop_back();
         conn_ = PQconnectdb(url.c_str());
         if (PQstatus(conn_) != CONNECTION_OK) {
             PQfinish(conn_);
@@ -49,7 +54,8 @@ protected:
     }
     static void TearDownTestSuite()
     {
-        if (conn_) PQfinish(conn_);
+        if (conn_)
+            PQfinish(conn_);
         conn_ = nullptr;
         if (!dir_.empty()) {
             std::system((std::string(GW_DB_SCRIPT) + " stop " + dir_ + "/db >/dev/null 2>&1").c_str());
@@ -58,8 +64,8 @@ protected:
         }
     }
 
-    static gw::rest::Response get(const std::string& table, const std::string& query,
-                                  const std::string& role = "service_role")
+    static gw::rest::Response get(const std::string &table, const std::string &query,
+                                  const std::string &role = "service_role")
     {
         PQclear(PQexec(conn_, "BEGIN READ ONLY"));
         PQclear(PQexec(conn_, ("SET LOCAL ROLE " + role).c_str()));
@@ -74,53 +80,63 @@ protected:
     }
 
     static std::string dir_;
-    static PGconn* conn_;
+    static PGconn *conn_;
 };
 
 std::string RestSchema::dir_;
-PGconn* RestSchema::conn_ = nullptr;
+PGconn *RestSchema::conn_ = nullptr;
 
 TEST_F(RestSchema, ClientEmbedsResolve)
 {
     ASSERT_TRUE(conn_) << "the migrated cluster did not start";
-    const std::string titleCols = "id,title,author,publisher,price,category_id,language,subject,isbn,image_url";
+    const std::string titleCols =
+        "id,title,author,publisher,price,category_id,language,subject,isbn,image_url";
     struct Form {
-        const char* table;
-        std::string query;  // percent-encoded as the client sends it
+        const char *table;
+        std::string query; // percent-encoded as the client sends it
     };
     const Form forms[] = {
         {"book_copies", "select=*,book_titles(" + titleCols + ",categories(id,code,name,current_sequence))"},
         {"book_copies", "select=*,book_titles!inner(" + titleCols +
                             ",categories(id,code,name,current_sequence))&book_titles.category_id=eq."
                             "00000000-0000-0000-0000-000000000000"},
-        {"book_copies", "select=accession_number,book_titles(id,title,author,category_id,language,price,"
-                        "categories(id,code,name))&or=(accession_number.ilike.%22%25q%25%22,location.ilike.%22%25q%25%22)"},
+        {"book_copies",
+         "select=accession_number,book_titles(id,title,author,category_id,language,price,"
+         "categories(id,code,name))&or=(accession_number.ilike.%22%25q%25%22,location.ilike.%22%25q%25%22)"},
         {"book_copies", "select=accession_number,book_titles(title,author)"},
         {"book_titles", "select=*,categories(id,code,name,current_sequence)"},
         {"book_titles", "select=title,categories(name)"},
-        {"book_titles", "select=id,title,categories:category_id(id,name,code),book_copies(accession_number,status)"},
-        {"loans", "select=*,book_copies(accession_number,title_id,location,status,book_titles(id,title,author,price)),"
-                  "profiles!loans_user_id_fkey(id,full_name,library_id,role)&order=issue_date.desc.nullslast"},
+        {"book_titles",
+         "select=id,title,categories:category_id(id,name,code),book_copies(accession_number,status)"},
+        {"loans",
+         "select=*,book_copies(accession_number,title_id,location,status,book_titles(id,title,author,price)),"
+         "profiles!loans_user_id_fkey(id,full_name,library_id,role)&order=issue_date.desc.nullslast"},
         {"loans", "select=id,book_copies!loans_accession_number_fkey(accession_number,title_id,"
                   "book_titles(id,title,author,categories(name))),profiles!loans_user_id_fkey(full_name)"},
-        {"loans", "select=id&or=(issue_date.gte.2025-03-01T18:30:00.000Z,return_date.gte.2025-03-01T18:30:00.000Z)"},
+        {"loans",
+         "select=id&or=(issue_date.gte.2025-03-01T18:30:00.000Z,return_date.gte.2025-03-01T18:30:00.000Z)"},
         {"reservations", "select=*,profiles!reservations_user_id_fkey(full_name,library_id),"
-                         "book_titles!reservations_title_id_fkey(id,title,author)&status=in.(PENDING,READY)&order=request_date.asc.nullslast"},
+                         "book_titles!reservations_title_id_fkey(id,title,author)&status=in.(PENDING,READY)&"
+                         "order=request_date.asc.nullslast"},
         {"charges", "select=*,profiles!charges_user_id_fkey(full_name,library_id),"
                     "recorder:profiles!charges_recorded_by_admin_id_fkey(id,full_name),"
                     "book_copies!charges_accession_number_fkey(accession_number,book_titles(title))"
                     "&reason=not.ilike.%25lost%25&reason=not.ilike.%25damage%25"},
         {"clearances", "select=*,profiles!clearances_user_id_fkey(full_name,library_id),"
-                       "approver:profiles!clearances_approved_by_admin_id_fkey(id,full_name)&order=started_at.desc&limit=1"},
+                       "approver:profiles!clearances_approved_by_admin_id_fkey(id,full_name)&order=started_"
+                       "at.desc&limit=1"},
         {"library_sessions", "select=*,profiles:created_by_admin_id(full_name)&order=starts_at.asc"},
-        {"library_opening_schedules", "select=*,profiles:created_by_admin_id(full_name)&order=day_of_week.asc,opening_time.asc"},
-        {"audit_logs", "select=*,profiles:admin_id(full_name,library_id)&order=timestamp.desc,id.desc"
-                       "&or=(action.ilike.%22%25t%25%22,entity_type.ilike.%22%25t%25%22,entity_id.ilike.%22%25t%25%22)"},
+        {"library_opening_schedules",
+         "select=*,profiles:created_by_admin_id(full_name)&order=day_of_week.asc,opening_time.asc"},
+        {"audit_logs",
+         "select=*,profiles:admin_id(full_name,library_id)&order=timestamp.desc,id.desc"
+         "&or=(action.ilike.%22%25t%25%22,entity_type.ilike.%22%25t%25%22,entity_id.ilike.%22%25t%25%22)"},
         {"notifications", "select=*,profiles!inner(full_name,role,library_id)&order=created_at.desc"},
         {"profiles", "select=id&limit=1"},
-        {"profiles", "select=*&or=(library_id.ilike.%22%25t%25%22,full_name.ilike.%22%25t%25%22)&role=neq.ADMIN"},
+        {"profiles",
+         "select=*&or=(library_id.ilike.%22%25t%25%22,full_name.ilike.%22%25t%25%22)&role=neq.ADMIN"},
     };
-    for (const Form& f : forms) {
+    for (const Form &f : forms) {
         SCOPED_TRACE(std::string(f.table) + "?" + f.query);
         gw::rest::Response r = get(f.table, f.query);
         EXPECT_EQ(r.status, 200) << r.body;
@@ -128,4 +144,4 @@ TEST_F(RestSchema, ClientEmbedsResolve)
     }
 }
 
-}  // namespace
+} // namespace

@@ -18,14 +18,21 @@ namespace {
 
 const qint64 kStart = 1'767'225'600;
 
-QByteArray sessionJson(const QByteArray &access, const QByteArray &refresh, qint64 expiresAt, const char *userId = "u1")
+QByteArray sessionJson(const QByteArray &access, const QByteArray &refresh, qint64 expiresAt,
+                       const char *userId = "u1")
 {
-    return "{\"access_token\":\"" + access + "\",\"token_type\":\"bearer\",\"expires_in\":3600,\"expires_at\":" +
-           QByteArray::number(expiresAt) + ",\"refresh_token\":\"" + refresh + "\",\"user\":{\"id\":\"" + userId +
-           "\",\"email\":\"2026lib01@library.pagora.test\",\"user_metadata\":{\"requires_password_change\":true}}}";
+    return "{\"access_token\":\"" + access +
+           "\",\"token_type\":\"bearer\",\"expires_in\":3600,\"expires_at\":" +
+           QByteArray::number(expiresAt) + ",\"refresh_token\":\"" + refresh + "\",\"user\":{\"id\":\"" +
+           userId +
+           "\",\"email\":\"2026lib01@library.pagora.test\",\"user_metadata\":{\"requires_password_change\":"
+           "true}}}";
 }
 
-QJsonObject parse(const QByteArray &body) { return QJsonDocument::fromJson(body).object(); }
+QJsonObject parse(const QByteArray &body)
+{
+    return QJsonDocument::fromJson(body).object();
+}
 
 struct Event {
     AuthChangeEvent kind;
@@ -51,9 +58,10 @@ protected:
         o.clock = [this] { return now; };
         auto c = std::make_unique<SupabaseClient>(server.url(), QStringLiteral("anon-key"), o);
         test::run(c->start());
-        subscription = c->auth().onAuthStateChange([this](AuthChangeEvent e, const std::optional<Session> &s) {
-            events.push_back({e, s ? std::optional<QString>(s->accessToken) : std::nullopt});
-        });
+        subscription =
+            c->auth().onAuthStateChange([this](AuthChangeEvent e, const std::optional<Session> &s) {
+                events.push_back({e, s ? std::optional<QString>(s->accessToken) : std::nullopt});
+            });
         QCoreApplication::processEvents(); // the queued initial-session event
         return c;
     }
@@ -77,7 +85,10 @@ protected:
         return {404, R"({"message":"not here"})"};
     }
 
-    QString storedSession() { return test::run(store->load(client->auth().storageKey())).value_or(QString()); }
+    QString storedSession()
+    {
+        return test::run(store->load(client->auth().storageKey())).value_or(QString());
+    }
 
     FakeHttpServer server;
     std::shared_ptr<MemorySessionStore> store = std::make_shared<MemorySessionStore>();
@@ -98,7 +109,8 @@ TEST_F(ClientHttp, PasswordSignInSendsTheGrantAndKeepsTheSession)
     EXPECT_EQ(events[0].kind, AuthChangeEvent::initialSession);
     EXPECT_FALSE(events[0].accessToken);
 
-    const AuthResponse r = test::run(client->auth().signInWithPassword("2026lib01@library.pagora.test", "pw, \"x\""));
+    const AuthResponse r =
+        test::run(client->auth().signInWithPassword("2026lib01@library.pagora.test", "pw, \"x\""));
     ASSERT_TRUE(r.user && r.session);
     EXPECT_EQ(r.user->id(), "u1");
 
@@ -107,7 +119,8 @@ TEST_F(ClientHttp, PasswordSignInSendsTheGrantAndKeepsTheSession)
     EXPECT_EQ(grant.headers.value("apikey"), "anon-key");
     EXPECT_EQ(grant.headers.value("authorization"), "Bearer anon-key");
     EXPECT_EQ(grant.headers.value("x-supabase-api-version"), "2024-01-01");
-    EXPECT_EQ(parse(grant.body), (QJsonObject{{"email", "2026lib01@library.pagora.test"}, {"password", "pw, \"x\""}}));
+    EXPECT_EQ(parse(grant.body),
+              (QJsonObject{{"email", "2026lib01@library.pagora.test"}, {"password", "pw, \"x\""}}));
 
     ASSERT_EQ(events.size(), 2u);
     EXPECT_EQ(events[1].kind, AuthChangeEvent::signedIn);
@@ -129,10 +142,14 @@ TEST_F(ClientHttp, AuthRefusalsInEveryBodyFormCarryMessageCodeAndStatus)
         QByteArray body;
         QString message, code;
     } cases[] = {
-        {400, R"({"code":"invalid_credentials","message":"Invalid login credentials"})", "Invalid login credentials", "invalid_credentials"},
-        {400, R"({"code":400,"error_code":"invalid_credentials","msg":"Invalid login credentials"})", "Invalid login credentials", "invalid_credentials"},
-        {400, R"({"error":"invalid_grant","error_description":"Invalid Refresh Token"})", "Invalid Refresh Token", "invalid_grant"},
-        {429, R"({"code":"over_request_rate_limit","message":"Too many sign-in attempts. Please wait and try again."})",
+        {400, R"({"code":"invalid_credentials","message":"Invalid login credentials"})",
+         "Invalid login credentials", "invalid_credentials"},
+        {400, R"({"code":400,"error_code":"invalid_credentials","msg":"Invalid login credentials"})",
+         "Invalid login credentials", "invalid_credentials"},
+        {400, R"({"error":"invalid_grant","error_description":"Invalid Refresh Token"})",
+         "Invalid Refresh Token", "invalid_grant"},
+        {429,
+         R"({"code":"over_request_rate_limit","message":"Too many sign-in attempts. Please wait and try again."})",
          "Too many sign-in attempts. Please wait and try again.", "over_request_rate_limit"},
         {500, "upstream died", "upstream died", ""},
     };
@@ -203,7 +220,8 @@ TEST_F(ClientHttp, ARefusedRefreshEndsTheSessionAndTheOldTokenIsNotUsedAgain)
     client = makeClient();
     test::run(client->auth().signInWithPassword("a@b", "x"));
     now += 3600;
-    refreshReply = FakeReply{400, R"({"code":"refresh_token_already_used","message":"Invalid Refresh Token: Already Used"})"};
+    refreshReply = FakeReply{
+        400, R"({"code":"refresh_token_already_used","message":"Invalid Refresh Token: Already Used"})"};
     try {
         test::run(client->from("loans").select().execute());
         ADD_FAILURE() << "no error";
@@ -227,7 +245,8 @@ TEST_F(ClientHttp, SignOutOutcomes)
         bool signedOut;
     } cases[] = {
         {"revoked", FakeReply{204, ""}, true},
-        {"session already gone", FakeReply{401, R"({"code":"PGRST301","message":"JWT session has ended"})"}, true},
+        {"session already gone", FakeReply{401, R"({"code":"PGRST301","message":"JWT session has ended"})"},
+         true},
         {"server error", FakeReply{500, R"({"message":"boom"})"}, false},
         {"no answer", std::nullopt, false},
     };
@@ -281,7 +300,10 @@ TEST_F(ClientHttp, AStoredSessionIsOfferedAtStart)
         {"live", kStart + 3000, std::nullopt, QStringLiteral("s1"), 0},
         {"expired, refreshed", kStart - 10, std::nullopt, QStringLiteral("a2"), 1},
         {"expired, refresh refused", kStart - 10,
-         FakeReply{400, R"({"code":"refresh_token_not_found","message":"Invalid Refresh Token: Refresh Token Not Found"})"}, std::nullopt, 1},
+         FakeReply{
+             400,
+             R"({"code":"refresh_token_not_found","message":"Invalid Refresh Token: Refresh Token Not Found"})"},
+         std::nullopt, 1},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -295,7 +317,8 @@ TEST_F(ClientHttp, AStoredSessionIsOfferedAtStart)
             o.sessionStore = store;
             o.autoRefreshToken = false;
             SupabaseClient probe(server.url(), "anon-key", o);
-            test::run(store->save(probe.auth().storageKey(), QString::fromUtf8(sessionJson("s1", "sr1", c.expiresAt))));
+            test::run(store->save(probe.auth().storageKey(),
+                                  QString::fromUtf8(sessionJson("s1", "sr1", c.expiresAt))));
         }
         client = makeClient();
         EXPECT_EQ(refreshes, c.wantRefreshes);
@@ -312,7 +335,9 @@ TEST_F(ClientHttp, UserUpdateReplacesTheSessionUser)
     test::run(client->auth().signInWithPassword("a@b", "x"));
     server.setHandler([](const RecordedRequest &r) {
         if (r.method == "PUT" && r.path() == "/auth/v1/user" && parse(r.body).contains("password"))
-            return FakeReply{200, R"({"id":"u1","email":"2026lib01@library.pagora.test","user_metadata":{"requires_password_change":false}})"};
+            return FakeReply{
+                200,
+                R"({"id":"u1","email":"2026lib01@library.pagora.test","user_metadata":{"requires_password_change":false}})"};
         return FakeReply{200, "{}"};
     });
     UserAttributes forced;
@@ -322,7 +347,8 @@ TEST_F(ClientHttp, UserUpdateReplacesTheSessionUser)
     ASSERT_TRUE(user);
     const RecordedRequest &put = server.requests().last();
     EXPECT_EQ(put.headers.value("authorization"), "Bearer a1");
-    EXPECT_EQ(parse(put.body), (QJsonObject{{"password", "n3wPassword"}, {"data", QJsonObject{{"requires_password_change", false}}}}));
+    EXPECT_EQ(parse(put.body), (QJsonObject{{"password", "n3wPassword"},
+                                            {"data", QJsonObject{{"requires_password_change", false}}}}));
     EXPECT_EQ(events.back().kind, AuthChangeEvent::userUpdated);
     EXPECT_FALSE(client->auth().currentUser()->userMetadata().value("requires_password_change").toBool(true));
 
@@ -334,7 +360,11 @@ TEST_F(ClientHttp, UserUpdateReplacesTheSessionUser)
 // The way repositories write it: a builder temporary awaited inside a coroutine.
 QCoro::Task<qsizetype> copiesOnPage(SupabaseClient *c, QString category)
 {
-    const QueryResult r = co_await c->from("book_copies").select("*", {Count::exact}).eq("category_id", category).range(0, 19).execute();
+    const QueryResult r = co_await c->from("book_copies")
+                              .select("*", {Count::exact})
+                              .eq("category_id", category)
+                              .range(0, 19)
+                              .execute();
     co_return r.rows().size() + (co_await c->rpc("expire_reservations").execute()).status;
 }
 
@@ -343,7 +373,8 @@ TEST_F(ClientHttp, BuilderTemporariesAwaitedInACoroutine)
     client = makeClient();
     restReply = {200, R"([{"a":1}])"};
     EXPECT_EQ(test::run(copiesOnPage(client.get(), QStringLiteral("c-1"))), 1 + 200);
-    EXPECT_EQ(server.requests().at(server.requests().size() - 2).target, "/rest/v1/book_copies?select=%2A&category_id=eq.c-1&offset=0&limit=20");
+    EXPECT_EQ(server.requests().at(server.requests().size() - 2).target,
+              "/rest/v1/book_copies?select=%2A&category_id=eq.c-1&offset=0&limit=20");
 }
 
 TEST_F(ClientHttp, PagesAndCountsOverTheWire)
@@ -355,19 +386,23 @@ TEST_F(ClientHttp, PagesAndCountsOverTheWire)
         std::optional<qint64> count;
     } cases[] = {
         {{206, R"([{"id":1},{"id":2}])", {{"Content-Range", "0-1/45"}}}, 2, 45},
-        {{416, R"({"code":"PGRST103","message":"Requested range not satisfiable","details":"An offset of 100 was requested, but there are only 45 rows.","hint":null})",
+        {{416,
+          R"({"code":"PGRST103","message":"Requested range not satisfiable","details":"An offset of 100 was requested, but there are only 45 rows.","hint":null})",
           {{"Content-Range", "*/45"}}},
-         0, 45},
+         0,
+         45},
     };
     for (const Case &c : cases) {
         restReply = c.reply;
-        const QueryResult r = test::run(client->from("book_copies").select("*", {Count::exact}).range(100, 119).execute());
+        const QueryResult r =
+            test::run(client->from("book_copies").select("*", {Count::exact}).range(100, 119).execute());
         EXPECT_EQ(r.rows().size(), c.rows);
         EXPECT_EQ(r.count, c.count);
         EXPECT_EQ(server.requests().last().headers.value("prefer"), "count=exact");
     }
     restReply = {200, "", {{"Content-Range", "*/3"}}};
-    const QueryResult head = test::run(client->from("notifications").select("*", {Count::exact, true}).eq("is_read", false).execute());
+    const QueryResult head = test::run(
+        client->from("notifications").select("*", {Count::exact, true}).eq("is_read", false).execute());
     EXPECT_EQ(server.requests().last().method, "HEAD");
     EXPECT_EQ(head.count, 3);
 }
@@ -384,12 +419,19 @@ TEST_F(ClientHttp, FunctionOutcomes)
         bool relay = false;
     } cases[] = {
         {"object", FakeReply{200, R"({"user":{"id":"n1"}})"}, std::nullopt, R"({"user":{"id":"n1"}})"},
-        {"JSON text sent as text", FakeReply{200, R"({"ok":true})", {}, "text/plain"}, std::nullopt, R"("{\"ok\":true}")"},
-        {"not deployed", FakeReply{404, R"({"code":"NOT_FOUND","message":"Requested function was not found"})", {}, "application/json", "Not Found"},
+        {"JSON text sent as text", FakeReply{200, R"({"ok":true})", {}, "text/plain"}, std::nullopt,
+         R"("{\"ok\":true}")"},
+        {"not deployed",
+         FakeReply{404,
+                   R"({"code":"NOT_FOUND","message":"Requested function was not found"})",
+                   {},
+                   "application/json",
+                   "Not Found"},
          404, R"({"code":"NOT_FOUND","message":"Requested function was not found"})"},
         {"refused", FakeReply{409, R"({"error":"Library ID \"2026lib07\" is already registered."})"}, 409,
          R"({"error":"Library ID \"2026lib07\" is already registered."})"},
-        {"relay", FakeReply{502, R"({"error":"Function relay error"})", {{"x-relay-error", "true"}}}, 502, R"({"error":"Function relay error"})", true},
+        {"relay", FakeReply{502, R"({"error":"Function relay error"})", {{"x-relay-error", "true"}}}, 502,
+         R"({"error":"Function relay error"})", true},
         {"no answer", std::nullopt, 0, ""},
     };
     for (const Case &c : cases) {
@@ -408,13 +450,16 @@ TEST_F(ClientHttp, FunctionOutcomes)
         try {
             const FunctionResponse r = test::run(sc.functions().invoke("admin-user-account-action", body));
             EXPECT_FALSE(c.errorStatus);
-            EXPECT_EQ(QJsonDocument(QJsonArray{r.data}).toJson(QJsonDocument::Compact).mid(1).chopped(1), c.wantData);
+            EXPECT_EQ(QJsonDocument(QJsonArray{r.data}).toJson(QJsonDocument::Compact).mid(1).chopped(1),
+                      c.wantData);
         } catch (const FunctionException &e) {
             ASSERT_TRUE(c.errorStatus);
             EXPECT_EQ(e.status(), *c.errorStatus);
             EXPECT_EQ(e.isRelayError(), c.relay);
             if (c.reply) {
-                EXPECT_EQ(QJsonDocument(QJsonArray{e.details()}).toJson(QJsonDocument::Compact).mid(1).chopped(1), c.wantData);
+                EXPECT_EQ(
+                    QJsonDocument(QJsonArray{e.details()}).toJson(QJsonDocument::Compact).mid(1).chopped(1),
+                    c.wantData);
             } else {
                 EXPECT_FALSE(e.details().toString().isEmpty());
             }
@@ -456,9 +501,12 @@ TEST(ClientSetup, RefusesUnusableAddressesAndAnUninitialisedClient)
     test::ensureApp();
     for (const char *url : {"", "ftp://example.org", "not a url", "http://"}) {
         SCOPED_TRACE(url);
-        EXPECT_THROW(SupabaseClient(url, "key", ClientOptions{std::make_shared<MemorySessionStore>()}), ClientException);
+        EXPECT_THROW(SupabaseClient(url, "key", ClientOptions{std::make_shared<MemorySessionStore>()}),
+                     ClientException);
     }
-    EXPECT_THROW(SupabaseClient("http://127.0.0.1:1", " ", ClientOptions{std::make_shared<MemorySessionStore>()}), ClientException);
+    EXPECT_THROW(
+        SupabaseClient("http://127.0.0.1:1", " ", ClientOptions{std::make_shared<MemorySessionStore>()}),
+        ClientException);
     Supabase::reset();
     EXPECT_FALSE(Supabase::isInitialized());
     EXPECT_THROW(Supabase::client(), ClientException);

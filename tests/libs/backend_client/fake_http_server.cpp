@@ -25,7 +25,10 @@ bool FakeHttpServer::listen(quint16 port)
     return true;
 }
 
-void FakeHttpServer::close() { m_server.close(); }
+void FakeHttpServer::close()
+{
+    m_server.close();
+}
 
 QList<RecordedRequest> FakeHttpServer::requestsTo(const QByteArray &path) const
 {
@@ -77,7 +80,8 @@ void FakeHttpServer::onReadyRead(QTcpSocket *socket)
         out += "Content-Type: " + reply.contentType + "\r\n";
     for (const auto &h : reply.headers)
         out += h.first + ": " + h.second + "\r\n";
-    out += "Content-Length: " + QByteArray::number(req.method == "HEAD" ? 0 : reply.body.size()) + "\r\nConnection: close\r\n\r\n";
+    out += "Content-Length: " + QByteArray::number(req.method == "HEAD" ? 0 : reply.body.size()) +
+           "\r\nConnection: close\r\n\r\n";
     if (req.method != "HEAD")
         out += reply.body;
     socket->write(out);

@@ -13,12 +13,20 @@ namespace pagora::backend::test {
 
 struct RecordedRequest {
     QByteArray method;
-    QByteArray target; // path and query exactly as sent
+    QByteArray target;                     // path and query exactly as sent
     QHash<QByteArray, QByteArray> headers; // names lower-cased
     QByteArray body;
 
-    QByteArray path() const { const int q = target.indexOf('?'); return q < 0 ? target : target.left(q); }
-    QByteArray query() const { const int q = target.indexOf('?'); return q < 0 ? QByteArray() : target.mid(q + 1); }
+    QByteArray path() const
+    {
+        const int q = target.indexOf('?');
+        return q < 0 ? target : target.left(q);
+    }
+    QByteArray query() const
+    {
+        const int q = target.indexOf('?');
+        return q < 0 ? QByteArray() : target.mid(q + 1);
+    }
 };
 
 struct FakeReply {

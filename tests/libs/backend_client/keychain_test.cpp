@@ -18,14 +18,18 @@ namespace {
 
 const char kChildFlag[] = "PAGORA_KEYRING_CHILD";
 
-bool inKeyringSession() { return qEnvironmentVariableIsSet(kChildFlag); }
+bool inKeyringSession()
+{
+    return qEnvironmentVariableIsSet(kChildFlag);
+}
 
 TEST(Keychain, RunsInsideAPrivateKeyring)
 {
     if (inKeyringSession())
         GTEST_SKIP() << "already inside";
     test::ensureApp();
-    const pagora::testing::KeyringRun run = pagora::testing::runSelfInsidePrivateKeyring("KeychainInside.*", kChildFlag);
+    const pagora::testing::KeyringRun run =
+        pagora::testing::runSelfInsidePrivateKeyring("KeychainInside.*", kChildFlag);
     if (!run.skipReason.isEmpty())
         GTEST_SKIP() << run.skipReason.toStdString();
     ASSERT_TRUE(run.failure.isEmpty()) << run.failure.toStdString() << run.output.constData();

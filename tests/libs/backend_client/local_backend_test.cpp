@@ -14,7 +14,10 @@ using pagora::test::LocalBackend;
 
 namespace {
 
-QString q(const std::string &s) { return QString::fromStdString(s); }
+QString q(const std::string &s)
+{
+    return QString::fromStdString(s);
+}
 
 class WithLocalBackend : public ::testing::Test {
 protected:
@@ -28,13 +31,17 @@ protected:
 
         // A small catalogue: titles whose names hold pattern and filter characters.
         code = "T" + QUuid::createUuid().toString(QUuid::Id128).left(5).toUpper().toStdString();
-        category = b.sql("INSERT INTO public.categories (code, name) VALUES ($1, 'Test') RETURNING id", {code}).at(0);
+        category =
+            b.sql("INSERT INTO public.categories (code, name) VALUES ($1, 'Test') RETURNING id", {code})
+                .at(0);
         for (const char *title : {"50%_x", "50ab", "a,b (c)", "say \"hi\""}) {
-            const std::string id = b.sql("INSERT INTO public.book_titles (title, author, category_id) VALUES ($1, 'A', $2::uuid) RETURNING id",
+            const std::string id = b.sql("INSERT INTO public.book_titles (title, author, category_id) VALUES "
+                                         "($1, 'A', $2::uuid) RETURNING id",
                                          {title, category})
                                        .at(0);
             for (int i = 0; i < 3; ++i)
-                b.sql("INSERT INTO public.book_copies (accession_number, title_id, condition) VALUES ($1, $2::uuid, 'GOOD')",
+                b.sql("INSERT INTO public.book_copies (accession_number, title_id, condition) VALUES ($1, "
+                      "$2::uuid, 'GOOD')",
                       {code + "-" + std::to_string(copies++), id});
         }
     }
@@ -45,7 +52,8 @@ protected:
         o.sessionStore = std::make_shared<MemorySessionStore>();
         o.autoRefreshToken = false;
         o.clock = [this] { return QDateTime::currentSecsSinceEpoch() + clockOffset; };
-        auto c = std::make_unique<SupabaseClient>(q(LocalBackend::instance().url()), q(LocalBackend::instance().anonKey()), o);
+        auto c = std::make_unique<SupabaseClient>(q(LocalBackend::instance().url()),
+                                                  q(LocalBackend::instance().anonKey()), o);
         test::run(c->start());
         return c;
     }
@@ -82,7 +90,8 @@ TEST_F(WithLocalBackend, SignInRefusalsCarryTheServiceTexts)
         QString code, message;
     } cases[] = {
         {staff->email, "wrong-password1", 400, "invalid_credentials", "Invalid login credentials"},
-        {"nobody@" + LocalBackend::instance().mailDomain(), "Passw0rd42", 400, "invalid_credentials", "Invalid login credentials"},
+        {"nobody@" + LocalBackend::instance().mailDomain(), "Passw0rd42", 400, "invalid_credentials",
+         "Invalid login credentials"},
         {staff->email, "", 400, "validation_failed", "Missing email or password"},
     };
     for (const Case &k : cases) {
@@ -107,7 +116,8 @@ TEST_F(WithLocalBackend, AnExpiredSessionIsRefreshedBeforeTheRequest)
     auto c = signedIn(*member);
     const Session before = *c->auth().currentSession();
     clockOffset = 3600; // the client believes the token has expired
-    const QueryResult r = test::run(c->from("profiles").select("id, role").eq("id", q(member->id)).maybeSingle().execute());
+    const QueryResult r =
+        test::run(c->from("profiles").select("id, role").eq("id", q(member->id)).maybeSingle().execute());
     EXPECT_EQ(r.object().value("role").toString(), "STUDENT");
     const Session after = *c->auth().currentSession();
     EXPECT_NE(after.refreshToken, before.refreshToken);
@@ -120,7 +130,8 @@ TEST_F(WithLocalBackend, AfterSignOutTheOldTokenIsRefusedAndNotSent)
     const std::string oldToken = c->auth().currentSession()->accessToken.toStdString();
     test::run(c->auth().signOut());
     EXPECT_FALSE(c->auth().currentSession());
-    EXPECT_EQ(LocalBackend::instance().request("GET", "/rest/v1/profiles?select=id", "", oldToken).status, 401);
+    EXPECT_EQ(LocalBackend::instance().request("GET", "/rest/v1/profiles?select=id", "", oldToken).status,
+              401);
     // The client goes on as anonymous: what anon may read still works, profiles do not.
     test::run(c->from("system_maintenance").select().execute());
     EXPECT_THROW(test::run(c->from("profiles").select("id").execute()), PostgrestException);
@@ -155,7 +166,8 @@ TEST_F(WithLocalBackend, UserUpdateMergesMetadataAndRefusesWeakPasswords)
 TEST_F(WithLocalBackend, CataloguePagesCountsAndSearches)
 {
     auto c = signedIn(*staff);
-    const QueryResult page = test::run(copiesOfTheTestCategory(*c).order("accession_number", {.ascending = false}).range(0, 4).execute());
+    const QueryResult page = test::run(
+        copiesOfTheTestCategory(*c).order("accession_number", {.ascending = false}).range(0, 4).execute());
     EXPECT_EQ(page.rows().size(), 5);
     EXPECT_EQ(page.count, 12);
     EXPECT_TRUE(page.rows().at(0).toObject().value("book_titles").isObject());
@@ -167,29 +179,31 @@ TEST_F(WithLocalBackend, CataloguePagesCountsAndSearches)
         EXPECT_EQ(past.count, 12);
     }
 
-    const QueryResult head = test::run(c->from("book_copies")
-                                           .select("accession_number, book_titles!inner(category_id)", {Count::exact, true})
-                                           .eq("book_titles.category_id", q(category))
-                                           .execute());
+    const QueryResult head =
+        test::run(c->from("book_copies")
+                      .select("accession_number, book_titles!inner(category_id)", {Count::exact, true})
+                      .eq("book_titles.category_id", q(category))
+                      .execute());
     EXPECT_EQ(head.count, 12);
 
     struct Search {
         QString pattern;
         QStringList titles;
     } searches[] = {
-        {quoteFilterValue("%" + escapeLikePattern("50%_") + "%"), {"50%_x"}},     // typed text matched literally
-        {quoteFilterValue("%50%"), {"50%_x", "50ab"}},                             // typed % kept as a wildcard
-        {quoteFilterValue("%a,b (c)%"), {"a,b (c)"}},                              // reserved characters inside quotes
+        {quoteFilterValue("%" + escapeLikePattern("50%_") + "%"), {"50%_x"}}, // typed text matched literally
+        {quoteFilterValue("%50%"), {"50%_x", "50ab"}},                        // typed % kept as a wildcard
+        {quoteFilterValue("%a,b (c)%"), {"a,b (c)"}}, // reserved characters inside quotes
         {quoteFilterValue("%say \"hi%"), {"say \"hi\""}},
     };
     for (const Search &s : searches) {
         SCOPED_TRACE(s.pattern.toStdString());
-        const QueryResult r = test::run(c->from("book_titles")
-                                            .select("title")
-                                            .eq("category_id", q(category))
-                                            .or_(QStringLiteral("title.ilike.%1,author.ilike.%1").arg(s.pattern))
-                                            .order("title")
-                                            .execute());
+        const QueryResult r =
+            test::run(c->from("book_titles")
+                          .select("title")
+                          .eq("category_id", q(category))
+                          .or_(QStringLiteral("title.ilike.%1,author.ilike.%1").arg(s.pattern))
+                          .order("title")
+                          .execute());
         QStringList got;
         for (const QJsonValue &v : r.rows())
             got << v.toObject().value("title").toString();
@@ -200,18 +214,25 @@ TEST_F(WithLocalBackend, CataloguePagesCountsAndSearches)
 TEST_F(WithLocalBackend, WritesSingleRowsAndRefusals)
 {
     auto c = signedIn(*staff);
-    const QueryResult inserted = test::run(c->from("book_titles")
-                                               .insert(QJsonObject{{"title", "Fresh"}, {"author", "B"}, {"price", 10}, {"category_id", q(category)}})
-                                               .select("id, categories(code)")
-                                               .single()
-                                               .execute());
+    const QueryResult inserted =
+        test::run(c->from("book_titles")
+                      .insert(QJsonObject{
+                          {"title", "Fresh"}, {"author", "B"}, {"price", 10}, {"category_id", q(category)}})
+                      .select("id, categories(code)")
+                      .single()
+                      .execute());
     EXPECT_EQ(inserted.status, 201);
     EXPECT_FALSE(inserted.object().value("id").toString().isEmpty());
     EXPECT_EQ(inserted.object().value("categories").toObject().value("code").toString(), q(code));
 
     // Two rows where at most one is expected.
     try {
-        test::run(c->from("book_titles").select("id").eq("category_id", q(category)).ilike("title", "50%").maybeSingle().execute());
+        test::run(c->from("book_titles")
+                      .select("id")
+                      .eq("category_id", q(category))
+                      .ilike("title", "50%")
+                      .maybeSingle()
+                      .execute());
         ADD_FAILURE() << "no error";
     } catch (const PostgrestException &e) {
         EXPECT_EQ(e.code(), "PGRST116");
@@ -226,11 +247,16 @@ TEST_F(WithLocalBackend, WritesSingleRowsAndRefusals)
     } refusals[] = {
         {"duplicate key",
          [](SupabaseClient &s) {
-             return s.from("book_copies").insert(QJsonObject{{"accession_number", q(code) + "-0"}, {"title_id", q(insertedId)}, {"condition", "GOOD"}});
+             return s.from("book_copies")
+                 .insert(QJsonObject{{"accession_number", q(code) + "-0"},
+                                     {"title_id", q(insertedId)},
+                                     {"condition", "GOOD"}});
          },
          409, "23505"},
         {"unknown procedure", [](SupabaseClient &s) { return s.rpc("no_such_procedure"); }, 404, "PGRST202"},
-        {"not a uuid", [](SupabaseClient &s) { return s.from("profiles").select("id").eq("id", "not-a-uuid"); }, 400, "22P02"},
+        {"not a uuid",
+         [](SupabaseClient &s) { return s.from("profiles").select("id").eq("id", "not-a-uuid"); }, 400,
+         "22P02"},
     };
     for (const Refusal &r : refusals) {
         SCOPED_TRACE(r.name);
@@ -244,7 +270,8 @@ TEST_F(WithLocalBackend, WritesSingleRowsAndRefusals)
         }
     }
 
-    const QueryResult updated = test::run(c->from("book_titles").update(QJsonObject{{"publisher", "P"}}).eq("id", q(insertedId)).execute());
+    const QueryResult updated = test::run(
+        c->from("book_titles").update(QJsonObject{{"publisher", "P"}}).eq("id", q(insertedId)).execute());
     EXPECT_EQ(updated.status, 204);
     EXPECT_TRUE(updated.isNull());
     const QueryResult removed = test::run(c->from("book_titles").delete_().eq("id", q(insertedId)).execute());
@@ -259,7 +286,8 @@ TEST_F(WithLocalBackend, TheSessionOutlivesAGatewayRestart)
 {
     auto c = signedIn(*member);
     LocalBackend::instance().restartGateway();
-    const QueryResult r = test::run(c->from("profiles").select("id").eq("id", q(member->id)).maybeSingle().execute());
+    const QueryResult r =
+        test::run(c->from("profiles").select("id").eq("id", q(member->id)).maybeSingle().execute());
     EXPECT_EQ(r.object().value("id").toString(), q(member->id));
     clockOffset = 3600; // and it still refreshes after the restart
     test::run(c->auth().refreshSession());
@@ -271,10 +299,13 @@ TEST_F(WithLocalBackend, TheProcessWideClientIsInitialisedOnce)
     Supabase::reset();
     ClientOptions o;
     o.sessionStore = std::make_shared<MemorySessionStore>();
-    SupabaseClient *c = test::run(Supabase::initialize(q(LocalBackend::instance().url()), q(LocalBackend::instance().anonKey()), o));
+    SupabaseClient *c = test::run(
+        Supabase::initialize(q(LocalBackend::instance().url()), q(LocalBackend::instance().anonKey()), o));
     EXPECT_TRUE(Supabase::isInitialized());
     EXPECT_EQ(Supabase::client(), c);
-    EXPECT_THROW(test::run(Supabase::initialize(q(LocalBackend::instance().url()), q(LocalBackend::instance().anonKey()), o)), ClientException);
+    EXPECT_THROW(test::run(Supabase::initialize(q(LocalBackend::instance().url()),
+                                                q(LocalBackend::instance().anonKey()), o)),
+                 ClientException);
     test::run(c->from("system_maintenance").select().execute());
     Supabase::reset();
 }
@@ -300,24 +331,31 @@ TEST_F(WithLocalBackend, ProceduresUpsertsAndListInserts)
     const QueryResult done = test::run(m->rpc("complete_password_change").execute());
     EXPECT_EQ(done.status, 204);
     EXPECT_TRUE(done.isNull());
-    EXPECT_EQ(LocalBackend::instance().sql("SELECT requires_password_change::text FROM public.profiles WHERE id = $1::uuid", {pending.id}).at(0),
+    EXPECT_EQ(LocalBackend::instance()
+                  .sql("SELECT requires_password_change::text FROM public.profiles WHERE id = $1::uuid",
+                       {pending.id})
+                  .at(0),
               "false");
 
     auto s = signedIn(*staff);
     for (bool enabled : {true, false}) { // insert, then update of the one row
-        const QueryResult up = test::run(s->from("system_maintenance")
-                                             .upsert(QJsonObject{{"id", "global"}, {"is_enabled", enabled}, {"title", "T"}, {"message", "M"}},
-                                                     {.onConflict = "id"})
-                                             .select("is_enabled, updated_by")
-                                             .execute());
+        const QueryResult up = test::run(
+            s->from("system_maintenance")
+                .upsert(
+                    QJsonObject{{"id", "global"}, {"is_enabled", enabled}, {"title", "T"}, {"message", "M"}},
+                    {.onConflict = "id"})
+                .select("is_enabled, updated_by")
+                .execute());
         ASSERT_EQ(up.rows().size(), 1);
         EXPECT_EQ(up.rows().at(0).toObject().value("is_enabled").toBool(), enabled);
         EXPECT_EQ(up.rows().at(0).toObject().value("updated_by").toString(), q(staff->id));
     }
 
-    const QJsonArray rows{QJsonObject{{"action", "REGISTER_BOOK"}, {"entity_type", "BOOK_COPY"}, {"entity_id", "one"}},
-                          QJsonObject{{"action", "REGISTER_BOOK"}, {"entity_type", "BOOK_COPY"}, {"entity_id", "two"}}};
-    const QueryResult inserted = test::run(s->from("audit_logs").insert(rows).select("entity_id, admin_id").execute());
+    const QJsonArray rows{
+        QJsonObject{{"action", "REGISTER_BOOK"}, {"entity_type", "BOOK_COPY"}, {"entity_id", "one"}},
+        QJsonObject{{"action", "REGISTER_BOOK"}, {"entity_type", "BOOK_COPY"}, {"entity_id", "two"}}};
+    const QueryResult inserted =
+        test::run(s->from("audit_logs").insert(rows).select("entity_id, admin_id").execute());
     ASSERT_EQ(inserted.rows().size(), 2);
     for (const QJsonValue &r : inserted.rows())
         EXPECT_EQ(r.toObject().value("admin_id").toString(), q(staff->id));
@@ -331,8 +369,10 @@ TEST_F(WithLocalBackend, FunctionCallsAndTheirRefusals)
 {
     auto s = signedIn(*staff);
     const QString id = "2026lib7" + QUuid::createUuid().toString(QUuid::Id128).left(5);
-    const QJsonObject request{{"library_id", id}, {"full_name", "Asha Rao"}, {"role", "STUDENT"}, {"department", "Physics"},
-                              {"batch_year", "2026"}, {"initial_password", q(LocalBackend::instance().temporaryPassword())}};
+    const QJsonObject request{
+        {"library_id", id},     {"full_name", "Asha Rao"},
+        {"role", "STUDENT"},    {"department", "Physics"},
+        {"batch_year", "2026"}, {"initial_password", q(LocalBackend::instance().temporaryPassword())}};
     const FunctionResponse created = test::run(s->functions().invoke("admin-create-user", request));
     EXPECT_EQ(created.status, 201);
     EXPECT_EQ(created.data.toObject().value("user").toObject().value("library_id").toString(), id.toLower());
@@ -387,13 +427,16 @@ struct Feed {
     }
     bool waitFor(RealtimeSubscribeStatus s, long count = 1)
     {
-        return QTest::qWaitFor([&] { return std::count(statuses.begin(), statuses.end(), s) >= count; }, 15000);
+        return QTest::qWaitFor([&] { return std::count(statuses.begin(), statuses.end(), s) >= count; },
+                               15000);
     }
 };
 
 void notify(const LocalBackend::User &u, const std::string &title)
 {
-    LocalBackend::instance().sql("INSERT INTO public.notifications (user_id, title, message) VALUES ($1::uuid, $2, 'm')", {u.id, title});
+    LocalBackend::instance().sql(
+        "INSERT INTO public.notifications (user_id, title, message) VALUES ($1::uuid, $2, 'm')",
+        {u.id, title});
 }
 
 TEST_F(WithLocalBackend, RealtimeChangesArriveAndSurviveAGatewayRestart)
@@ -428,7 +471,8 @@ TEST_F(WithLocalBackend, RealtimeJoinRefusals)
     Feed refused;
     refused.subscribe(*c, q(inactive.id));
     ASSERT_TRUE(refused.waitFor(RealtimeSubscribeStatus::channelError));
-    EXPECT_TRUE(refused.errors.back().startsWith("RealtimeException(message: ")) << refused.errors.back().toStdString();
+    EXPECT_TRUE(refused.errors.back().startsWith("RealtimeException(message: "))
+        << refused.errors.back().toStdString();
     EXPECT_TRUE(refused.changes.empty());
 }
 

@@ -25,7 +25,8 @@ public:
                 ++connections;
                 lastUrl = s->requestUrl();
                 sockets << s;
-                connect(s, &QWebSocket::textMessageReceived, this, [this, s](const QString &text) { onFrame(s, text); });
+                connect(s, &QWebSocket::textMessageReceived, this,
+                        [this, s](const QString &text) { onFrame(s, text); });
                 connect(s, &QWebSocket::disconnected, this, [this, s] {
                     sockets.removeAll(s);
                     s->deleteLater();
@@ -70,9 +71,13 @@ public:
               {"ref", QJsonValue::Null},
               {"join_ref", join.value("join_ref")},
               {"payload", QJsonObject{{"ids", QJsonArray{id}},
-                                      {"data", QJsonObject{{"schema", "public"}, {"table", "notifications"}, {"type", type},
-                                                           {"commit_timestamp", "2025-11-19T00:22:40.877Z"}, {"record", record},
-                                                           {"old_record", QJsonObject{}}, {"errors", QJsonValue::Null}}}}}});
+                                      {"data", QJsonObject{{"schema", "public"},
+                                                           {"table", "notifications"},
+                                                           {"type", type},
+                                                           {"commit_timestamp", "2025-11-19T00:22:40.877Z"},
+                                                           {"record", record},
+                                                           {"old_record", QJsonObject{}},
+                                                           {"errors", QJsonValue::Null}}}}}});
     }
 
     quint16 port = 0;
@@ -87,8 +92,11 @@ public:
 private:
     void reply(QWebSocket *s, const QJsonObject &frame, const QJsonObject &payload)
     {
-        const QJsonObject out{{"topic", frame.value("topic")}, {"event", "phx_reply"}, {"ref", frame.value("ref")},
-                              {"join_ref", frame.value("join_ref")}, {"payload", payload}};
+        const QJsonObject out{{"topic", frame.value("topic")},
+                              {"event", "phx_reply"},
+                              {"ref", frame.value("ref")},
+                              {"join_ref", frame.value("join_ref")},
+                              {"payload", payload}};
         s->sendTextMessage(QString::fromUtf8(QJsonDocument(out).toJson(QJsonDocument::Compact)));
     }
     void onFrame(QWebSocket *s, const QString &text)
@@ -104,7 +112,12 @@ private:
                 return;
             }
             QJsonArray changes;
-            for (const QJsonValue &c : f.value("payload").toObject().value("config").toObject().value("postgres_changes").toArray()) {
+            for (const QJsonValue &c : f.value("payload")
+                                           .toObject()
+                                           .value("config")
+                                           .toObject()
+                                           .value("postgres_changes")
+                                           .toArray()) {
                 QJsonObject withId = c.toObject();
                 withId.insert("id", serverId);
                 changes << withId;
@@ -126,7 +139,8 @@ protected:
         ClientOptions o;
         o.sessionStore = std::make_shared<MemorySessionStore>();
         o.autoRefreshToken = false;
-        client = std::make_unique<SupabaseClient>(QStringLiteral("http://127.0.0.1:%1").arg(server.port), "anon-key", o);
+        client = std::make_unique<SupabaseClient>(QStringLiteral("http://127.0.0.1:%1").arg(server.port),
+                                                  "anon-key", o);
         test::run(client->start());
         client->realtime().setReconnectDelays({20});
     }
@@ -144,7 +158,9 @@ protected:
     }
     bool waitForStatus(RealtimeSubscribeStatus s, size_t count = 1)
     {
-        return QTest::qWaitFor([&] { return std::count(statuses.begin(), statuses.end(), s) >= static_cast<long>(count); }, 5000);
+        return QTest::qWaitFor(
+            [&] { return std::count(statuses.begin(), statuses.end(), s) >= static_cast<long>(count); },
+            5000);
     }
 
     FakeChannelServer server;
@@ -166,8 +182,10 @@ TEST_F(Realtime, JoinsWithItsFilterAndDeliversOnlyItsChanges)
     EXPECT_EQ(join.value("ref"), join.value("join_ref"));
     const QJsonObject payload = join.value("payload").toObject();
     EXPECT_EQ(payload.value("access_token").toString(), "anon-key"); // nobody signed in
-    EXPECT_EQ(payload.value("config").toObject().value("postgres_changes").toArray(),
-              (QJsonArray{QJsonObject{{"event", "*"}, {"schema", "public"}, {"table", "notifications"}, {"filter", "user_id=eq.u1"}}}));
+    EXPECT_EQ(
+        payload.value("config").toObject().value("postgres_changes").toArray(),
+        (QJsonArray{QJsonObject{
+            {"event", "*"}, {"schema", "public"}, {"table", "notifications"}, {"filter", "user_id=eq.u1"}}}));
 
     server.sendChange(999, "INSERT", {{"id", "other"}}); // not this subscription's id
     server.sendChange(77, "INSERT", {{"id", "n1"}});
@@ -184,11 +202,14 @@ TEST_F(Realtime, ARefusedJoinIsReportedAndNotRetried)
     server.refuseJoin = "Unauthorized: account is not active";
     subscribeNotifications();
     ASSERT_TRUE(waitForStatus(RealtimeSubscribeStatus::channelError));
-    EXPECT_EQ(errors.back(), "RealtimeException(message: Unauthorized: account is not active, status: CHANNEL_ERROR)");
+    EXPECT_EQ(errors.back(),
+              "RealtimeException(message: Unauthorized: account is not active, status: CHANNEL_ERROR)");
     // Another channel's join goes out; the refused one stays out.
     server.refuseJoin.reset();
     bool otherJoined = false;
-    client->channel("other")->subscribe([&](RealtimeSubscribeStatus s, const auto &) { otherJoined = s == RealtimeSubscribeStatus::subscribed; });
+    client->channel("other")->subscribe([&](RealtimeSubscribeStatus s, const auto &) {
+        otherJoined = s == RealtimeSubscribeStatus::subscribed;
+    });
     ASSERT_TRUE(QTest::qWaitFor([&] { return otherJoined; }, 5000));
     ASSERT_EQ(server.framesOf("phx_join").size(), 2);
     EXPECT_EQ(server.framesOf("phx_join").at(1).value("topic").toString(), "realtime:other");
@@ -200,14 +221,22 @@ TEST_F(Realtime, ErrorsReportedByARunningChannel)
     ASSERT_TRUE(waitForStatus(RealtimeSubscribeStatus::subscribed));
     const QJsonValue topic = ch->topic();
     const QJsonValue joinRef = server.framesOf("phx_join").last().value("join_ref");
-    server.send({{"topic", topic}, {"event", "system"}, {"ref", QJsonValue::Null}, {"join_ref", joinRef},
-                 {"payload", QJsonObject{{"status", "error"}, {"extension", "postgres_changes"},
+    server.send({{"topic", topic},
+                 {"event", "system"},
+                 {"ref", QJsonValue::Null},
+                 {"join_ref", joinRef},
+                 {"payload", QJsonObject{{"status", "error"},
+                                         {"extension", "postgres_changes"},
                                          {"message", "Subscribing to PostgreSQL changes failed: boom"}}}});
     ASSERT_TRUE(waitForStatus(RealtimeSubscribeStatus::channelError));
     EXPECT_TRUE(errors.back().contains("Subscribing to PostgreSQL changes failed"));
     EXPECT_EQ(ch->state(), RealtimeChannel::State::joined); // such an error does not close the channel
 
-    server.send({{"topic", topic}, {"event", "phx_close"}, {"ref", QJsonValue::Null}, {"join_ref", joinRef}, {"payload", QJsonObject{}}});
+    server.send({{"topic", topic},
+                 {"event", "phx_close"},
+                 {"ref", QJsonValue::Null},
+                 {"join_ref", joinRef},
+                 {"payload", QJsonObject{}}});
     ASSERT_TRUE(waitForStatus(RealtimeSubscribeStatus::closed));
     EXPECT_EQ(ch->state(), RealtimeChannel::State::closed);
 }
@@ -274,9 +303,11 @@ TEST(RealtimeSignedIn, JoinsWithALiveUserTokenAndPushesNewOnes)
     ASSERT_TRUE(http.listen());
     http.setUpgradeHandler([&](QTcpSocket *s) { ws.take(s); });
     http.setHandler([&](const RecordedRequest &r) {
-        const QByteArray token = r.target.endsWith("refresh_token") ? "a" + QByteArray::number(++refreshes + 1) : QByteArray("a1");
-        return FakeReply{200, R"({"access_token":")" + token + R"(","refresh_token":"r)" + token + R"(","expires_in":3600,"expires_at":)" +
-                                  QByteArray::number(now + 3600) + R"(,"user":{"id":"u1"}})"};
+        const QByteArray token =
+            r.target.endsWith("refresh_token") ? "a" + QByteArray::number(++refreshes + 1) : QByteArray("a1");
+        return FakeReply{200, R"({"access_token":")" + token + R"(","refresh_token":"r)" + token +
+                                  R"(","expires_in":3600,"expires_at":)" + QByteArray::number(now + 3600) +
+                                  R"(,"user":{"id":"u1"}})"};
     });
     ClientOptions o;
     o.sessionStore = std::make_shared<MemorySessionStore>();
@@ -288,14 +319,18 @@ TEST(RealtimeSignedIn, JoinsWithALiveUserTokenAndPushesNewOnes)
     now += 3600; // expired before the join
 
     bool subscribed = false;
-    client.channel("notifications:u1")->subscribe([&](RealtimeSubscribeStatus s, const auto &) { subscribed = s == RealtimeSubscribeStatus::subscribed; });
+    client.channel("notifications:u1")->subscribe([&](RealtimeSubscribeStatus s, const auto &) {
+        subscribed = s == RealtimeSubscribeStatus::subscribed;
+    });
     ASSERT_TRUE(QTest::qWaitFor([&] { return subscribed; }, 5000));
     EXPECT_EQ(refreshes, 1);
-    EXPECT_EQ(ws.framesOf("phx_join").at(0).value("payload").toObject().value("access_token").toString(), "a2");
+    EXPECT_EQ(ws.framesOf("phx_join").at(0).value("payload").toObject().value("access_token").toString(),
+              "a2");
 
     test::run(client.auth().refreshSession());
     ASSERT_TRUE(QTest::qWaitFor([&] { return !ws.framesOf("access_token").isEmpty(); }, 5000));
-    EXPECT_EQ(ws.framesOf("access_token").at(0).value("payload").toObject().value("access_token").toString(), "a3");
+    EXPECT_EQ(ws.framesOf("access_token").at(0).value("payload").toObject().value("access_token").toString(),
+              "a3");
 }
 
 } // namespace

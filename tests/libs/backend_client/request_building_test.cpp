@@ -1,13 +1,13 @@
 // What the query builder puts on the wire, and how it reads answers, without a network.
-#include "backend_client/supabase.h"
 #include "async/exception.h"
+#include "backend_client/supabase.h"
 #include "test_app.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QTimeZone>
-#include <gtest/gtest.h>
 #include <functional>
+#include <gtest/gtest.h>
 
 using namespace pagora::backend;
 
@@ -23,7 +23,7 @@ struct Shape {
     Pairs query;
     QByteArray prefer; // empty: no Prefer header
     QByteArray accept;
-    QByteArray body;   // empty: no body
+    QByteArray body; // empty: no body
 };
 
 class RequestBuilding : public ::testing::Test {
@@ -35,7 +35,10 @@ protected:
 
 const QString kUid = QStringLiteral("6f1c7a3e-0000-4000-8000-000000000001");
 
-QJsonObject obj(const char *json) { return QJsonDocument::fromJson(json).object(); }
+QJsonObject obj(const char *json)
+{
+    return QJsonDocument::fromJson(json).object();
+}
 
 TEST_F(RequestBuilding, QueryShapesTheScreensUse)
 {
@@ -44,13 +47,18 @@ TEST_F(RequestBuilding, QueryShapesTheScreensUse)
         {"profile at most one row",
          [](SupabaseClient &c) {
              return c.from("profiles")
-                 .select("id, library_id, full_name, role, department, batch_year, is_active, requires_password_change")
+                 .select("id, library_id, full_name, role, department, batch_year, is_active, "
+                         "requires_password_change")
                  .eq("id", kUid)
                  .maybeSingle();
          },
-         "GET", "/rest/v1/profiles",
-         {{"select", "id,library_id,full_name,role,department,batch_year,is_active,requires_password_change"}, {"id", "eq." + kUid}},
-         "", "application/json", ""},
+         "GET",
+         "/rest/v1/profiles",
+         {{"select", "id,library_id,full_name,role,department,batch_year,is_active,requires_password_change"},
+          {"id", "eq." + kUid}},
+         "",
+         "application/json",
+         ""},
         {"catalogue page: inner embed, quoted or, order with nulls, range, exact count",
          [search](SupabaseClient &c) {
              return c.from("book_copies")
@@ -60,50 +68,102 @@ TEST_F(RequestBuilding, QueryShapesTheScreensUse)
                  .order("accession_number", {.ascending = false, .nullsFirst = false})
                  .range(20, 39);
          },
-         "GET", "/rest/v1/book_copies",
+         "GET",
+         "/rest/v1/book_copies",
          {{"select", "*,book_titles!inner(id,title,categories(id,code))"},
           {"book_titles.category_id", "eq.cat-1"},
           {"or", "(accession_number.ilike.\"%a,b (c)%\",location.ilike.\"%a,b (c)%\")"},
           {"order", "accession_number.desc.nullslast"},
           {"offset", "20"},
           {"limit", "20"}},
-         "count=exact", "application/json", ""},
+         "count=exact",
+         "application/json",
+         ""},
         {"count only",
          [](SupabaseClient &c) {
-             return c.from("notifications").select("*", {.count = Count::exact, .head = true}).eq("user_id", kUid).eq("is_read", false);
+             return c.from("notifications")
+                 .select("*", {.count = Count::exact, .head = true})
+                 .eq("user_id", kUid)
+                 .eq("is_read", false);
          },
-         "HEAD", "/rest/v1/notifications",
+         "HEAD",
+         "/rest/v1/notifications",
          {{"select", "*"}, {"user_id", "eq." + kUid}, {"is_read", "eq.false"}},
-         "count=exact", "application/json", ""},
+         "count=exact",
+         "application/json",
+         ""},
         {"insert returning one object",
-         [](SupabaseClient &c) { return c.from("book_titles").insert(obj(R"({"title":"Dune"})")).select("id").single(); },
-         "POST", "/rest/v1/book_titles", {{"select", "id"}},
-         "return=representation", "application/vnd.pgrst.object+json", R"({"title":"Dune"})"},
+         [](SupabaseClient &c) {
+             return c.from("book_titles").insert(obj(R"({"title":"Dune"})")).select("id").single();
+         },
+         "POST",
+         "/rest/v1/book_titles",
+         {{"select", "id"}},
+         "return=representation",
+         "application/vnd.pgrst.object+json",
+         R"({"title":"Dune"})"},
         {"insert of a list, nothing returned",
          [](SupabaseClient &c) {
-             return c.from("notifications").insert(QJsonArray{obj(R"({"user_id":"u1"})"), obj(R"({"user_id":"u2"})")});
+             return c.from("notifications")
+                 .insert(QJsonArray{obj(R"({"user_id":"u1"})"), obj(R"({"user_id":"u2"})")});
          },
-         "POST", "/rest/v1/notifications", {}, "return=minimal", "application/json", R"([{"user_id":"u1"},{"user_id":"u2"}])"},
+         "POST",
+         "/rest/v1/notifications",
+         {},
+         "return=minimal",
+         "application/json",
+         R"([{"user_id":"u1"},{"user_id":"u2"}])"},
         {"update by key",
-         [](SupabaseClient &c) { return c.from("book_copies").update(obj(R"({"status":"LOST"})")).eq("accession_number", "GEN-01"); },
-         "PATCH", "/rest/v1/book_copies", {{"accession_number", "eq.GEN-01"}}, "return=minimal", "application/json", R"({"status":"LOST"})"},
+         [](SupabaseClient &c) {
+             return c.from("book_copies")
+                 .update(obj(R"({"status":"LOST"})"))
+                 .eq("accession_number", "GEN-01");
+         },
+         "PATCH",
+         "/rest/v1/book_copies",
+         {{"accession_number", "eq.GEN-01"}},
+         "return=minimal",
+         "application/json",
+         R"({"status":"LOST"})"},
         {"delete by a quoted list",
-         [](SupabaseClient &c) { return c.from("book_copies").delete_().in("accession_number", QStringList{"A,1", "B\"2"}); },
-         "DELETE", "/rest/v1/book_copies", {{"accession_number", R"(in.("A,1","B\"2"))"}}, "return=minimal", "application/json", ""},
+         [](SupabaseClient &c) {
+             return c.from("book_copies").delete_().in("accession_number", QStringList{"A,1", "B\"2"});
+         },
+         "DELETE",
+         "/rest/v1/book_copies",
+         {{"accession_number", R"(in.("A,1","B\"2"))"}},
+         "return=minimal",
+         "application/json",
+         ""},
         {"upsert on a column",
          [](SupabaseClient &c) {
-             return c.from("notification_preferences").upsert(obj(R"({"user_id":"u1"})"), {.onConflict = "user_id"});
+             return c.from("notification_preferences")
+                 .upsert(obj(R"({"user_id":"u1"})"), {.onConflict = "user_id"});
          },
-         "POST", "/rest/v1/notification_preferences", {{"on_conflict", "user_id"}},
-         "resolution=merge-duplicates,return=minimal", "application/json", R"({"user_id":"u1"})"},
+         "POST",
+         "/rest/v1/notification_preferences",
+         {{"on_conflict", "user_id"}},
+         "resolution=merge-duplicates,return=minimal",
+         "application/json",
+         R"({"user_id":"u1"})"},
         {"procedure with named parameters",
          [](SupabaseClient &c) {
              return c.rpc("issue_book", obj(R"({"p_accession_number":"GEN-01","p_target_user_id":"u1"})"));
          },
-         "POST", "/rest/v1/rpc/issue_book", {}, "", "application/json", R"({"p_accession_number":"GEN-01","p_target_user_id":"u1"})"},
+         "POST",
+         "/rest/v1/rpc/issue_book",
+         {},
+         "",
+         "application/json",
+         R"({"p_accession_number":"GEN-01","p_target_user_id":"u1"})"},
         {"procedure without parameters sends an empty object",
          [](SupabaseClient &c) { return c.rpc("complete_password_change"); },
-         "POST", "/rest/v1/rpc/complete_password_change", {}, "", "application/json", "{}"},
+         "POST",
+         "/rest/v1/rpc/complete_password_change",
+         {},
+         "",
+         "application/json",
+         "{}"},
         {"negated pattern twice on one column, null and instant filters",
          [](SupabaseClient &c) {
              return c.from("charges")
@@ -113,13 +173,16 @@ TEST_F(RequestBuilding, QueryShapesTheScreensUse)
                  .is("settled_at", QVariant())
                  .gte("created_at", QDateTime(QDate(2025, 3, 5), QTime(0, 0), QTimeZone(19800)));
          },
-         "GET", "/rest/v1/charges",
+         "GET",
+         "/rest/v1/charges",
          {{"select", "*"},
           {"reason", "not.ilike.%lost%"},
           {"reason", "not.ilike.%damage%"},
           {"settled_at", "is.null"},
           {"created_at", "gte.2025-03-04T18:30:00.000Z"}},
-         "", "application/json", ""},
+         "",
+         "application/json",
+         ""},
         {"several orders, embedded order and limit",
          [](SupabaseClient &c) {
              return c.from("library_opening_schedules")
@@ -130,13 +193,16 @@ TEST_F(RequestBuilding, QueryShapesTheScreensUse)
                  .limit(5, "profiles")
                  .limit(50);
          },
-         "GET", "/rest/v1/library_opening_schedules",
+         "GET",
+         "/rest/v1/library_opening_schedules",
          {{"select", "*,profiles:created_by_admin_id(full_name)"},
           {"order", "day_of_week.asc,opening_time.asc"},
           {"profiles.order", "full_name.asc"},
           {"profiles.limit", "5"},
           {"limit", "50"}},
-         "", "application/json", ""},
+         "",
+         "application/json",
+         ""},
     };
 
     for (const Shape &s : shapes) {
@@ -154,13 +220,14 @@ TEST_F(RequestBuilding, QueryShapesTheScreensUse)
 
 TEST_F(RequestBuilding, EveryKeyAndValueIsPercentEncoded)
 {
-    const RequestSpec spec = client.from("profiles")
-                                 .select("id, full_name")
-                                 .or_(QStringLiteral("full_name.ilike.%1").arg(quoteFilterValue("%Ana & Bo=1+2#%")))
-                                 .eq("library_id", "2026lib01")
-                                 .spec();
-    EXPECT_EQ(spec.encodedQuery(),
-              "select=id%2Cfull_name&or=%28full_name.ilike.%22%25Ana%20%26%20Bo%3D1%2B2%23%25%22%29&library_id=eq.2026lib01");
+    const RequestSpec spec =
+        client.from("profiles")
+            .select("id, full_name")
+            .or_(QStringLiteral("full_name.ilike.%1").arg(quoteFilterValue("%Ana & Bo=1+2#%")))
+            .eq("library_id", "2026lib01")
+            .spec();
+    EXPECT_EQ(spec.encodedQuery(), "select=id%2Cfull_name&or=%28full_name.ilike.%22%25Ana%20%26%20Bo%3D1%2B2%"
+                                   "23%25%22%29&library_id=eq.2026lib01");
     // The address keeps that encoding (no re-normalisation by the URL type).
     const QUrl url = client.endpoint(spec.path, spec.encodedQuery());
     EXPECT_EQ(url.toEncoded(), "http://127.0.0.1:9/rest/v1/profiles?" + spec.encodedQuery());
@@ -208,7 +275,8 @@ QString unquote(const QString &item)
 TEST(FilterText, TypedTextNeverChangesAnOrFilter)
 {
     const QStringList typed = {
-        "plain", "a,b", "x),id.eq.(1", "say \"hi\"", "back\\slash\\", "\\\",title.eq.x", "dots.and:colons", "",
+        "plain",           "a,b", "x),id.eq.(1", "say \"hi\"", "back\\slash\\", "\\\",title.eq.x",
+        "dots.and:colons", "",
     };
     for (const QString &t : typed) {
         SCOPED_TRACE(t.toStdString());
@@ -230,12 +298,14 @@ TEST(FilterText, HelpersTable)
         {escapeLikePattern("50%_x\\y"), "50\\%\\_x\\\\y"},
         {escapeLikePattern("no wildcards"), "no wildcards"},
         {quoteFilterValue("%" + escapeLikePattern("50%") + "%"), "\"%50\\\\%%\""},
-        {cleanSelectList("id, full_name,\n profiles!loans_user_id_fkey ( full_name )"), "id,full_name,profiles!loans_user_id_fkey(full_name)"},
+        {cleanSelectList("id, full_name,\n profiles!loans_user_id_fkey ( full_name )"),
+         "id,full_name,profiles!loans_user_id_fkey(full_name)"},
         {cleanSelectList("\"my col\", a"), "\"my col\",a"},
         {filterValueText(true), "true"},
         {filterValueText(QVariant()), "null"},
         {filterValueText(42), "42"},
-        {filterValueText(QDateTime(QDate(2025, 3, 1), QTime(0, 0), QTimeZone::utc())), "2025-03-01T00:00:00.000Z"},
+        {filterValueText(QDateTime(QDate(2025, 3, 1), QTime(0, 0), QTimeZone::utc())),
+         "2025-03-01T00:00:00.000Z"},
         {inListText(QVariantList{1, "b"}), "(\"1\",\"b\")"},
     };
     for (const Case &c : cases)
@@ -269,20 +339,30 @@ QByteArray compact(const QJsonValue &v)
 
 TEST_F(RequestBuilding, AnswersBecomeResults)
 {
-    auto page = [](SupabaseClient &c) { return c.from("book_copies").select("*", {Count::exact}).range(40, 59); };
+    auto page = [](SupabaseClient &c) {
+        return c.from("book_copies").select("*", {Count::exact}).range(40, 59);
+    };
     auto one = [](SupabaseClient &c) { return c.from("profiles").select().eq("id", "x").maybeSingle(); };
     const std::vector<Answer> answers = {
         {"page with total", page, 206, "0-1/45", R"([{"a":1},{"a":2}])", R"([{"a":1},{"a":2}])", 45},
         {"page past the end: 416", page, 416, "*/45",
-         R"({"code":"PGRST103","message":"Requested range not satisfiable","details":null,"hint":null})", "[]", 45},
+         R"({"code":"PGRST103","message":"Requested range not satisfiable","details":null,"hint":null})",
+         "[]", 45},
         {"page at the end: empty with total", page, 200, "*/45", "[]", "[]", 45},
         {"unknown total", page, 200, "0-1/*", R"([{"a":1}])", R"([{"a":1}])", std::nullopt},
-        {"count only", [](SupabaseClient &c) { return c.from("loans").select("*", {Count::exact, true}); }, 200, "*/7", "", "null", 7},
+        {"count only",
+         [](SupabaseClient &c) {
+             return c.from("loans").select("*", {Count::exact, true});
+         },
+         200, "*/7", "", "null", 7},
         {"no row", one, 200, "*/*", "[]", "null", std::nullopt},
         {"one row", one, 200, "0-0/*", R"([{"id":"x"}])", R"({"id":"x"})", std::nullopt},
-        {"void procedure", [](SupabaseClient &c) { return c.rpc("cancel_reservation"); }, 204, "", "", "null", std::nullopt},
-        {"scalar procedure", [](SupabaseClient &c) { return c.rpc("generate_accession_number"); }, 200, "", "\"GEN-08\"", "\"GEN-08\"", std::nullopt},
-        {"null procedure result", [](SupabaseClient &c) { return c.rpc("preview_next_accession_number"); }, 200, "", "null", "null", std::nullopt},
+        {"void procedure", [](SupabaseClient &c) { return c.rpc("cancel_reservation"); }, 204, "", "", "null",
+         std::nullopt},
+        {"scalar procedure", [](SupabaseClient &c) { return c.rpc("generate_accession_number"); }, 200, "",
+         "\"GEN-08\"", "\"GEN-08\"", std::nullopt},
+        {"null procedure result", [](SupabaseClient &c) { return c.rpc("preview_next_accession_number"); },
+         200, "", "null", "null", std::nullopt},
     };
     for (const Answer &a : answers) {
         SCOPED_TRACE(a.name);
@@ -302,7 +382,9 @@ struct Refusal {
 
 TEST_F(RequestBuilding, RefusalsBecomeErrorsWithTheirDisplayForm)
 {
-    auto one = [](SupabaseClient &c) { return c.from("profiles").select().eq("library_id", "x").maybeSingle(); };
+    auto one = [](SupabaseClient &c) {
+        return c.from("profiles").select().eq("library_id", "x").maybeSingle();
+    };
     auto rows = [](SupabaseClient &c) { return c.from("profiles").select(); };
     const std::vector<Refusal> refusals = {
         {"procedure refusal", [](SupabaseClient &c) { return c.rpc("issue_book"); }, 400,
@@ -312,12 +394,14 @@ TEST_F(RequestBuilding, RefusalsBecomeErrorsWithTheirDisplayForm)
          R"({"code":"PGRST201","message":"Could not embed","details":[{"cardinality":"many-to-one"}],"hint":"Try changing"})",
          R"(PostgrestException(message: Could not embed, code: PGRST201, details: [{"cardinality":"many-to-one"}], hint: Try changing))"},
         {"two rows where at most one was asked for", one, 200, R"([{"id":1},{"id":2}])",
-         "PostgrestException(message: Cannot coerce the result to a single JSON object, code: PGRST116, details: The result contains 2 rows, hint: null)"},
+         "PostgrestException(message: Cannot coerce the result to a single JSON object, code: PGRST116, "
+         "details: The result contains 2 rows, hint: null)"},
         {"gateway refusal without code", rows, 401, R"({"message":"Invalid API key"})",
          "PostgrestException(message: Invalid API key, code: null, details: null, hint: null)"},
         {"non-JSON error page", rows, 502, "<html>Bad gateway</html>",
          "PostgrestException(message: <html>Bad gateway</html>, code: null, details: null, hint: null)"},
-        {"malformed success", rows, 200, "[{\"a\":", "FormatException: The backend's answer is not JSON: [{\"a\":"},
+        {"malformed success", rows, 200,
+         "[{\"a\":", "FormatException: The backend's answer is not JSON: [{\"a\":"},
     };
     for (const Refusal &r : refusals) {
         SCOPED_TRACE(r.name);
@@ -336,18 +420,27 @@ TEST_F(RequestBuilding, RefusalsBecomeErrorsWithTheirDisplayForm)
 
 TEST(ErrorText, DisplayFormsOtherScreensMatchOn)
 {
-    const AuthException auth(QStringLiteral("Invalid login credentials"), 400, QStringLiteral("invalid_credentials"));
-    EXPECT_EQ(auth.toString(), "AuthException(message: Invalid login credentials, statusCode: 400, code: invalid_credentials)");
+    const AuthException auth(QStringLiteral("Invalid login credentials"), 400,
+                             QStringLiteral("invalid_credentials"));
+    EXPECT_EQ(
+        auth.toString(),
+        "AuthException(message: Invalid login credentials, statusCode: 400, code: invalid_credentials)");
     EXPECT_EQ(auth.message(), "Invalid login credentials");
 
     // A function that is not deployed: the text carries both "404" and "NOT_FOUND".
-    const FunctionException missing(404, QJsonDocument::fromJson(R"({"code":"NOT_FOUND","message":"Requested function was not found"})").object(),
-                                    QStringLiteral("Not Found"));
-    EXPECT_EQ(missing.toString(),
-              R"(FunctionException(status: 404, details: {"code":"NOT_FOUND","message":"Requested function was not found"}, reasonPhrase: Not Found))");
+    const FunctionException missing(
+        404,
+        QJsonDocument::fromJson(R"({"code":"NOT_FOUND","message":"Requested function was not found"})")
+            .object(),
+        QStringLiteral("Not Found"));
+    EXPECT_EQ(
+        missing.toString(),
+        R"(FunctionException(status: 404, details: {"code":"NOT_FOUND","message":"Requested function was not found"}, reasonPhrase: Not Found))");
     const FunctionException offline(0, QStringLiteral("Connection refused"), QString());
-    EXPECT_EQ(offline.toString(), "FunctionException(status: 0, details: Connection refused, reasonPhrase: null)");
-    EXPECT_EQ(pagora::stripExceptionPrefix(NetworkException("Connection refused").toString()), "NetworkException: Connection refused");
+    EXPECT_EQ(offline.toString(),
+              "FunctionException(status: 0, details: Connection refused, reasonPhrase: null)");
+    EXPECT_EQ(pagora::stripExceptionPrefix(NetworkException("Connection refused").toString()),
+              "NetworkException: Connection refused");
 }
 
 } // namespace

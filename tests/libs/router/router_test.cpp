@@ -24,7 +24,10 @@ public:
 
 class Frame : public QWidget {
 public:
-    Frame(const RouteState &state, QWidget *child) : path(state.path), child(child) { child->setParent(this); }
+    Frame(const RouteState &state, QWidget *child) : path(state.path), child(child)
+    {
+        child->setParent(this);
+    }
     QString path;
     QWidget *child;
 };
@@ -61,7 +64,10 @@ class RouterTest : public ::testing::Test {
 protected:
     void SetUp() override { testApp(); }
 
-    static std::unique_ptr<QWidget> build(const Router &r) { return std::unique_ptr<QWidget>(r.buildCurrentPage()); }
+    static std::unique_ptr<QWidget> build(const Router &r)
+    {
+        return std::unique_ptr<QWidget>(r.buildCurrentPage());
+    }
 };
 
 TEST_F(RouterTest, LocationsMatchExactlyAndCaseSensitively)
@@ -214,7 +220,8 @@ TEST_F(RouterTest, RedirectChainsUpToTheLimitAndFailsBeyondIt)
         int limit;
         bool ok;
     };
-    const Case cases[] = {{0, 5, true}, {1, 5, true}, {5, 5, true}, {6, 5, false}, {2, 1, false}, {1, 0, false}};
+    const Case cases[] = {{0, 5, true},  {1, 5, true},  {5, 5, true},
+                          {6, 5, false}, {2, 1, false}, {1, 0, false}};
     for (const Case &k : cases) {
         RouterConfig config;
         config.initialLocation = "/r0";

@@ -57,8 +57,8 @@ Seen seen(const AsyncValue<int> &v)
 }
 std::ostream &operator<<(std::ostream &os, const Seen &s)
 {
-    return os << "{loading " << s.loading << ", value " << (s.hasValue ? std::to_string(s.value) : "-") << ", error '"
-              << s.error.toStdString() << "'}";
+    return os << "{loading " << s.loading << ", value " << (s.hasValue ? std::to_string(s.value) : "-")
+              << ", error '" << s.error.toStdString() << "'}";
 }
 
 QString shown(const AsyncValue<int> &v)
@@ -109,8 +109,8 @@ TEST_F(AsyncHolderTest, InvalidationKeepsShowingThePreviousResultAndDependencyCh
     c.invalidate(valueProvider); // refreshing from an error keeps the error visible
     pendingInts().complete(4, 4);
 
-    EXPECT_EQ(views, (QStringList{"loading", "data 1", "data 1", "data 2", "loading", "data 13",
-                                  "data 13", "error Exception: boom", "error Exception: boom", "data 14"}));
+    EXPECT_EQ(views, (QStringList{"loading", "data 1", "data 1", "data 2", "loading", "data 13", "data 13",
+                                  "error Exception: boom", "error Exception: boom", "data 14"}));
 }
 
 TEST_F(AsyncHolderTest, ResultOfASupersededComputationIsDropped)
@@ -166,9 +166,9 @@ TEST_F(AsyncHolderTest, ErrorOfASupersededComputationIsDroppedToo)
 
 TEST_F(AsyncHolderTest, ResultArrivingAfterDisposalIsIgnored)
 {
-    static const auto autoProvider = FutureProvider<int>(
-        [](const Ref &) -> QCoro::Task<int> { co_return co_await pendingInts().next(); },
-        Lifetime::AutoDispose);
+    static const auto autoProvider =
+        FutureProvider<int>([](const Ref &) -> QCoro::Task<int> { co_return co_await pendingInts().next(); },
+                            Lifetime::AutoDispose);
     Container c;
     {
         auto sub = c.watch(autoProvider, [](const AsyncValue<int> &) {});
@@ -192,8 +192,8 @@ TEST_F(AsyncHolderTest, ResultArrivingAfterTheContainerEndedIsIgnored)
 
 TEST_F(AsyncHolderTest, SuspendedBuildCanStillUseItsRefAndCaptures)
 {
-    static const auto later = FutureProvider<QString>(
-        [suffix = QStringLiteral("!")](Ref ref) -> QCoro::Task<QString> {
+    static const auto later =
+        FutureProvider<QString>([suffix = QStringLiteral("!")](Ref ref) -> QCoro::Task<QString> {
             co_await pendingInts().next();
             co_return QString::number(ref.read(filterProvider)) + suffix;
         });
@@ -236,7 +236,8 @@ TEST_F(AsyncHolderTest, ThrowingBeforeTheFirstSuspensionIsAnErrorState)
 
 TEST_F(AsyncHolderTest, DependentOfAnAsyncHolderSeesEachState)
 {
-    static const auto label = Provider<QString>([](const Ref &ref) { return shown(ref.watch(valueProvider)); });
+    static const auto label =
+        Provider<QString>([](const Ref &ref) { return shown(ref.watch(valueProvider)); });
     Container c;
     QStringList labels;
     auto sub = c.watch(label, [&](const QString &s) { labels << s; });
@@ -288,9 +289,9 @@ TEST(AsyncValueTest, WhenPicksTheBranchForEachStateAndOption)
     struct Case {
         const char *name;
         AsyncValue<int> value;
-        QString byDefault;   // refresh keeps the result, reload shows loading
-        QString neverSkip;   // always loading while computing
-        QString alwaysSkip;  // always the previous result while computing
+        QString byDefault;  // refresh keeps the result, reload shows loading
+        QString neverSkip;  // always loading while computing
+        QString alwaysSkip; // always the previous result while computing
     };
     const Case cases[] = {
         {"loading", AsyncValue<int>::loading(), "loading", "loading", "loading"},

@@ -85,7 +85,8 @@ TEST_F(ContainerTest, DependentRebuildsWhenWatchedHolderChangesButNotWhenOnlyRea
 TEST_F(ContainerTest, ChainOfDependentsFollowsAChangeAtItsRoot)
 {
     static const auto middle = Provider<int>([](const Ref &ref) { return ref.watch(sourceProvider) + 1; });
-    static const auto top = Provider<QString>([](const Ref &ref) { return QString::number(ref.watch(middle)); });
+    static const auto top =
+        Provider<QString>([](const Ref &ref) { return QString::number(ref.watch(middle)); });
     Container c;
     QStringList seen;
     auto sub = c.watch(top, [&](const QString &v) { seen << v; });
@@ -130,7 +131,8 @@ TEST_F(ContainerTest, WatchersHearOnlyOfRealChanges)
 
 TEST_F(ContainerTest, DependentWithEqualResultDoesNotNotify)
 {
-    static const auto parity = Provider<bool>([](const Ref &ref) { return ref.watch(sourceProvider) % 2 == 0; });
+    static const auto parity =
+        Provider<bool>([](const Ref &ref) { return ref.watch(sourceProvider) % 2 == 0; });
     Container c;
     std::vector<bool> seen;
     auto sub = c.watch(parity, [&](bool v) { seen.push_back(v); });
@@ -332,7 +334,8 @@ TEST_F(ContainerTest, AutoDisposeHolderSurvivesAHandOverBetweenWatchers)
 TEST_F(ContainerTest, AutoDisposeDependencyLivesAsLongAsItsDependent)
 {
     static const auto inner = Provider<int>([](const Ref &) { return 3; }, Lifetime::AutoDispose);
-    static const auto outer = Provider<int>([](const Ref &ref) { return ref.watch(inner) * 2; }, Lifetime::AutoDispose);
+    static const auto outer =
+        Provider<int>([](const Ref &ref) { return ref.watch(inner) * 2; }, Lifetime::AutoDispose);
     Container c;
     {
         auto sub = c.watch(outer, [](int) {});
@@ -349,9 +352,8 @@ TEST_F(ContainerTest, DependencyNoLongerWatchedAfterARebuildIsReleased)
 {
     static const auto left = Provider<int>([](const Ref &) { return 1; }, Lifetime::AutoDispose);
     static const auto right = Provider<int>([](const Ref &) { return 2; }, Lifetime::AutoDispose);
-    static const auto chooser = Provider<int>([](const Ref &ref) {
-        return ref.watch(sourceProvider) == 1 ? ref.watch(left) : ref.watch(right);
-    });
+    static const auto chooser = Provider<int>(
+        [](const Ref &ref) { return ref.watch(sourceProvider) == 1 ? ref.watch(left) : ref.watch(right); });
     Container c;
     auto sub = c.watch(chooser, [](int) {});
     EXPECT_EQ(c.read(chooser), 1);
@@ -446,7 +448,9 @@ TEST_F(ContainerTest, OverridesReplaceAHolderInOneContainerOnly)
     const Case cases[] = {
         {"none", {}, "hello real"},
         {"value", {configProvider.overrideWithValue("fake")}, "hello fake"},
-        {"build", {configProvider.overrideWith([](const Ref &) { return QStringLiteral("built"); })}, "hello built"},
+        {"build",
+         {configProvider.overrideWith([](const Ref &) { return QStringLiteral("built"); })},
+         "hello built"},
         {"dependent itself", {greetingProvider.overrideWithValue("fixed")}, "fixed"},
     };
     for (const Case &k : cases) {

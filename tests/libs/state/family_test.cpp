@@ -59,7 +59,8 @@ TEST_F(FamilyTest, InvalidateOneMemberOrTheWholeFamily)
 
 TEST_F(FamilyTest, AutoDisposeMembersAreDroppedOneByOne)
 {
-    static const auto fam = ProviderFamily<int, int>([](const Ref &, int k) { return k * k; }, Lifetime::AutoDispose);
+    static const auto fam =
+        ProviderFamily<int, int>([](const Ref &, int k) { return k * k; }, Lifetime::AutoDispose);
     Container c;
     auto keep = c.watch(fam(2), [](int) {});
     {
@@ -91,8 +92,8 @@ Pending<int> &pendingInts()
 
 // The key reaches the coroutine by reference: it must stay valid while suspended,
 // even though the member provider object was a temporary.
-inline const auto echoFamily = FutureProviderFamily<QString, QString>(
-    [](const Ref &, const QString &key) -> QCoro::Task<QString> {
+inline const auto echoFamily =
+    FutureProviderFamily<QString, QString>([](const Ref &, const QString &key) -> QCoro::Task<QString> {
         co_await pendingInts().next();
         co_return key + QStringLiteral("/") + QString::number(key.size());
     });
@@ -105,7 +106,8 @@ TEST_F(FamilyTest, AsyncMemberKeepsItsKeyAcrossSuspension)
     c.read(echoFamily(QStringLiteral("second")));
     pendingInts().complete(1, 0);
     pendingInts().complete(0, 0);
-    EXPECT_EQ(c.read(echoFamily("first-key-long-enough-to-allocate")).value(), "first-key-long-enough-to-allocate/33");
+    EXPECT_EQ(c.read(echoFamily("first-key-long-enough-to-allocate")).value(),
+              "first-key-long-enough-to-allocate/33");
     EXPECT_EQ(c.read(echoFamily("second")).value(), "second/6");
 }
 
@@ -141,9 +143,8 @@ TEST_F(FamilyTest, NotifierMembersAreMadeFromTheirKeyAndKeptApart)
     EXPECT_EQ(c.read(cartFamily("ada")), (QStringList{"ada", "book", "pen"}));
     EXPECT_EQ(c.read(cartFamily("bob")), (QStringList{"bob", "map"}));
 
-    Container fake({cartFamily.overrideWith([](const QString &owner) {
-                        return std::make_shared<CartNotifier>(owner.toUpper());
-                    }),
+    Container fake({cartFamily.overrideWith(
+                        [](const QString &owner) { return std::make_shared<CartNotifier>(owner.toUpper()); }),
                     cartFamily("bob").overrideWithState({"fixed"})});
     EXPECT_EQ(fake.read(cartFamily("ada")), QStringList{"ADA"});
     EXPECT_EQ(fake.read(cartFamily("bob")), QStringList{"fixed"});

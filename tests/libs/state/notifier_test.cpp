@@ -34,7 +34,13 @@ public:
         return {QStringLiteral("guest"), 0};
     }
     void signIn(const QString &user) { setState({user, state().visits}); }
-    void visit() { update([](Session s) { ++s.visits; return s; }); }
+    void visit()
+    {
+        update([](Session s) {
+            ++s.visits;
+            return s;
+        });
+    }
     virtual QString kind() const { return QStringLiteral("real"); }
 };
 
@@ -84,7 +90,11 @@ TEST_F(NotifierTest, OverridesSwapTheNotifierOrItsStartingState)
     const Case cases[] = {
         {"none", {}, {"guest", 0}, "real", 1},
         {"state", {sessionProvider.overrideWithState({"grace", 3})}, {"grace", 3}, "real", 0},
-        {"notifier", {sessionProvider.overrideWith([] { return std::make_shared<FakeSessionNotifier>(); })}, {"fake", 99}, "fake", 0},
+        {"notifier",
+         {sessionProvider.overrideWith([] { return std::make_shared<FakeSessionNotifier>(); })},
+         {"fake", 99},
+         "fake",
+         0},
     };
     for (const Case &k : cases) {
         sessionBuilds = 0;
@@ -100,7 +110,10 @@ TEST_F(NotifierTest, OverridesSwapTheNotifierOrItsStartingState)
 // A notifier whose build watches another holder starts again when it changes.
 class GreetingNotifier : public Notifier<QString> {
 public:
-    QString build() override { return QStringLiteral("hi ") + ref().watch(sessionProvider, [](const Session &s) { return s.user; }); }
+    QString build() override
+    {
+        return QStringLiteral("hi ") + ref().watch(sessionProvider, [](const Session &s) { return s.user; });
+    }
     void shout() { setState(state().toUpper()); }
 };
 inline const auto greetingProvider = NotifierProvider<GreetingNotifier, QString>();

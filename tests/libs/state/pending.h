@@ -15,8 +15,7 @@ namespace pagora::state::test {
 
 // Each next() call starts one pending computation; complete(i)/fail(i) resume it
 // synchronously, so tests decide the order in which results arrive.
-template <class T>
-class Pending {
+template <class T> class Pending {
 public:
     struct Slot {
         std::coroutine_handle<> waiter;

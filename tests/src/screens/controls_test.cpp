@@ -1,10 +1,10 @@
 #include "async/testing.h"
 #include "core/services/vesko_notification.h"
+#include "core/theme/app_theme.h"
 #include "core/widgets/app_button.h"
 #include "core/widgets/app_text_field.h"
 #include "core/widgets/category_book_cover.h"
 #include "core/widgets/category_gradient_resolver.h"
-#include "core/theme/app_theme.h"
 #include "core/widgets/legal_url_launcher.h"
 #include "core/widgets/rounded_panel.h"
 #include "core/widgets/skeleton_box.h"
@@ -57,8 +57,12 @@ TEST(CategoryGradientResolver, ResolvesSlots)
 TEST(CategoryBookCover, SizeClasses)
 {
     using S = CategoryBookCover::SizeClass;
-    const struct { qreal w, h; S expected; } cases[] = {
-        {120, 68, S::tiny}, {50, 200, S::tiny}, {51, 69, S::small}, {51, 110, S::small}, {51, 111, S::regular},
+    const struct {
+        qreal w, h;
+        S expected;
+    } cases[] = {
+        {120, 68, S::tiny},  {50, 200, S::tiny},    {51, 69, S::small},
+        {51, 110, S::small}, {51, 111, S::regular},
     };
     for (const auto &c : cases)
         EXPECT_EQ(CategoryBookCover::sizeClassFor(c.w, c.h), c.expected) << c.w << "x" << c.h;
@@ -117,8 +121,9 @@ struct NoticeRecorder {
     NoticeRecorder()
     {
         VeskoNotificationService::instance().resetForTesting();
-        connection = QObject::connect(&VeskoNotificationService::instance(), &VeskoNotificationService::itemEmitted,
-                                      [this](const VeskoNotificationItem &i) { items << i; });
+        connection =
+            QObject::connect(&VeskoNotificationService::instance(), &VeskoNotificationService::itemEmitted,
+                             [this](const VeskoNotificationItem &i) { items << i; });
     }
     ~NoticeRecorder() { QObject::disconnect(connection); }
     QStringList messages()
@@ -144,9 +149,18 @@ TEST(LegalUrlLauncher, OpensOnlyWebAddresses)
         int opened;
     };
     int opened = 0;
-    auto ok = [&](const QUrl &) { ++opened; return true; };
-    auto refuse = [&](const QUrl &) { ++opened; return false; };
-    auto fail = [&](const QUrl &) -> bool { ++opened; throw std::runtime_error("no browser"); };
+    auto ok = [&](const QUrl &) {
+        ++opened;
+        return true;
+    };
+    auto refuse = [&](const QUrl &) {
+        ++opened;
+        return false;
+    };
+    auto fail = [&](const QUrl &) -> bool {
+        ++opened;
+        throw std::runtime_error("no browser");
+    };
     const Case cases[] = {
         {"https://pagora.example.org/privacy-policy.html", ok, true, nullptr, 1},
         {"http://pagora.example.org/terms-of-service/", ok, true, nullptr, 1},
@@ -155,8 +169,10 @@ TEST(LegalUrlLauncher, OpensOnlyWebAddresses)
         {"file:///etc/passwd", ok, false, "Unable to open the requested link.", 0},
         {"not a url", ok, false, "Unable to open the requested link.", 0},
         {"", ok, false, "Unable to open the requested link.", 0},
-        {"https://pagora.example.org/x", refuse, false, "Could not open browser. Please visit: https://pagora.example.org/x", 1},
-        {"https://pagora.example.org/y", fail, false, "Unable to open link. Please check your network or browser settings.", 1},
+        {"https://pagora.example.org/x", refuse, false,
+         "Could not open browser. Please visit: https://pagora.example.org/x", 1},
+        {"https://pagora.example.org/y", fail, false,
+         "Unable to open link. Please check your network or browser settings.", 1},
     };
     for (const Case &c : cases) {
         NoticeRecorder notices;

@@ -1,15 +1,15 @@
 // A new workstation's first session against the local backend: onboarding, sign-in
 // with the temporary password, the forced change, the staff shell, a workspace
 // switch and sign-out, all through the screens.
-#include "core/config/app_preferences.h"
 #include "app/vesko_app.h"
-#include "features/admin/providers/workspace_mode_provider.h"
 #include "async/testing.h"
+#include "core/config/app_preferences.h"
 #include "core/services/connectivity_service.h"
 #include "core/widgets/app_button.h"
 #include "core/widgets/app_text_field.h"
 #include "core/widgets/confirm_overlay.h"
 #include "core/widgets/rounded_panel.h"
+#include "features/admin/providers/workspace_mode_provider.h"
 #include "features/admin/screens/admin_shell.h"
 #include "features/admin/widgets/header_mode_switcher.h"
 #include "features/auth/providers/auth_notifier.h"
@@ -38,8 +38,7 @@ void ensureWidgets()
         new QApplication(argc, argv);
 }
 
-template <class W>
-W *shown(VeskoApp &app)
+template <class W> W *shown(VeskoApp &app)
 {
     QWidget *p = app.routerView()->currentPage();
     if (auto *w = qobject_cast<W *>(p))
@@ -80,9 +79,12 @@ TEST(Journey, FirstSessionOfTheBootstrapAdministrator)
             }
         };
 
-        ASSERT_TRUE(waitFor("onboarding shown", [&] { return path() == QStringLiteral("/onboarding") && shown<OnboardingScreen>(app); }));
+        ASSERT_TRUE(waitFor("onboarding shown", [&] {
+            return path() == QStringLiteral("/onboarding") && shown<OnboardingScreen>(app);
+        }));
         shown<OnboardingScreen>(app)->goToNextPage();
-        ASSERT_TRUE(waitFor("second onboarding page", [&] { return shown<OnboardingScreen>(app)->currentPage() == 1; }));
+        ASSERT_TRUE(waitFor("second onboarding page",
+                            [&] { return shown<OnboardingScreen>(app)->currentPage() == 1; }));
         shown<OnboardingScreen>(app)->completeAndGoToLogin();
         ASSERT_TRUE(waitFor("login shown", [&] { return shown<LoginScreen>(app) != nullptr; }));
         EXPECT_EQ(path(), QStringLiteral("/login"));
@@ -91,7 +93,8 @@ TEST(Journey, FirstSessionOfTheBootstrapAdministrator)
         login->libraryIdField()->setText(QStringLiteral("lib-admin"));
         login->passwordField()->setText(QString::fromStdString(backend.temporaryPassword()));
         login->signInButton()->click();
-        ASSERT_TRUE(waitFor("password change shown", [&] { return shown<ChangePasswordScreen>(app) != nullptr; }));
+        ASSERT_TRUE(
+            waitFor("password change shown", [&] { return shown<ChangePasswordScreen>(app) != nullptr; }));
         EXPECT_EQ(path(), QStringLiteral("/change-password"));
 
         ChangePasswordScreen *change = shown<ChangePasswordScreen>(app);
@@ -99,14 +102,20 @@ TEST(Journey, FirstSessionOfTheBootstrapAdministrator)
         change->newField()->setText(QStringLiteral("Shelves2026"));
         change->confirmField()->setText(QStringLiteral("Shelves2026"));
         change->submit();
-        ASSERT_TRUE(waitFor("staff shell shown", [&] { return shown<AdminShell>(app) != nullptr || (change && change->errorMessage()); }));
-        ASSERT_NE(shown<AdminShell>(app), nullptr) << change->errorMessage().value_or(QString()).toStdString();
+        ASSERT_TRUE(waitFor("staff shell shown", [&] {
+            return shown<AdminShell>(app) != nullptr || (change && change->errorMessage());
+        }));
+        ASSERT_NE(shown<AdminShell>(app), nullptr)
+            << change->errorMessage().value_or(QString()).toStdString();
         EXPECT_EQ(path(), QStringLiteral("/admin"));
         EXPECT_EQ(shown<AdminShell>(app)->accountCard().value(2), QStringLiteral("ID: LIB-ADMIN"));
 
         shown<AdminShell>(app)->modeSwitcher()->onSelectMode(AdminWorkspaceMode::librarian);
         EXPECT_EQ(path(), QStringLiteral("/admin/librarian-dashboard"));
-        runUntil([&] { return shown<AdminShell>(app) && shown<AdminShell>(app)->headerTitle() == QStringLiteral("Dashboard"); });
+        runUntil([&] {
+            return shown<AdminShell>(app) &&
+                   shown<AdminShell>(app)->headerTitle() == QStringLiteral("Dashboard");
+        });
 
         shown<AdminShell>(app)->confirmLogout()->confirmButton()->click();
         ASSERT_TRUE(waitFor("signed out", [&] { return shown<LoginScreen>(app) != nullptr; }));

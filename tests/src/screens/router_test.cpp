@@ -1,12 +1,12 @@
-#include "core/config/app_preferences.h"
 #include "app/router_provider.h"
 #include "app/vesko_app.h"
-#include "features/admin/providers/workspace_mode_provider.h"
 #include "async/testing.h"
+#include "core/config/app_preferences.h"
 #include "core/maintenance/maintenance_providers.h"
 #include "core/services/connectivity_service.h"
 #include "core/services/vesko_notification.h"
 #include "core/startup/startup_diagnostics.h"
+#include "features/admin/providers/workspace_mode_provider.h"
 #include "features/admin/screens/admin_shell.h"
 #include "features/admin/screens/placeholder_page.h"
 #include "features/admin/widgets/header_mode_switcher.h"
@@ -54,12 +54,12 @@ struct Frame : ::testing::Test {
                 s.setValue(it.key(), it.value());
         }
         AppPreferences::setFileForTesting(file);
-        container = std::make_unique<pagora::state::Container>(
-            std::vector<pagora::state::Override>{
-                authProvider.overrideWithState(std::move(initial)),
-                effectiveMaintenanceStatusProvider.overrideWithState(pagora::state::AsyncValue<MaintenanceStatusPtr>::loading()),
-                // No probes of public endpoints from a test.
-                connectivityProvider.overrideWithState(ConnectivityState::online)});
+        container = std::make_unique<pagora::state::Container>(std::vector<pagora::state::Override>{
+            authProvider.overrideWithState(std::move(initial)),
+            effectiveMaintenanceStatusProvider.overrideWithState(
+                pagora::state::AsyncValue<MaintenanceStatusPtr>::loading()),
+            // No probes of public endpoints from a test.
+            connectivityProvider.overrideWithState(ConnectivityState::online)});
         app = std::make_unique<VeskoApp>(*container);
         app->resize(1280, 720);
         app->show();
@@ -76,8 +76,7 @@ struct Frame : ::testing::Test {
     void setAuth(AuthState s) { container->notifier(authProvider).setState(std::move(s)); }
     QString path() const { return app->router()->currentState().path; }
     QWidget *page() const { return app->routerView()->currentPage(); }
-    template <class W>
-    W *shown() const
+    template <class W> W *shown() const
     {
         QWidget *p = page();
         if (auto *w = qobject_cast<W *>(p))
@@ -86,7 +85,9 @@ struct Frame : ::testing::Test {
     }
     QString storedPref(const QString &key)
     {
-        return QSettings(dir.filePath(QStringLiteral("prefs.ini")), QSettings::IniFormat).value(key).toString();
+        return QSettings(dir.filePath(QStringLiteral("prefs.ini")), QSettings::IniFormat)
+            .value(key)
+            .toString();
     }
 
     QTemporaryDir dir;
@@ -124,7 +125,8 @@ TEST_F(Frame, OnboardingStoredInTheSystemStoreHoldsForTheNextRun)
     auto run = [&] {
         container = std::make_unique<pagora::state::Container>(std::vector<pagora::state::Override>{
             authProvider.overrideWithState(AuthState::signedOut()),
-            effectiveMaintenanceStatusProvider.overrideWithState(pagora::state::AsyncValue<MaintenanceStatusPtr>::loading()),
+            effectiveMaintenanceStatusProvider.overrideWithState(
+                pagora::state::AsyncValue<MaintenanceStatusPtr>::loading()),
             connectivityProvider.overrideWithState(ConnectivityState::online)});
         app = std::make_unique<VeskoApp>(*container);
         app->show();
@@ -159,11 +161,14 @@ TEST_F(Frame, SignInForcedChangeModeSwitchAndSignOut)
 
     // Switch from the header on a page the other workspace does not allow.
     app->router()->go(QStringLiteral("/admin/users"));
-    runUntil([&] { return shown<AdminShell>() && shown<AdminShell>()->currentPath() == QStringLiteral("/admin/users"); });
+    runUntil([&] {
+        return shown<AdminShell>() && shown<AdminShell>()->currentPath() == QStringLiteral("/admin/users");
+    });
     QList<VeskoNotificationItem> notices;
     VeskoNotificationService::instance().resetForTesting();
-    auto conn = QObject::connect(&VeskoNotificationService::instance(), &VeskoNotificationService::itemEmitted,
-                                 [&](const VeskoNotificationItem &i) { notices << i; });
+    auto conn =
+        QObject::connect(&VeskoNotificationService::instance(), &VeskoNotificationService::itemEmitted,
+                         [&](const VeskoNotificationItem &i) { notices << i; });
     shown<AdminShell>()->modeSwitcher()->onSelectMode(Mode::librarian);
     EXPECT_EQ(path(), QStringLiteral("/admin/librarian-dashboard"));
     EXPECT_EQ(container->read(workspaceModeProvider), Mode::librarian);

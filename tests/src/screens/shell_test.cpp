@@ -46,8 +46,8 @@ TEST(AdminShell, SidebarSections)
 {
     AdminShell admin(new QWidget, QStringLiteral("/admin"), Mode::admin, std::nullopt);
     EXPECT_EQ(admin.sidebarEntries(),
-              (QStringList{"MANAGEMENT", "Dashboard", "Users", "Library Sessions", "Reports", "Notifications", "SYSTEM",
-                           "Settings", "Bulk Operations", "SYSTEM", "Developer"}));
+              (QStringList{"MANAGEMENT", "Dashboard", "Users", "Library Sessions", "Reports", "Notifications",
+                           "SYSTEM", "Settings", "Bulk Operations", "SYSTEM", "Developer"}));
     AdminShell librarian(new QWidget, QStringLiteral("/admin/books"), Mode::librarian, std::nullopt);
     EXPECT_EQ(librarian.sidebarEntries(),
               (QStringList{"OPERATIONS", "Dashboard", "Books", "Circulation", "Charges", "Clearance"}));
@@ -90,12 +90,13 @@ TEST(AdminShell, AccountCardElidesWhatDoesNotFit)
         shell.resize(1280, 800);
         shell.show();
         QCoreApplication::processEvents();
-        const std::pair<const char *, QString> labels[] = {{"accountName", p.fullName},
-                                                           {"accountId", QStringLiteral("ID: ") + p.libraryId.toUpper()}};
+        const std::pair<const char *, QString> labels[] = {
+            {"accountName", p.fullName}, {"accountId", QStringLiteral("ID: ") + p.libraryId.toUpper()}};
         for (const auto &[object, full] : labels) {
             auto *label = shell.findChild<QLabel *>(QString::fromLatin1(object));
             ASSERT_NE(label, nullptr) << object;
-            EXPECT_LE(label->fontMetrics().horizontalAdvance(label->text()), label->contentsRect().width()) << object;
+            EXPECT_LE(label->fontMetrics().horizontalAdvance(label->text()), label->contentsRect().width())
+                << object;
             if (c.cut) {
                 EXPECT_TRUE(label->text().endsWith(QChar(0x2026))) << label->text().toStdString();
                 EXPECT_TRUE(full.startsWith(label->text().chopped(1))) << label->text().toStdString();
@@ -157,8 +158,10 @@ TEST(AdminShell, ConfirmationGoesWithItsPage)
 
 TEST(AdminShell, NarrowLayoutLeavesTheDashboards)
 {
-    const struct { const char *path; bool leaves; } cases[] = {
-        {"/admin", true}, {"/admin/librarian-dashboard", true}, {"/admin/sessions", false}};
+    const struct {
+        const char *path;
+        bool leaves;
+    } cases[] = {{"/admin", true}, {"/admin/librarian-dashboard", true}, {"/admin/sessions", false}};
     for (const auto &c : cases) {
         AdminShell shell(new QWidget, QString::fromLatin1(c.path), Mode::librarian, std::nullopt);
         QSignalSpy go(&shell, &AdminShell::navigateRequested);

@@ -46,20 +46,25 @@ TEST(LoginScreen, BannerFollowsLocalMessageThenStatus)
     } cases[] = {
         {{}, withStatus(AuthStatus::unauthenticated), {}},
         {{}, withStatus(AuthStatus::authenticating), {}},
-        {{}, withStatus(AuthStatus::error, QStringLiteral("Invalid Library ID or password.")),
+        {{},
+         withStatus(AuthStatus::error, QStringLiteral("Invalid Library ID or password.")),
          QStringLiteral("Invalid Library ID or password.")},
         {{}, withStatus(AuthStatus::error), {}},
-        {{}, withStatus(AuthStatus::inactive),
+        {{},
+         withStatus(AuthStatus::inactive),
          QStringLiteral("Your library account is inactive. Please contact the library administrator.")},
-        {{}, withStatus(AuthStatus::profileMissing),
+        {{},
+         withStatus(AuthStatus::profileMissing),
          QStringLiteral("Your library account is not fully set up. Please contact the administrator.")},
-        {{}, withStatus(AuthStatus::unknownRole),
+        {{},
+         withStatus(AuthStatus::unknownRole),
          QStringLiteral("Your account has an unrecognized role. Please contact the administrator.")},
         {QStringLiteral("Please enter both Library ID and password."), withStatus(AuthStatus::inactive),
          QStringLiteral("Please enter both Library ID and password.")},
     };
     for (const auto &c : cases)
-        EXPECT_EQ(LoginScreen::bannerMessage(c.local, c.state), c.shown) << authStatusName(c.state.status).toStdString();
+        EXPECT_EQ(LoginScreen::bannerMessage(c.local, c.state), c.shown)
+            << authStatusName(c.state.status).toStdString();
 }
 
 TEST(LoginScreen, SubmitNeedsBothValues)
@@ -68,7 +73,9 @@ TEST(LoginScreen, SubmitNeedsBothValues)
     QSignalSpy requested(&screen, &LoginScreen::signInRequested);
     screen.setAuthState(withStatus(AuthStatus::unauthenticated));
 
-    const struct { const char *id, *password; } empty[] = {{"STD-1", ""}, {"   ", "pw"}, {"", ""}};
+    const struct {
+        const char *id, *password;
+    } empty[] = {{"STD-1", ""}, {"   ", "pw"}, {"", ""}};
     for (const auto &c : empty) {
         screen.libraryIdField()->setText(QString::fromLatin1(c.id));
         screen.passwordField()->setText(QString::fromLatin1(c.password));
@@ -126,7 +133,9 @@ TEST(LoginScreen, BusyWhileAuthenticating)
 
 TEST(LoginScreen, HeaderHeightIsBounded)
 {
-    const struct { int window, header; } cases[] = {{400, 205}, {720, 223}, {1000, 260}, {661, 205}, {839, 260}};
+    const struct {
+        int window, header;
+    } cases[] = {{400, 205}, {720, 223}, {1000, 260}, {661, 205}, {839, 260}};
     for (const auto &c : cases)
         EXPECT_EQ(LoginScreen::headerHeightFor(c.window), c.header) << c.window;
 }
@@ -197,9 +206,11 @@ TEST(ChangePasswordScreen, ValidatesBeforeChanging)
         const char *sentCurrent;
     } cases[] = {
         {"Temp1234", "", "", "Please enter a new password.", nullptr},
-        {"Temp1234", "Temp1234", "Temp1234", "New password cannot be the same as your current temporary password.", nullptr},
+        {"Temp1234", "Temp1234", "Temp1234",
+         "New password cannot be the same as your current temporary password.", nullptr},
         {"Temp1234", "short1", "short1", "New password must be at least 8 characters long.", nullptr},
-        {"Temp1234", "lettersonly", "lettersonly", "New password must contain both letters and numbers.", nullptr},
+        {"Temp1234", "lettersonly", "lettersonly", "New password must contain both letters and numbers.",
+         nullptr},
         {"Temp1234", "Better123", "Better124", "New password and confirmation do not match.", nullptr},
         {"Temp1234", " Better123 ", "Better123  ", nullptr, "Temp1234"},
         {"", "Better123", "Better123", nullptr, ""},
@@ -222,7 +233,8 @@ TEST(ChangePasswordScreen, ValidatesBeforeChanging)
             EXPECT_FALSE(screen.errorMessage()) << c.next;
             ASSERT_EQ(rec.calls.size(), 2);
             EXPECT_EQ(rec.calls[0], QStringLiteral("Better123"));
-            EXPECT_EQ(rec.calls[1], *c.sentCurrent ? QString::fromLatin1(c.sentCurrent) : QStringLiteral("<none>"));
+            EXPECT_EQ(rec.calls[1],
+                      *c.sentCurrent ? QString::fromLatin1(c.sentCurrent) : QStringLiteral("<none>"));
             EXPECT_TRUE(screen.isBusy());
             // Success keeps the screen busy until the router moves on.
             runUntil([&] { return rec.finished; });
@@ -235,8 +247,9 @@ TEST(ChangePasswordScreen, ValidatesBeforeChanging)
 TEST(ChangePasswordScreen, FailureShowsTextAndReenables)
 {
     ChangeRecorder rec;
-    rec.failWith = QStringLiteral("Password was updated, but database clearance failed (boom). You remain locked out until the "
-                                  "change is verified. Please retry or contact administrator.");
+    rec.failWith = QStringLiteral(
+        "Password was updated, but database clearance failed (boom). You remain locked out until the "
+        "change is verified. Please retry or contact administrator.");
     ChangePasswordScreen screen;
     screen.setChangeAction([&rec](QString n, std::optional<QString>) { return recordChange(&rec, n, {}); });
     screen.newField()->setText(QStringLiteral("Better123"));
@@ -279,7 +292,8 @@ TEST(MemberChangePasswordScreen, ValidatesAndReportsFailure)
     EXPECT_EQ(screen.errorMessage(), QStringLiteral("Please enter your current password."));
     screen.currentField()->setText(QStringLiteral("Better123"));
     screen.submit();
-    EXPECT_EQ(screen.errorMessage(), QStringLiteral("New password cannot be the same as your current password."));
+    EXPECT_EQ(screen.errorMessage(),
+              QStringLiteral("New password cannot be the same as your current password."));
     screen.currentField()->setText(QStringLiteral("Wrong111"));
     screen.submit();
     EXPECT_TRUE(screen.isBusy());
@@ -363,8 +377,9 @@ TEST(OnboardingScreen, DraggingThePagerTurnsThePage)
     ASSERT_NE(pager, nullptr);
     const QPoint start(600, 200);
     QTest::mousePress(pager, Qt::LeftButton, {}, start);
-    QMouseEvent move(QEvent::MouseMove, QPointF(start - QPoint(200, 0)), pager->mapToGlobal(QPointF(start - QPoint(200, 0))),
-                     Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+    QMouseEvent move(QEvent::MouseMove, QPointF(start - QPoint(200, 0)),
+                     pager->mapToGlobal(QPointF(start - QPoint(200, 0))), Qt::NoButton, Qt::LeftButton,
+                     Qt::NoModifier);
     QCoreApplication::sendEvent(pager, &move);
     QTest::mouseRelease(pager, Qt::LeftButton, {}, start - QPoint(200, 0));
     runUntil([&] { return screen.currentPage() == 1; });
@@ -414,7 +429,9 @@ TEST(AboutVeskoScreen, VersionChip)
 TEST(AboutVeskoScreen, ClosingBeforeTheLookupAnswers)
 {
     g_lookupAnswered = false;
-    auto *screen = new AboutVeskoScreen([] { return slowLookup(10, false, {QStringLiteral("1"), QStringLiteral("2")}); });
+    auto *screen = new AboutVeskoScreen([] {
+        return slowLookup(10, false, {QStringLiteral("1"), QStringLiteral("2")});
+    });
     delete screen;
     runUntil([] { return g_lookupAnswered; }); // the answer arrives for a closed screen and changes nothing
     QCoreApplication::processEvents();
@@ -432,7 +449,10 @@ TEST(AboutVeskoScreen, EachLinkOpensItsPageOncePerTap)
     screen.resize(800, 1400);
     screen.show();
     const QString site = LegalUrlLauncher::productSite();
-    const struct { const char *object; QString url; } cases[] = {
+    const struct {
+        const char *object;
+        QString url;
+    } cases[] = {
         {"privacyTile", site + QStringLiteral("/privacy-policy.html")},
         {"termsTile", site + QStringLiteral("/terms-of-service/")},
         {"deletionTile", site + QStringLiteral("/account-deletion/")},
@@ -496,13 +516,14 @@ TEST_F(HostFixture, CloseControlPlaysReverseBeforeDismissing)
 TEST_F(HostFixture, LongMessagesAreCutToTwoLines)
 {
     const QString longText = QString(QStringLiteral("word ")).repeated(80).trimmed();
-    FloatingNotificationCard card({QStringLiteral("notif_1_0"), longText, VeskoNotificationType::warning, std::chrono::seconds(4)});
+    FloatingNotificationCard card(
+        {QStringLiteral("notif_1_0"), longText, VeskoNotificationType::warning, std::chrono::seconds(4)});
     card.setCardWidth(420);
     const QStringList lines = card.displayLines();
     ASSERT_EQ(lines.size(), 2);
     EXPECT_TRUE(lines[1].endsWith(QChar(0x2026)));
-    FloatingNotificationCard shortCard({QStringLiteral("notif_2_0"), QStringLiteral("Saved"), VeskoNotificationType::success,
-                                        std::chrono::seconds(3)});
+    FloatingNotificationCard shortCard({QStringLiteral("notif_2_0"), QStringLiteral("Saved"),
+                                        VeskoNotificationType::success, std::chrono::seconds(3)});
     EXPECT_EQ(shortCard.displayLines(), QStringList{QStringLiteral("Saved")});
 }
 
@@ -518,14 +539,15 @@ TEST_F(NoticeWindowFixture, CutToTheOutlineWhereTheDisplayCannotBlend)
     for (const bool translucent : {false, true}) {
         SCOPED_TRACE(translucent ? "translucent" : "opaque");
         NoticeWindows::setTranslucentForTesting(translucent);
-        const VeskoNotificationItem item{QStringLiteral("notif_1_0"), QStringLiteral("Saved"), VeskoNotificationType::success,
-                                         std::chrono::seconds(3)};
+        const VeskoNotificationItem item{QStringLiteral("notif_1_0"), QStringLiteral("Saved"),
+                                         VeskoNotificationType::success, std::chrono::seconds(3)};
 
         // First frame of the entrance: faded out where blending works, opaque where it doesn't.
         FNC fresh(item);
         fresh.setCardWidth(300);
         const QRect freshCard(FNC::kShadowMargin, FNC::kShadowMargin, 300, FNC::kCardHeight);
-        EXPECT_EQ(fresh.grab().toImage().pixelColor(freshCard.center() - QPoint(0, 10)).alpha(), translucent ? 0 : 255);
+        EXPECT_EQ(fresh.grab().toImage().pixelColor(freshCard.center() - QPoint(0, 10)).alpha(),
+                  translucent ? 0 : 255);
         if (!translucent) { // the mask follows the slide from above
             EXPECT_LT(fresh.mask().boundingRect().top(), freshCard.top() - 10);
         }
@@ -544,15 +566,19 @@ TEST_F(NoticeWindowFixture, CutToTheOutlineWhereTheDisplayCannotBlend)
             EXPECT_TRUE(card->mask().isEmpty()); // room for the shadow
             EXPECT_TRUE(tag->mask().isEmpty());
         } else {
-            const QRect shape(FNC::kShadowMargin, FNC::kShadowMargin, card->width() - 2 * FNC::kShadowMargin, FNC::kCardHeight);
+            const QRect shape(FNC::kShadowMargin, FNC::kShadowMargin, card->width() - 2 * FNC::kShadowMargin,
+                              FNC::kCardHeight);
             const QRegion mask = card->mask();
             EXPECT_LE((mask.boundingRect().topLeft() - shape.topLeft()).manhattanLength(), 2);
             EXPECT_LE((mask.boundingRect().bottomRight() - shape.bottomRight()).manhattanLength(), 2);
             EXPECT_TRUE(mask.contains(card->closeButtonRect().center())); // the cross still takes clicks
-            EXPECT_FALSE(mask.contains(shape.topLeft() + QPoint(1, 1)));   // rounded corner
-            runUntil([&] { return !tag->mask().isEmpty() && tag->mask().boundingRect().top() >= OfflineStatusTag::kMargin - 1; });
-            const QRect pill = tag->rect().adjusted(OfflineStatusTag::kMargin, OfflineStatusTag::kMargin, -OfflineStatusTag::kMargin,
-                                                    -OfflineStatusTag::kMargin);
+            EXPECT_FALSE(mask.contains(shape.topLeft() + QPoint(1, 1)));  // rounded corner
+            runUntil([&] {
+                return !tag->mask().isEmpty() &&
+                       tag->mask().boundingRect().top() >= OfflineStatusTag::kMargin - 1;
+            });
+            const QRect pill = tag->rect().adjusted(OfflineStatusTag::kMargin, OfflineStatusTag::kMargin,
+                                                    -OfflineStatusTag::kMargin, -OfflineStatusTag::kMargin);
             EXPECT_TRUE(tag->mask().contains(pill.center()));
             EXPECT_FALSE(tag->mask().contains(QPoint(0, 0)));
             EXPECT_FALSE(tag->mask().contains(pill.topLeft() + QPoint(2, 2)));

@@ -41,7 +41,8 @@ protected:
             throw pagora::Exception(QStringLiteral("offline"));
         co_return value;
     }
-    int read(const QString &key, int value, std::chrono::milliseconds ttl = 60s, AppCacheService::Options<int> options = {})
+    int read(const QString &key, int value, std::chrono::milliseconds ttl = 60s,
+             AppCacheService::Options<int> options = {})
     {
         return pagora::testing::runTask(cache().fetchWithCache<int>(key, counting(value), ttl, options));
     }
@@ -70,7 +71,10 @@ protected:
             throw pagora::Exception(QStringLiteral("not a number"));
         return v.toInt();
     }
-    AppCacheService::Options<int> persisted() const { return {.serializer = &toJson, .deserializer = &fromJson}; }
+    AppCacheService::Options<int> persisted() const
+    {
+        return {.serializer = &toJson, .deserializer = &fromJson};
+    }
 
     QTemporaryDir dir;
     QString prefsFile;
@@ -165,8 +169,9 @@ TEST_F(AppCacheServiceTest, UserScopedDropMatchesTheWholeId)
 TEST_F(AppCacheServiceTest, PersistedCopiesAreReadOnlyAfterAPersistingStore)
 {
     const QString earlier = now.addSecs(-10).toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss.zzz"));
-    writePreference(QStringLiteral("admin_dashboard_metrics"),
-                    QStringLiteral(R"({"timestamp":"%1","ttl_ms":300000,"data":41})").arg(earlier)); // no "version"
+    writePreference(
+        QStringLiteral("admin_dashboard_metrics"),
+        QStringLiteral(R"({"timestamp":"%1","ttl_ms":300000,"data":41})").arg(earlier)); // no "version"
 
     EXPECT_EQ(read(QStringLiteral("admin_dashboard_metrics"), 1, 300s, persisted()), 1); // store not open yet
     pagora::testing::runTask(cache().invalidate(QStringLiteral("admin_dashboard_metrics")));
@@ -174,7 +179,8 @@ TEST_F(AppCacheServiceTest, PersistedCopiesAreReadOnlyAfterAPersistingStore)
                     QStringLiteral(R"({"timestamp":"%1","ttl_ms":300000,"data":41})").arg(earlier));
 
     read(QStringLiteral("ref_categories"), 5, 300s, persisted()); // opens the store
-    const QJsonObject stored = QJsonDocument::fromJson(preference(QStringLiteral("ref_categories")).toString().toUtf8()).object();
+    const QJsonObject stored =
+        QJsonDocument::fromJson(preference(QStringLiteral("ref_categories")).toString().toUtf8()).object();
     EXPECT_EQ(stored.value("data").toInt(), 5);
     EXPECT_EQ(stored.value("version").toInt(), 1);
     EXPECT_EQ(stored.value("ttl_ms").toInteger(), 300000);
@@ -196,7 +202,8 @@ TEST_F(AppCacheServiceTest, UnreadablePersistedCopies)
     EXPECT_FALSE(preference(QStringLiteral("admin_dashboard_metrics")).isValid());
     EXPECT_TRUE(logMessages().isEmpty());
 
-    writePreference(QStringLiteral("admin_dashboard_metrics"), QStringLiteral(R"({"timestamp":"soon","ttl_ms":1,"data":1})"));
+    writePreference(QStringLiteral("admin_dashboard_metrics"),
+                    QStringLiteral(R"({"timestamp":"soon","ttl_ms":1,"data":1})"));
     EXPECT_FALSE(cache().getEntry<int>(QStringLiteral("admin_dashboard_metrics"), &fromJson).has_value());
     EXPECT_TRUE(preference(QStringLiteral("admin_dashboard_metrics")).isValid()); // left in place
     ASSERT_EQ(logMessages().size(), 1);

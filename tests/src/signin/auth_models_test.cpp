@@ -35,7 +35,7 @@ TEST(UserRoleTest, MatchesKnownTextsWithoutRegardToCase)
         const char *text;
         UserRole role;
     } cases[] = {
-        {"admin", UserRole::admin},     {"Student", UserRole::student}, {"FACULTY", UserRole::faculty},
+        {"admin", UserRole::admin},     {"Student", UserRole::student},   {"FACULTY", UserRole::faculty},
         {" admin", UserRole::unknown},  {"LIBRARIAN", UserRole::unknown}, {"", UserRole::unknown},
         {"UNKNOWN", UserRole::unknown},
     };
@@ -128,16 +128,16 @@ TEST(AuthStateTest, CopyNeverCarriesMessageOrDropsUser)
     EXPECT_EQ(copy.user->id(), "u1");
     EXPECT_TRUE(copy.profile.has_value());
 
-    const AuthState cleared = failed.copyWith({.errorMessage = QStringLiteral("x"), .clearProfile = true,
-                                               .clearError = true});
+    const AuthState cleared =
+        failed.copyWith({.errorMessage = QStringLiteral("x"), .clearProfile = true, .clearError = true});
     EXPECT_FALSE(cleared.profile.has_value());
     EXPECT_FALSE(cleared.errorMessage.has_value());
 }
 
 TEST(AuthStateTest, EqualityComparesIdsStatusAndMessage)
 {
-    const AuthState a{AuthStatus::authenticated, user(QStringLiteral("u1")), profile(QStringLiteral("u1"), "A"),
-                      std::nullopt};
+    const AuthState a{AuthStatus::authenticated, user(QStringLiteral("u1")),
+                      profile(QStringLiteral("u1"), "A"), std::nullopt};
     const AuthState sameIds{AuthStatus::authenticated, user(QStringLiteral("u1")),
                             profile(QStringLiteral("u1"), "Renamed"), std::nullopt};
     EXPECT_EQ(a, sameIds);

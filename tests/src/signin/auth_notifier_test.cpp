@@ -20,7 +20,8 @@ QJsonObject row(const char *json)
     return QJsonDocument::fromJson(QByteArray(json)).object();
 }
 
-const char *activeStudent = R"({"id":"u1","library_id":"2026lib001","full_name":"Ann","role":"STUDENT","is_active":true})";
+const char *activeStudent =
+    R"({"id":"u1","library_id":"2026lib001","full_name":"Ann","role":"STUDENT","is_active":true})";
 
 class CountingPush : public IPushNotificationService {
 public:
@@ -64,14 +65,13 @@ protected:
         deps.autoLoginDelay = std::chrono::milliseconds(20);
         container = std::make_unique<pagora::state::Container>(std::vector<pagora::state::Override>{
             authProvider.overrideWith([deps] { return std::make_shared<AuthNotifier>(deps); })});
-        subscription = container->listen(authProvider,
-                                         [this](const AuthState &, const AuthState &next) { statuses.append(next.status); });
+        subscription = container->listen(
+            authProvider, [this](const AuthState &, const AuthState &next) { statuses.append(next.status); });
         return container->notifier(authProvider);
     }
 
     // Runs the event loop until the state satisfies `pred`.
-    template<typename Pred>
-    void waitFor(Pred pred)
+    template <typename Pred> void waitFor(Pred pred)
     {
         pagora::testing::runUntil([&] { return pred(container->read(authProvider)); });
     }
@@ -113,16 +113,20 @@ TEST(AuthUtilsTest, MapAuthError)
         std::function<void()> raise;
         QString expected;
     } cases[] = {
-        {[] { throw AuthException(QStringLiteral("Invalid LOGIN Credentials"), 400); }, "Invalid Library ID or password."},
-        {[] { throw AuthException(QStringLiteral("invalid_grant"), 400); }, "Invalid Library ID or password."},
+        {[] { throw AuthException(QStringLiteral("Invalid LOGIN Credentials"), 400); },
+         "Invalid Library ID or password."},
+        {[] { throw AuthException(QStringLiteral("invalid_grant"), 400); },
+         "Invalid Library ID or password."},
         {[] { throw AuthException(QStringLiteral("Email Not Confirmed"), 400); },
          "Your library account email is not confirmed."},
-        {[] { throw AuthException(QStringLiteral("Too Many Requests"), 429); }, "Authentication failed: Too Many Requests"},
+        {[] { throw AuthException(QStringLiteral("Too Many Requests"), 429); },
+         "Authentication failed: Too Many Requests"},
         {[] { throw NetworkException(QStringLiteral("Connection refused")); },
          "Unable to connect. Please check your internet connection."},
         {[] { throw pagora::Exception(QStringLiteral("time-out")); },
          "Unable to connect. Please check your internet connection."},
-        {[] { throw pagora::Exception(QStringLiteral("server said invalid credentials")); }, "Invalid Library ID or password."},
+        {[] { throw pagora::Exception(QStringLiteral("server said invalid credentials")); },
+         "Invalid Library ID or password."},
     };
     for (const auto &c : cases) {
         try {
@@ -144,7 +148,8 @@ TEST(AuthUtilsTest, ValidatePasswordRulesInOrder)
         std::optional<QString> expected;
     } cases[] = {
         {"        ", std::nullopt, true, "Please enter a new password."},
-        {"WELCOME@2026", std::nullopt, true, "New password cannot be \"Welcome@2026\". Please choose a different password."},
+        {"WELCOME@2026", std::nullopt, true,
+         "New password cannot be \"Welcome@2026\". Please choose a different password."},
         {"abcdefg1", "abcdefg1", true, "New password cannot be the same as your current temporary password."},
         {"abcdefg1", "abcdefg1", false, "New password cannot be the same as your current password."},
         {"abcdefg1", "abcdefg1 ", false, std::nullopt},
@@ -152,12 +157,15 @@ TEST(AuthUtilsTest, ValidatePasswordRulesInOrder)
         {"abc1234", std::nullopt, false, "New password must be at least 8 characters long."},
         {"abcdefgh", std::nullopt, false, "New password must contain both letters and numbers."},
         {"12345678", std::nullopt, false, "New password must contain both letters and numbers."},
-        {QString::fromUtf8("éàüöçñ12"), std::nullopt, false, "New password must contain both letters and numbers."},
+        {QString::fromUtf8("éàüöçñ12"), std::nullopt, false,
+         "New password must contain both letters and numbers."},
     };
     for (const auto &c : cases)
-        EXPECT_EQ(AuthUtils::validatePassword(c.password, c.current, c.temporary, temp), c.expected) << c.password.toStdString();
+        EXPECT_EQ(AuthUtils::validatePassword(c.password, c.current, c.temporary, temp), c.expected)
+            << c.password.toStdString();
     // Without a configured temporary password the rule is skipped.
-    EXPECT_EQ(AuthUtils::validatePassword(QStringLiteral("Welcome@2026"), std::nullopt, true, std::nullopt), std::nullopt);
+    EXPECT_EQ(AuthUtils::validatePassword(QStringLiteral("Welcome@2026"), std::nullopt, true, std::nullopt),
+              std::nullopt);
 }
 
 TEST_F(AuthNotifierTest, ProfileDecidesTheStatus)
@@ -168,21 +176,50 @@ TEST_F(AuthNotifierTest, ProfileDecidesTheStatus)
         AuthStatus status;
         std::optional<QString> message;
     } cases[] = {
-        {nullptr, {}, {}, AuthStatus::profileMissing,
+        {nullptr,
+         {},
+         {},
+         AuthStatus::profileMissing,
          "Your library account is not fully set up. Please contact the administrator."},
-        {R"({"id":"u1","role":"LIBRARIAN","is_active":false})", {}, {}, AuthStatus::inactive,
+        {R"({"id":"u1","role":"LIBRARIAN","is_active":false})",
+         {},
+         {},
+         AuthStatus::inactive,
          "Your library account is inactive. Please contact the library administrator."},
-        {R"({"id":"u1","role":"LIBRARIAN","is_active":true})", {}, {}, AuthStatus::unknownRole,
+        {R"({"id":"u1","role":"LIBRARIAN","is_active":true})",
+         {},
+         {},
+         AuthStatus::unknownRole,
          "Your account has an unrecognized role. Please contact the administrator."},
-        {R"({"id":"u1","role":"admin","is_active":true,"requires_password_change":true})", {}, {},
-         AuthStatus::passwordChangeRequired, std::nullopt},
-        {activeStudent, {{"requires_password_change", true}}, {}, AuthStatus::passwordChangeRequired, std::nullopt},
-        {activeStudent, {}, {{"requires_password_change", true}}, AuthStatus::passwordChangeRequired, std::nullopt},
+        {R"({"id":"u1","role":"admin","is_active":true,"requires_password_change":true})",
+         {},
+         {},
+         AuthStatus::passwordChangeRequired,
+         std::nullopt},
+        {activeStudent,
+         {{"requires_password_change", true}},
+         {},
+         AuthStatus::passwordChangeRequired,
+         std::nullopt},
+        {activeStudent,
+         {},
+         {{"requires_password_change", true}},
+         AuthStatus::passwordChangeRequired,
+         std::nullopt},
         {R"({"id":"u1","role":"STUDENT","is_active":true,"requires_password_change":false})",
-         {{"requires_password_change", true}}, {}, AuthStatus::authenticated, std::nullopt},
-        {activeStudent, {{"requires_password_change", "yes"}}, {}, AuthStatus::error,
+         {{"requires_password_change", true}},
+         {},
+         AuthStatus::authenticated,
+         std::nullopt},
+        {activeStudent,
+         {{"requires_password_change", "yes"}},
+         {},
+         AuthStatus::error,
          "Failed to load profile. Please check your connection and try again."},
-        {R"({"id":"u1","role":"STUDENT","is_active":"true"})", {}, {}, AuthStatus::error,
+        {R"({"id":"u1","role":"STUDENT","is_active":"true"})",
+         {},
+         {},
+         AuthStatus::error,
          "Failed to load profile. Please check your connection and try again."},
         {activeStudent, {}, {}, AuthStatus::authenticated, std::nullopt},
     };
@@ -240,7 +277,8 @@ TEST_F(AuthNotifierTest, SignInFailures)
     EXPECT_EQ(n.state().errorMessage, "Invalid Library ID or password.");
     EXPECT_FALSE(credentials->libraryId.has_value());
 
-    backend->signInError = std::make_exception_ptr(pagora::backend::NetworkException(QStringLiteral("refused")));
+    backend->signInError =
+        std::make_exception_ptr(pagora::backend::NetworkException(QStringLiteral("refused")));
     run(n.signIn(QStringLiteral("2026LIB001"), QStringLiteral("Secret123")));
     EXPECT_EQ(n.state().errorMessage, "Unable to connect. Please check your internet connection.");
 
@@ -330,7 +368,8 @@ TEST_F(AuthNotifierTest, EventsReloadOnlyWhenNeeded)
     backend->fire(AuthChangeEvent::signedIn, std::nullopt);
     EXPECT_EQ(backend->profileFetches, fetches);
 
-    backend->fire(AuthChangeEvent::userUpdated, FakeAuthBackend::session(FakeAuthBackend::user(QStringLiteral("u2"))));
+    backend->fire(AuthChangeEvent::userUpdated,
+                  FakeAuthBackend::session(FakeAuthBackend::user(QStringLiteral("u2"))));
     EXPECT_EQ(n.state().status, AuthStatus::initializing);
     waitForStatus(AuthStatus::profileMissing);
     EXPECT_EQ(backend->profileFetches, fetches + 1);
@@ -369,7 +408,8 @@ TEST_F(AuthNotifierTest, FailedBackendSignOutKeepsTheStatusWithAMessage)
     AuthNotifier &n = make();
     settle();
     run(n.signIn(QStringLiteral("2026LIB001"), QStringLiteral("Secret123")));
-    backend->signOutError = std::make_exception_ptr(pagora::backend::NetworkException(QStringLiteral("down")));
+    backend->signOutError =
+        std::make_exception_ptr(pagora::backend::NetworkException(QStringLiteral("down")));
     run(n.signOut());
     EXPECT_EQ(n.state().status, AuthStatus::authenticated);
     EXPECT_EQ(n.state().errorMessage, "Failed to sign out properly. Please check your connection.");
@@ -381,7 +421,8 @@ TEST_F(AuthNotifierTest, RetryReloadsForTheSameUser)
     backend->profiles.insert(QStringLiteral("u1"), row(activeStudent));
     AuthNotifier &n = make();
     settle();
-    backend->profileError = std::make_exception_ptr(pagora::backend::NetworkException(QStringLiteral("down")));
+    backend->profileError =
+        std::make_exception_ptr(pagora::backend::NetworkException(QStringLiteral("down")));
     run(n.signIn(QStringLiteral("2026LIB001"), QStringLiteral("Secret123")));
     EXPECT_EQ(n.state().status, AuthStatus::error);
     run(n.retry());
@@ -397,15 +438,17 @@ TEST_F(AuthNotifierTest, RetryReloadsForTheSameUser)
 TEST_F(AuthNotifierTest, ForcedPasswordChange)
 {
     qputenv("PAGORA_TEMPORARY_PASSWORD", "Welcome@2026");
-    backend->profiles.insert(QStringLiteral("u1"),
-                             row(R"({"id":"u1","library_id":"2026lib001","role":"FACULTY","is_active":true,"requires_password_change":true})"));
+    backend->profiles.insert(
+        QStringLiteral("u1"),
+        row(R"({"id":"u1","library_id":"2026lib001","role":"FACULTY","is_active":true,"requires_password_change":true})"));
     AuthNotifier &n = make();
     settle();
     run(n.signIn(QStringLiteral("2026LIB001"), QStringLiteral("Secret123")));
     ASSERT_EQ(n.state().status, AuthStatus::passwordChangeRequired);
 
     // Refused before anything is sent.
-    EXPECT_THROW(run(n.changePassword(QStringLiteral("welcome@2026"), QStringLiteral("Welcome@2026"))), pagora::Exception);
+    EXPECT_THROW(run(n.changePassword(QStringLiteral("welcome@2026"), QStringLiteral("Welcome@2026"))),
+                 pagora::Exception);
     EXPECT_TRUE(backend->updates.isEmpty());
 
     backend->clearanceError = std::make_exception_ptr(pagora::Exception(QStringLiteral("permission denied")));
@@ -413,8 +456,10 @@ TEST_F(AuthNotifierTest, ForcedPasswordChange)
         run(n.changePassword(QStringLiteral(" NewPass99 ")));
         FAIL();
     } catch (const pagora::Exception &e) {
-        EXPECT_EQ(e.message(), "Password was updated, but database clearance failed (permission denied). You remain locked "
-                               "out until the change is verified. Please retry or contact administrator.");
+        EXPECT_EQ(
+            e.message(),
+            "Password was updated, but database clearance failed (permission denied). You remain locked "
+            "out until the change is verified. Please retry or contact administrator.");
     }
     EXPECT_EQ(n.state().status, AuthStatus::passwordChangeRequired);
     EXPECT_TRUE(backend->audits.isEmpty());
@@ -443,7 +488,8 @@ TEST_F(AuthNotifierTest, VoluntaryPasswordChange)
     AuthNotifier &n = make();
     settle();
     run(n.signIn(QStringLiteral("2026LIB001"), QStringLiteral("Secret123"), false));
-    backend->accounts.insert(QStringLiteral("u1@mail.test"), {FakeAuthBackend::user(QStringLiteral("u1")), QStringLiteral("Secret123")});
+    backend->accounts.insert(QStringLiteral("u1@mail.test"),
+                             {FakeAuthBackend::user(QStringLiteral("u1")), QStringLiteral("Secret123")});
 
     const struct {
         QString current, next, message;
@@ -468,5 +514,6 @@ TEST_F(AuthNotifierTest, VoluntaryPasswordChange)
     EXPECT_FALSE(credentials->password.has_value()); // nothing was remembered
     EXPECT_EQ(n.state().status, AuthStatus::authenticated);
     ASSERT_EQ(backend->audits.size(), 1);
-    EXPECT_EQ(backend->audits.first().value("details").toObject().value("context").toString(), "MEMBER_PROFILE");
+    EXPECT_EQ(backend->audits.first().value("details").toObject().value("context").toString(),
+              "MEMBER_PROFILE");
 }

@@ -27,7 +27,10 @@ public:
             }
         });
     }
-    QString url() const { return QStringLiteral("http://127.0.0.1:%1/generate_204").arg(m_server.serverPort()); }
+    QString url() const
+    {
+        return QStringLiteral("http://127.0.0.1:%1/generate_204").arg(m_server.serverPort());
+    }
     int requests = 0;
 
 private:
@@ -37,7 +40,8 @@ private:
 
 QByteArray response(const char *statusLine, const char *extra = "")
 {
-    return QByteArray("HTTP/1.1 ") + statusLine + "\r\n" + extra + "Content-Length: 0\r\nConnection: close\r\n\r\n";
+    return QByteArray("HTTP/1.1 ") + statusLine + "\r\n" + extra +
+           "Content-Length: 0\r\nConnection: close\r\n\r\n";
 }
 
 class FakePlatform : public ConnectivityPlatform {
@@ -76,11 +80,13 @@ protected:
             connectivityInstanceProvider.overrideWithValue(std::shared_ptr<ConnectivityPlatform>(platform)),
             reachabilityClientProvider.overrideWithValue(std::shared_ptr<ReachabilityClient>(reachability)),
             connectivityProvider.overrideWith([] {
-                return std::make_shared<ConnectivityNotifier>(ConnectivityTiming{std::chrono::milliseconds(30), std::chrono::hours(1)});
+                return std::make_shared<ConnectivityNotifier>(
+                    ConnectivityTiming{std::chrono::milliseconds(30), std::chrono::hours(1)});
             }),
         });
-        subscription = container->listen(connectivityProvider,
-                                         [this](const ConnectivityState &, const ConnectivityState &s) { states.append(s); });
+        subscription =
+            container->listen(connectivityProvider, [this](const ConnectivityState &,
+                                                           const ConnectivityState &s) { states.append(s); });
     }
     ConnectivityState state() { return container->read(connectivityProvider); }
     ConnectivityNotifier &notifier() { return container->notifier(connectivityProvider); }
@@ -116,7 +122,8 @@ TEST(HttpReachabilityTest, StatusDecidesAndTheFirstReachableEndpointEndsTheProbe
     for (const auto &c : cases) {
         CannedServer server(c.answer);
         HttpReachabilityClient client({server.url()}, std::chrono::milliseconds(300));
-        EXPECT_EQ(pagora::testing::runTask(client.probeEndpoint(server.url())), c.reachable) << c.answer.toStdString();
+        EXPECT_EQ(pagora::testing::runTask(client.probeEndpoint(server.url())), c.reachable)
+            << c.answer.toStdString();
     }
 
     CannedServer first(response("204 No Content")), second(response("204 No Content"));
@@ -127,7 +134,8 @@ TEST(HttpReachabilityTest, StatusDecidesAndTheFirstReachableEndpointEndsTheProbe
     CannedServer bad(response("500 Internal Server Error"));
     HttpReachabilityClient fallback({bad.url(), first.url()}, std::chrono::milliseconds(300));
     EXPECT_TRUE(pagora::testing::runTask(fallback.checkReachability()));
-    HttpReachabilityClient closedPort({QStringLiteral("http://127.0.0.1:1/")}, std::chrono::milliseconds(300));
+    HttpReachabilityClient closedPort({QStringLiteral("http://127.0.0.1:1/")},
+                                      std::chrono::milliseconds(300));
     EXPECT_FALSE(pagora::testing::runTask(closedPort.checkReachability()));
 }
 

@@ -34,7 +34,8 @@ TEST(DiagnosticSanitizerTest, RedactsCredentials)
         {"token=abc123", "token: [REDACTED]"},
         {"refresh_token: r-9f8e7d", "refresh_token: [REDACTED]"},
         {"GET /cb?access_token=s3cr3t&state=1", "GET /cb?access_token: [REDACTED]&state=1"},
-        {R"({"refresh_token":"shortvalue","expires_in":3600})", R"({"refresh_token: [REDACTED]","expires_in":3600})"},
+        {R"({"refresh_token":"shortvalue","expires_in":3600})",
+         R"({"refresh_token: [REDACTED]","expires_in":3600})"},
         {R"({"password":"pw1"})", R"({"password: [REDACTED]"})"},
         // Ordinary text stays.
         {"token_type=none tokens=5", "token_type=none tokens=5"},
@@ -87,7 +88,8 @@ TEST_F(DiagnosticLogTest, ExportForm)
                              QStringLiteral("AppCacheService"), QStringLiteral("m"), QString()};
     EXPECT_EQ(entry.formatForExport(), "[2026-01-02T03:04:05.006] [WARNING] [AppCacheService] m");
     entry.stackTrace = QStringLiteral("#0 f");
-    EXPECT_EQ(entry.formatForExport(), "[2026-01-02T03:04:05.006] [WARNING] [AppCacheService] m\nStack trace:\n#0 f");
+    EXPECT_EQ(entry.formatForExport(),
+              "[2026-01-02T03:04:05.006] [WARNING] [AppCacheService] m\nStack trace:\n#0 f");
 
     store.info(QStringLiteral("A"), QStringLiteral("first"));
     store.warning(QStringLiteral("B"), QStringLiteral("second"));

@@ -36,7 +36,8 @@ private:
 // call's gate. Exceptions queued in the `fail...` members are raised instead of answering.
 class FakeAuthBackend : public AuthBackend {
 public:
-    static pagora::backend::User user(const QString &id, const QJsonObject &metadata = {}, const QJsonObject &appMetadata = {})
+    static pagora::backend::User user(const QString &id, const QJsonObject &metadata = {},
+                                      const QJsonObject &appMetadata = {})
     {
         return pagora::backend::User{QJsonObject{{QStringLiteral("id"), id},
                                                  {QStringLiteral("email"), id + QStringLiteral("@mail.test")},
@@ -57,7 +58,8 @@ public:
         return sessionNow ? std::optional(sessionNow->user) : std::nullopt;
     }
 
-    QCoro::Task<std::optional<pagora::backend::User>> signInWithPassword(QString email, QString password) override
+    QCoro::Task<std::optional<pagora::backend::User>> signInWithPassword(QString email,
+                                                                         QString password) override
     {
         signIns.append({email, password});
         co_await pause();
@@ -69,7 +71,8 @@ public:
         const auto u = accounts.value(email).first;
         sessionNow = session(u);
         if (emitSignedIn && listener)
-            listener(pagora::backend::AuthChangeEvent::signedIn, sessionNow); // before the answer, as a real client may
+            listener(pagora::backend::AuthChangeEvent::signedIn,
+                     sessionNow); // before the answer, as a real client may
         std::optional<pagora::backend::User> result = u;
         co_return result;
     }
@@ -83,7 +86,8 @@ public:
         sessionNow.reset();
     }
 
-    QCoro::Task<std::optional<pagora::backend::User>> updateUser(pagora::backend::UserAttributes attributes) override
+    QCoro::Task<std::optional<pagora::backend::User>>
+    updateUser(pagora::backend::UserAttributes attributes) override
     {
         updates.append(attributes);
         co_await pause();

@@ -5,8 +5,8 @@
 #include "features/auth/providers/auth_notifier.h"
 #include "qt_print.h"
 
-#include <QJsonArray>
 #include <QCoroTimer>
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QTimer>
 #include <gtest/gtest.h>
@@ -93,8 +93,8 @@ TEST(MaintenanceModelsTest, DecodingAndTheRowToWrite)
     EXPECT_EQ(empty, MaintenanceConfig());
     EXPECT_EQ(empty.id, "global");
 
-    const MaintenanceConfig c = MaintenanceConfig::fromJson(
-        json(R"({"id":"global","is_enabled":true,"title":"  Down  ","message":" Soon ","start_time":"2026-06-01T08:00:00Z",
+    const MaintenanceConfig c = MaintenanceConfig::fromJson(json(
+        R"({"id":"global","is_enabled":true,"title":"  Down  ","message":" Soon ","start_time":"2026-06-01T08:00:00Z",
                  "end_time":"not a time","updated_by":"u1"})"));
     EXPECT_EQ(c.startTime->toUTC(), start);
     EXPECT_EQ(c.startTime->timeSpec(), Qt::LocalTime);
@@ -114,7 +114,8 @@ TEST(MaintenanceModelsTest, DecodingAndTheRowToWrite)
     EXPECT_FALSE(row.contains("updated_by"));
     EXPECT_EQ(c.toJson(QStringLiteral("admin1")).value("updated_by").toString(), "admin1");
 
-    const MaintenanceConfig cleared = c.copyWith({.isEnabled = false, .title = "t", .message = "m", .clearStartTime = true});
+    const MaintenanceConfig cleared =
+        c.copyWith({.isEnabled = false, .title = "t", .message = "m", .clearStartTime = true});
     EXPECT_FALSE(cleared.startTime.has_value());
     EXPECT_EQ(cleared.updatedBy, "u1");
 }
@@ -125,7 +126,8 @@ TEST(MaintenanceRepositoryTest, EffectiveStatusFallsBackToTheRowThenTheDefault)
     auto backend = std::make_shared<FakeMaintenanceBackend>();
     MaintenanceRepository repo(backend);
 
-    backend->rpcResult = json(R"({"is_maintenance_active":true,"title":"T","state":"active","is_enabled":true})");
+    backend->rpcResult =
+        json(R"({"is_maintenance_active":true,"title":"T","state":"active","is_enabled":true})");
     MaintenanceStatusPtr s = pagora::testing::runTask(repo.fetchEffectiveStatus());
     EXPECT_TRUE(s->isMaintenanceActive);
     EXPECT_EQ(backend->rowReads, 0);
@@ -153,13 +155,17 @@ TEST(MaintenanceRepositoryTest, SaveRefusals)
         PostgrestException error;
         bool missingTable;
     } cases[] = {
-        {PostgrestException(QStringLiteral("relation \"public.system_maintenance\" does not exist"), QStringLiteral("42P01"), {}, {}, 404), true},
-        {PostgrestException(QStringLiteral("Could not find the table 'public.system_maintenance' in the schema cache"),
-                            QStringLiteral("PGRST205"), {}, {}, 404),
+        {PostgrestException(QStringLiteral("relation \"public.system_maintenance\" does not exist"),
+                            QStringLiteral("42P01"), {}, {}, 404),
+         true},
+        {PostgrestException(
+             QStringLiteral("Could not find the table 'public.system_maintenance' in the schema cache"),
+             QStringLiteral("PGRST205"), {}, {}, 404),
          true},
         // A policy refusal names the table but the table exists: shown as it is.
-        {PostgrestException(QStringLiteral("new row violates row-level security policy for table \"system_maintenance\""),
-                            QStringLiteral("42501"), {}, {}, 403),
+        {PostgrestException(
+             QStringLiteral("new row violates row-level security policy for table \"system_maintenance\""),
+             QStringLiteral("42501"), {}, {}, 403),
          false},
     };
     auto backend = std::make_shared<FakeMaintenanceBackend>();
@@ -191,17 +197,21 @@ protected:
         container = std::make_unique<pagora::state::Container>(std::vector<pagora::state::Override>{
             maintenanceRepositoryProvider.overrideWithValue(repo),
             effectiveMaintenanceStatusProvider.overrideWith([this] {
-                return std::make_shared<EffectiveMaintenanceStatusNotifier>(
-                    MaintenanceCheckTiming{std::chrono::hours(1), std::chrono::seconds(15), [this] { return now; }});
+                return std::make_shared<EffectiveMaintenanceStatusNotifier>(MaintenanceCheckTiming{
+                    std::chrono::hours(1), std::chrono::seconds(15), [this] { return now; }});
             }),
             authProvider.overrideWithState(AuthState::signedOut()),
         });
         subscription = container->listen(effectiveMaintenanceStatusProvider,
                                          [this](const auto &, const auto &) { ++changes; });
-        pagora::testing::runUntil([this] { return container->read(effectiveMaintenanceStatusProvider).hasValue(); });
+        pagora::testing::runUntil(
+            [this] { return container->read(effectiveMaintenanceStatusProvider).hasValue(); });
         changes = 0;
     }
-    EffectiveMaintenanceStatusNotifier &status() { return container->notifier(effectiveMaintenanceStatusProvider); }
+    EffectiveMaintenanceStatusNotifier &status()
+    {
+        return container->notifier(effectiveMaintenanceStatusProvider);
+    }
 
     std::shared_ptr<FakeMaintenanceBackend> backend = std::make_shared<FakeMaintenanceBackend>();
     QDateTime now = QDateTime(QDate(2026, 6, 1), QTime(9, 0));
@@ -256,6 +266,7 @@ TEST_F(MaintenanceHoldersTest, SaveWritesWithoutActingUserAndRebuildsTheStatus)
     backend->upsertError = std::make_exception_ptr(pagora::Exception(QStringLiteral("refused")));
     MaintenanceConfig other = config;
     other.title = QStringLiteral("x");
-    EXPECT_THROW(pagora::testing::runTask(container->notifier(maintenanceConfigProvider).saveConfig(other)), pagora::Exception);
+    EXPECT_THROW(pagora::testing::runTask(container->notifier(maintenanceConfigProvider).saveConfig(other)),
+                 pagora::Exception);
     EXPECT_EQ(container->read(maintenanceConfigProvider).value(), config);
 }

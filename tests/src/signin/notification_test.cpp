@@ -32,9 +32,8 @@ TEST_F(NotificationTest, SameTextWithin800msIsDroppedWithoutRenewingTheTime)
         const char *text;
         bool shown;
     } steps[] = {
-        {0, "Saved", true},     {500, "Saved", false}, {799, "Saved", false},
-        {1000, "Saved", true},  {1100, "Other", true}, {1200, "Saved", true},
-        {1999, "Saved", false}, {2000, "Saved", true},
+        {0, "Saved", true},    {500, "Saved", false}, {799, "Saved", false},  {1000, "Saved", true},
+        {1100, "Other", true}, {1200, "Saved", true}, {1999, "Saved", false}, {2000, "Saved", true},
     };
     const QDateTime start = now;
     for (const auto &s : steps) {

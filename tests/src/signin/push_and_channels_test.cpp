@@ -50,11 +50,12 @@ TEST(PushNotificationServiceTest, NoPermissionNoTokenNoBackendCall)
 TEST_F(ChannelsTest, SettingsPageOpensThroughThePermissionHandlerAndFailuresAreIgnored)
 {
     QStringList calls;
-    messenger.setMethodHandler(ModuleChannels::permissionHandler,
-                               [&calls](const QString &method, const QVariant &, embedding::MethodReply reply) {
-                                   calls << method;
-                                   reply(embedding::MethodResult::error(QStringLiteral("x"), QStringLiteral("denied")));
-                               });
+    messenger.setMethodHandler(
+        ModuleChannels::permissionHandler,
+        [&calls](const QString &method, const QVariant &, embedding::MethodReply reply) {
+            calls << method;
+            reply(embedding::MethodResult::error(QStringLiteral("x"), QStringLiteral("denied")));
+        });
     PushNotificationService service(nullptr, &PushNotificationService::openSystemSettings);
     pagora::testing::runTask(service.openNotificationSettings());
     EXPECT_EQ(calls, QStringList{"openAppSettings"});
@@ -64,7 +65,8 @@ TEST_F(ChannelsTest, InterfaceKindsFromTheHostPlugin)
 {
     HostConnectivityPlatform platform;
     EXPECT_THROW(pagora::testing::runTask(platform.checkConnectivity()), std::exception); // no plug-in
-    messenger.setMethodHandler(ModuleChannels::connectivity, [](const QString &method, const QVariant &, embedding::MethodReply reply) {
+    messenger.setMethodHandler(ModuleChannels::connectivity, [](const QString &method, const QVariant &,
+                                                                embedding::MethodReply reply) {
         reply(method == QLatin1String("check") ? embedding::MethodResult::success(QStringList{"none"})
                                                : embedding::MethodResult::notImplemented());
     });

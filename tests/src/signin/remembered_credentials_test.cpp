@@ -94,8 +94,7 @@ TEST(RememberedCredentialsTest, SilentStoreRaisesInsteadOfStalling)
     qputenv("DBUS_SESSION_BUS_ADDRESS", ("unix:path=" + socket).toUtf8());
 
     SystemRememberedCredentials store(QStringLiteral("PagoraSigninTest"), std::chrono::milliseconds(300));
-    EXPECT_THROW(pagora::testing::runTask(store.writePassword(QStringLiteral("pw"))),
-                 pagora::Exception);
+    EXPECT_THROW(pagora::testing::runTask(store.writePassword(QStringLiteral("pw"))), pagora::Exception);
     QElapsedTimer again;
     again.start();
     EXPECT_THROW(pagora::testing::runTask(store.readPassword()), pagora::Exception);

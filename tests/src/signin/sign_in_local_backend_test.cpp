@@ -35,7 +35,8 @@ protected:
         pagora::backend::ClientOptions options;
         options.sessionStore = std::make_shared<pagora::backend::MemorySessionStore>();
         options.autoRefreshToken = false;
-        client = std::make_unique<pagora::backend::SupabaseClient>(q(backend->url()), q(backend->anonKey()), options);
+        client = std::make_unique<pagora::backend::SupabaseClient>(q(backend->url()), q(backend->anonKey()),
+                                                                   options);
         pagora::testing::runTask(client->start());
         auth = std::make_unique<SupabaseAuthBackend>(client.get());
         credentials = std::make_shared<FakeCredentials>();
@@ -134,7 +135,8 @@ TEST_F(SignInLocalBackendTest, AccountsThatCannotEnter)
     AuthNotifier &n = start();
     for (const auto &c : cases) {
         signIn(n, c.user->libraryId, c.user->password);
-        EXPECT_EQ(state().status, c.status) << c.user->libraryId << " " << state().errorMessage.value_or("").toStdString();
+        EXPECT_EQ(state().status, c.status)
+            << c.user->libraryId << " " << state().errorMessage.value_or("").toStdString();
         EXPECT_TRUE(state().errorMessage.has_value());
         EXPECT_TRUE(client->auth().currentSession().has_value()); // the backend session stays
         pagora::testing::runTask(n.signOut());
@@ -155,16 +157,22 @@ TEST_F(SignInLocalBackendTest, ForcedPasswordChangeClearsTheMarkAndWritesAnAudit
     const auto user = backend->createUser(uniqueId("2026new"), "STUDENT", true, true, temporary);
     AuthNotifier &n = start();
     signIn(n, user.libraryId, temporary);
-    ASSERT_EQ(state().status, AuthStatus::passwordChangeRequired) << state().errorMessage.value_or("").toStdString();
+    ASSERT_EQ(state().status, AuthStatus::passwordChangeRequired)
+        << state().errorMessage.value_or("").toStdString();
 
     EXPECT_THROW(pagora::testing::runTask(n.changePassword(q(temporary), q(temporary))), pagora::Exception);
     pagora::testing::runTask(n.changePassword(QStringLiteral("Fresh2026pw"), q(temporary)));
     EXPECT_EQ(state().status, AuthStatus::authenticated);
-    EXPECT_EQ(backend->sql("SELECT requires_password_change::text FROM public.profiles WHERE id = $1::uuid", {user.id}).at(0),
-              "false");
+    EXPECT_EQ(
+        backend
+            ->sql("SELECT requires_password_change::text FROM public.profiles WHERE id = $1::uuid", {user.id})
+            .at(0),
+        "false");
     EXPECT_EQ(credentials->password, "Fresh2026pw");
-    EXPECT_EQ(backend->sql("SELECT count(*)::text FROM public.audit_logs WHERE action = 'PASSWORD_CHANGED' AND entity_id = $1",
-                           {user.libraryId})
+    EXPECT_EQ(backend
+                  ->sql("SELECT count(*)::text FROM public.audit_logs WHERE action = 'PASSWORD_CHANGED' AND "
+                        "entity_id = $1",
+                        {user.libraryId})
                   .at(0),
               "1");
 
@@ -181,7 +189,8 @@ TEST_F(SignInLocalBackendTest, VoluntaryChangeChecksTheCurrentPassword)
     signIn(n, user.libraryId, user.password);
     ASSERT_EQ(state().status, AuthStatus::authenticated);
     try {
-        pagora::testing::runTask(n.updateMemberPassword(QStringLiteral("not-it-123"), QStringLiteral("Another2026")));
+        pagora::testing::runTask(
+            n.updateMemberPassword(QStringLiteral("not-it-123"), QStringLiteral("Another2026")));
         ADD_FAILURE();
     } catch (const pagora::Exception &e) {
         EXPECT_EQ(e.message(), "Current password is incorrect.");

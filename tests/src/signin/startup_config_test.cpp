@@ -15,7 +15,8 @@ namespace {
 // Sets or unsets an environment variable for one test and restores it afterwards.
 class EnvGuard {
 public:
-    EnvGuard(const char *name, std::optional<QByteArray> value) : m_name(name), m_old(qgetenv(name)), m_had(qEnvironmentVariableIsSet(name))
+    EnvGuard(const char *name, std::optional<QByteArray> value)
+        : m_name(name), m_old(qgetenv(name)), m_had(qEnvironmentVariableIsSet(name))
     {
         if (value)
             qputenv(name, *value);
@@ -85,8 +86,9 @@ TEST(AppEnvConfigTest, MissingOrEmptyFileFailsAndAnswersNothing)
     AppEnvConfig::load(writeFile(dir, QStringLiteral("ok.env"), "SUPABASE_URL=https://a.example\n"));
     ASSERT_TRUE(AppEnvConfig::get(QStringLiteral("SUPABASE_URL")).has_value());
 
-    for (const QString &path : {dir.filePath(QStringLiteral("absent.env")), writeFile(dir, QStringLiteral("empty.env"), ""),
-                                writeFile(dir, QStringLiteral("blank.env"), "\n  \n")}) {
+    for (const QString &path :
+         {dir.filePath(QStringLiteral("absent.env")), writeFile(dir, QStringLiteral("empty.env"), ""),
+          writeFile(dir, QStringLiteral("blank.env"), "\n  \n")}) {
         EXPECT_THROW(AppEnvConfig::load(path), pagora::Exception) << path.toStdString();
         EXPECT_FALSE(AppEnvConfig::isLoaded());
         EXPECT_FALSE(AppEnvConfig::get(QStringLiteral("SUPABASE_URL")).has_value());
@@ -105,7 +107,8 @@ TEST(DeploymentSettingsTest, ReadFromEnvironment)
     }
     EnvGuard pw("PAGORA_TEMPORARY_PASSWORD", QByteArray("Temp#2026"));
     EnvGuard domain("PAGORA_MAIL_DOMAIN", QByteArray("uni.example"));
-    EnvGuard probes("PAGORA_REACHABILITY_ENDPOINTS", QByteArray("http://127.0.0.1:1/a, ,http://127.0.0.1:2/b"));
+    EnvGuard probes("PAGORA_REACHABILITY_ENDPOINTS",
+                    QByteArray("http://127.0.0.1:1/a, ,http://127.0.0.1:2/b"));
     EXPECT_EQ(DeploymentSettings::temporaryPassword(), "Temp#2026");
     EXPECT_EQ(DeploymentSettings::mailDomain(), "uni.example");
     EXPECT_EQ(DeploymentSettings::reachabilityEndpoints(),

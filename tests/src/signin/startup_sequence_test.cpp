@@ -3,8 +3,8 @@
 #include "core/startup/startup_sequence.h"
 #include "core/startup/ui_error_hook.h"
 #include "embedding/module.h"
-#include "services/supabase/supabase_service.h"
 #include "qt_print.h"
+#include "services/supabase/supabase_service.h"
 
 #include <QFile>
 #include <QLabel>
@@ -55,9 +55,13 @@ TEST(StartupSequenceTest, EnvironmentFileCasesWriteTheStepLines)
         std::optional<QByteArray> env; // none: no file
         QString step4;
     } cases[] = {
-        {std::nullopt, "Step 4: .env file not found or failed to load, falling back to defaults: Exception: File not found: " + envPath},
-        {QByteArray(""), "Step 4: .env file not found or failed to load, falling back to defaults: Exception: The environment file is empty"},
-        {QByteArray("SUPABASE_URL=https://YOUR_SUPABASE_URL.supabase.co\nSUPABASE_ANON_KEY=YOUR_SUPABASE_ANON_KEY\n"),
+        {std::nullopt, "Step 4: .env file not found or failed to load, falling back to defaults: Exception: "
+                       "File not found: " +
+                           envPath},
+        {QByteArray(""), "Step 4: .env file not found or failed to load, falling back to defaults: "
+                         "Exception: The environment file is empty"},
+        {QByteArray("SUPABASE_URL=https://"
+                    "YOUR_SUPABASE_URL.supabase.co\nSUPABASE_ANON_KEY=YOUR_SUPABASE_ANON_KEY\n"),
          "Step 4: .env file loaded successfully"},
     };
     for (const auto &c : cases) {
@@ -70,22 +74,26 @@ TEST(StartupSequenceTest, EnvironmentFileCasesWriteTheStepLines)
         QFile::remove(logBase.path() + QStringLiteral("/Pagora/logs/startup.log"));
         FakeHost host(assets.path());
         StartupSequence::begin(&host);
-        pagora::testing::runTask(StartupSequence::finish(&host, [] { return new QLabel(QStringLiteral("frame")); }));
+        pagora::testing::runTask(
+            StartupSequence::finish(&host, [] { return new QLabel(QStringLiteral("frame")); }));
         EXPECT_EQ(host.root(), nullptr); // built on a later turn, after step 8
         pagora::testing::runUntil([&] { return host.root() != nullptr; });
 
         const QStringList lines = logLines().mid(4); // after the banner
         ASSERT_GE(lines.size(), 10) << lines.join('\n').toStdString();
-        EXPECT_EQ(lines.mid(0, 4), QStringList({"Step 1: main() entrypoint reached", "Step 2: QApplication initialized",
-                                                 "Step 3: Preferred orientations configured", c.step4}));
+        EXPECT_EQ(lines.mid(0, 4),
+                  QStringList({"Step 1: main() entrypoint reached", "Step 2: QApplication initialized",
+                               "Step 3: Preferred orientations configured", c.step4}));
         EXPECT_EQ(lines[4], "Step 4b: Supabase configuration resolved (url=" + url + ")");
         EXPECT_EQ(lines[5], "Step 5: Initializing SupabaseService");
         EXPECT_EQ(lines[6], "SupabaseService.initialize: calling Supabase.initialize url=" + url);
         // The build's default key is empty here: the client refuses it, logged twice, and start-up goes on.
-        EXPECT_TRUE(lines[7].startsWith("[ERROR] at SupabaseService.initialize inner: ")) << lines[7].toStdString();
+        EXPECT_TRUE(lines[7].startsWith("[ERROR] at SupabaseService.initialize inner: "))
+            << lines[7].toStdString();
         EXPECT_TRUE(lines[8].startsWith("[ERROR] at SupabaseService.initialize: ")) << lines[8].toStdString();
         EXPECT_EQ(lines.mid(9), QStringList({"Step 6: Firebase skipped on non-mobile/non-web platform",
-                                              "Step 7: Calling setRootWidget(VeskoApp)", "Step 8: setRootWidget completed"}));
+                                             "Step 7: Calling setRootWidget(VeskoApp)",
+                                             "Step 8: setRootWidget completed"}));
     }
     qunsetenv("LOCALAPPDATA");
 }
@@ -107,7 +115,8 @@ TEST(StartupSequenceTest, AnonymousKeyIsNeverLogged)
     pagora::testing::runUntil([&] { return host.root() != nullptr; });
     const QString text = logLines().join('\n');
     EXPECT_TRUE(text.contains("Step 4b: Supabase configuration resolved (url=http://127.0.0.1:9)"));
-    EXPECT_TRUE(text.contains("SupabaseService.initialize: Supabase.initialize finished successfully")) << text.toStdString();
+    EXPECT_TRUE(text.contains("SupabaseService.initialize: Supabase.initialize finished successfully"))
+        << text.toStdString();
     EXPECT_TRUE(text.contains("Step 5: SupabaseService initialized successfully"));
     EXPECT_TRUE(text.contains("Step 8: setRootWidget completed"));
     EXPECT_TRUE(SupabaseService::isInitialized());
@@ -122,12 +131,14 @@ TEST(UiErrorHookTest, LogsToolkitErrorsButNotTheKeyboardAssertion)
     QTemporaryDir logBase;
     qputenv("LOCALAPPDATA", logBase.path().toUtf8());
     StartupDiagnostics::init();
-    UiErrorHook::handleReport(QStringLiteral(
-        "Failed assertion: line 493 pos 16: 'KeyDownEvent is dispatched, but the state shows that the physical key is already pressed.'"));
+    UiErrorHook::handleReport(
+        QStringLiteral("Failed assertion: line 493 pos 16: 'KeyDownEvent is dispatched, but the state shows "
+                       "that the physical key is already pressed.'"));
     UiErrorHook::handleReport(QStringLiteral("QPainter::begin: Paint device returned engine == 0"));
     const QStringList lines = logLines().mid(4);
     ASSERT_EQ(lines.size(), 1);
-    EXPECT_EQ(lines[0], "[ERROR] at " + UiErrorHook::handlerContext + ": QPainter::begin: Paint device returned engine == 0");
+    EXPECT_EQ(lines[0], "[ERROR] at " + UiErrorHook::handlerContext +
+                            ": QPainter::begin: Paint device returned engine == 0");
     qunsetenv("LOCALAPPDATA");
 }
 

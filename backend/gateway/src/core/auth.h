@@ -20,27 +20,27 @@ HttpResponse authError(int status, std::string_view code, std::string_view messa
 
 class Auth {
 public:
-    Auth(const Settings& settings, const TokenVerifier& verifier);
+    Auth(const Settings &settings, const TokenVerifier &verifier);
 
     // `route` is the path after /auth/v1/ (e.g. "token"); `conn` is an idle
     // pool connection of the login role.
-    HttpResponse handle(const HttpRequest& req, std::string_view route, PGconn* conn);
+    HttpResponse handle(const HttpRequest &req, std::string_view route, PGconn *conn);
 
 private:
-    HttpResponse passwordGrant(const HttpRequest& req, PGconn* conn);
-    HttpResponse refreshGrant(const HttpRequest& req, PGconn* conn);
-    HttpResponse getUser(const Claims& claims, PGconn* conn);
-    HttpResponse putUser(const HttpRequest& req, const Claims& claims, PGconn* conn);
-    HttpResponse logout(const HttpRequest& req, const Claims& claims, PGconn* conn);
+    HttpResponse passwordGrant(const HttpRequest &req, PGconn *conn);
+    HttpResponse refreshGrant(const HttpRequest &req, PGconn *conn);
+    HttpResponse getUser(const Claims &claims, PGconn *conn);
+    HttpResponse putUser(const HttpRequest &req, const Claims &claims, PGconn *conn);
+    HttpResponse logout(const HttpRequest &req, const Claims &claims, PGconn *conn);
 
     // Verifies the bearer of a user endpoint; on failure fills `refusal`.
-    std::optional<Claims> userBearer(const HttpRequest& req, PGconn* conn, HttpResponse& refusal);
+    std::optional<Claims> userBearer(const HttpRequest &req, PGconn *conn, HttpResponse &refusal);
     // The session object for a user and session, or an error answer.
-    HttpResponse session(PGconn* conn, const std::string& userId, const std::string& sessionId,
-                         const std::string& refreshToken);
+    HttpResponse session(PGconn *conn, const std::string &userId, const std::string &sessionId,
+                         const std::string &refreshToken);
 
-    const Settings& settings_;
-    const TokenVerifier& verifier_;
+    const Settings &settings_;
+    const TokenVerifier &verifier_;
 };
 
-}  // namespace gw
+} // namespace gw

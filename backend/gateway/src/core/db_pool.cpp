@@ -12,22 +12,26 @@ namespace {
 // A server restart or a terminated backend leaves an idle connection with an
 // error message and then end-of-file on its socket; neither changes
 // PQstatus() until the next query fails. Look before handing it out.
-bool looksAlive(PGconn* c)
+bool looksAlive(PGconn *c)
 {
-    if (PQstatus(c) != CONNECTION_OK) return false;
-    if (!PQconsumeInput(c) || PQstatus(c) != CONNECTION_OK) return false;
+    if (PQstatus(c) != CONNECTION_OK)
+        return false;
+    if (!PQconsumeInput(c) || PQstatus(c) != CONNECTION_OK)
+        return false;
     char byte;
     ssize_t n = ::recv(PQsocket(c), &byte, 1, MSG_PEEK | MSG_DONTWAIT);
-    if (n == 0) return false;                      // closed by the server
-    if (n < 0) return errno == EAGAIN || errno == EWOULDBLOCK;
-    return false;                                  // unread data on an idle connection
+    if (n == 0)
+        return false; // closed by the server
+    if (n < 0)
+        return errno == EAGAIN || errno == EWOULDBLOCK;
+    return false; // unread data on an idle connection
 }
 
 // Reads what a request left in flight (the COMMIT of a read-only
 // transaction) so the connection is idle again.
-void finishPending(PGconn* c)
+void finishPending(PGconn *c)
 {
-    while (PGresult* r = PQgetResult(c)) {
+    while (PGresult *r = PQgetResult(c)) {
         ExecStatusType st = PQresultStatus(r);
         if (st != PGRES_COMMAND_OK)
             log::write("deferred_command_failed", {log::str("error", PQresultErrorMessage(r))});
@@ -35,25 +39,29 @@ void finishPending(PGconn* c)
     }
 }
 
-}  // namespace
+} // namespace
 
 DbPool::DbPool(std::string conninfo, int size) : conninfo_(std::move(conninfo)), size_(size < 1 ? 1 : size) {}
 
-DbPool::~DbPool() { close(); }
+DbPool::~DbPool()
+{
+    close();
+}
 
 void DbPool::close()
 {
     std::lock_guard lock(mutex_);
     closed_ = true;
-    for (PGconn* c : idle_) PQfinish(c);
+    for (PGconn *c : idle_)
+        PQfinish(c);
     open_ -= static_cast<int>(idle_.size());
     idle_.clear();
     cv_.notify_all();
 }
 
-PGconn* DbPool::connect()
+PGconn *DbPool::connect()
 {
-    PGconn* c = PQconnectdb(conninfo_.c_str());
+    PGconn *c = PQconnectdb(conninfo_.c_str());
     if (PQstatus(c) != CONNECTION_OK) {
         log::write("db_connect_failed", {log::str("error", PQerrorMessage(c))});
         PQfinish(c);
@@ -61,14 +69,16 @@ PGconn* DbPool::connect()
     }
     // Hosted parity: timestamps in UTC; errors only, no notices on stderr.
     execOk(c, "SET TIME ZONE 'UTC'");
-    PQsetNoticeProcessor(c, [](void*, const char*) {}, nullptr);
+    PQsetNoticeProcessor(
+        c, [](void *, const char *) {}, nullptr);
     return c;
 }
 
 bool DbPool::ping()
 {
-    PGconn* c = connect();
-    if (!c) return false;
+    PGconn *c = connect();
+    if (!c)
+        return false;
     {
         std::lock_guard lock(mutex_);
         ++open_;
@@ -82,9 +92,10 @@ DbPool::Lease DbPool::acquire(std::chrono::milliseconds wait)
     std::unique_lock lock(mutex_);
     auto deadline = std::chrono::steady_clock::now() + wait;
     for (;;) {
-        if (closed_) return {};
+        if (closed_)
+            return {};
         if (!idle_.empty()) {
-            PGconn* c = idle_.back();
+            PGconn *c = idle_.back();
             idle_.pop_back();
             lock.unlock();
             finishPending(c);
@@ -104,7 +115,7 @@ DbPool::Lease DbPool::acquire(std::chrono::milliseconds wait)
         if (open_ < size_) {
             ++open_;
             lock.unlock();
-            PGconn* c = connect();
+            PGconn *c = connect();
             if (!c) {
                 lock.lock();
                 --open_;
@@ -118,12 +129,12 @@ DbPool::Lease DbPool::acquire(std::chrono::milliseconds wait)
     }
 }
 
-void DbPool::release(PGconn* conn)
+void DbPool::release(PGconn *conn)
 {
     // A connection left inside a transaction (or broken) is rolled back or dropped.
     // A command still in flight (PQTRANS_ACTIVE) is read by the next acquire.
-    if (PQstatus(conn) == CONNECTION_OK && PQpipelineStatus(conn) == PQ_PIPELINE_OFF
-        && PQtransactionStatus(conn) != PQTRANS_IDLE && PQtransactionStatus(conn) != PQTRANS_ACTIVE)
+    if (PQstatus(conn) == CONNECTION_OK && PQpipelineStatus(conn) == PQ_PIPELINE_OFF &&
+        PQtransactionStatus(conn) != PQTRANS_IDLE && PQtransactionStatus(conn) != PQTRANS_ACTIVE)
         execOk(conn, "ROLLBACK");
     std::lock_guard lock(mutex_);
     // Left in pipeline mode only when it broke halfway: drop it.
@@ -138,21 +149,24 @@ void DbPool::release(PGconn* conn)
 
 DbPool::Lease::~Lease()
 {
-    if (pool_ && conn_) pool_->release(conn_);
+    if (pool_ && conn_)
+        pool_->release(conn_);
 }
 
-bool execOk(PGconn* conn, const char* sql)
+bool execOk(PGconn *conn, const char *sql)
 {
     Result r(PQexec(conn, sql));
     return r.ok();
 }
 
-Result execParams(PGconn* conn, const char* sql, const std::vector<std::string>& params)
+Result execParams(PGconn *conn, const char *sql, const std::vector<std::string> &params)
 {
-    std::vector<const char*> values;
+    std::vector<const char *> values;
     values.reserve(params.size());
-    for (const auto& p : params) values.push_back(p.c_str());
-    return Result(PQexecParams(conn, sql, static_cast<int>(values.size()), nullptr, values.data(), nullptr, nullptr, 0));
+    for (const auto &p : params)
+        values.push_back(p.c_str());
+    return Result(PQexecParams(conn, sql, static_cast<int>(values.size()), nullptr, values.data(), nullptr,
+                               nullptr, 0));
 }
 
-}  // namespace gw
+} // namespace gw

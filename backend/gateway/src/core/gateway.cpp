@@ -15,13 +15,16 @@ namespace {
 
 constexpr std::chrono::milliseconds kPoolWait{10'000};
 
-std::string bearerOf(const HttpRequest& req)
+std::string bearerOf(const HttpRequest &req)
 {
-    const std::string& auth = req.header("authorization");
-    if (auth.size() < 7 || !iequals(std::string_view(auth).substr(0, 7), "bearer ")) return {};
+    const std::string &auth = req.header("authorization");
+    if (auth.size() < 7 || !iequals(std::string_view(auth).substr(0, 7), "bearer "))
+        return {};
     std::string_view t = std::string_view(auth).substr(7);
-    while (!t.empty() && t.front() == ' ') t.remove_prefix(1);
-    while (!t.empty() && t.back() == ' ') t.remove_suffix(1);
+    while (!t.empty() && t.front() == ' ')
+        t.remove_prefix(1);
+    while (!t.empty() && t.back() == ' ')
+        t.remove_suffix(1);
     return std::string(t);
 }
 
@@ -32,34 +35,36 @@ HttpResponse message401(std::string_view text)
 
 #ifdef GW_HAVE_REST
 // COMMIT of an aborted transaction answers ROLLBACK: only a real commit counts.
-bool commit(PGconn* conn)
+bool commit(PGconn *conn)
 {
     Result r(PQexec(conn, "COMMIT"));
     return r.status() == PGRES_COMMAND_OK && std::string_view(PQcmdStatus(r.res)) == "COMMIT";
 }
 
 struct RequestStart {
-    bool begun = false;     // BEGIN (and the role switch) succeeded
-    Result setup{nullptr};  // the claims statement's result
+    bool begun = false;    // BEGIN (and the role switch) succeeded
+    Result setup{nullptr}; // the claims statement's result
 };
 
 // BEGIN, the optional switch to service_role and the claims statement in one
 // round trip (pipeline mode). When BEGIN fails the rest is skipped by the
 // server, as it would not have been sent one by one.
-RequestStart startRequest(PGconn* conn, const char* begin, bool asService, const char* sql,
-                          const std::vector<std::string>& params)
+RequestStart startRequest(PGconn *conn, const char *begin, bool asService, const char *sql,
+                          const std::vector<std::string> &params)
 {
     RequestStart out;
-    if (!PQenterPipelineMode(conn)) return out;
-    std::vector<const char*> values;
+    if (!PQenterPipelineMode(conn))
+        return out;
+    std::vector<const char *> values;
     values.reserve(params.size());
-    for (const auto& p : params) values.push_back(p.c_str());
-    bool sent = PQsendQueryParams(conn, begin, 0, nullptr, nullptr, nullptr, nullptr, 0) == 1
-                && (!asService
-                    || PQsendQueryParams(conn, "SET LOCAL ROLE service_role", 0, nullptr, nullptr, nullptr, nullptr, 0) == 1)
-                && PQsendQueryParams(conn, sql, static_cast<int>(values.size()), nullptr, values.data(), nullptr,
-                                     nullptr, 0) == 1
-                && PQpipelineSync(conn) == 1;
+    for (const auto &p : params)
+        values.push_back(p.c_str());
+    bool sent = PQsendQueryParams(conn, begin, 0, nullptr, nullptr, nullptr, nullptr, 0) == 1 &&
+                (!asService || PQsendQueryParams(conn, "SET LOCAL ROLE service_role", 0, nullptr, nullptr,
+                                                 nullptr, nullptr, 0) == 1) &&
+                PQsendQueryParams(conn, sql, static_cast<int>(values.size()), nullptr, values.data(), nullptr,
+                                  nullptr, 0) == 1 &&
+                PQpipelineSync(conn) == 1;
     if (!sent) {
         PQexitPipelineMode(conn);
         return out;
@@ -67,81 +72,93 @@ RequestStart startRequest(PGconn* conn, const char* begin, bool asService, const
     const int statements = asService ? 3 : 2;
     bool begun = true;
     for (int i = 0; i < statements; ++i) {
-        PGresult* r = PQgetResult(conn);
-        if (!r) return out;  // connection lost; the pool drops it
+        PGresult *r = PQgetResult(conn);
+        if (!r)
+            return out; // connection lost; the pool drops it
         if (i + 1 < statements) {
             begun = begun && PQresultStatus(r) == PGRES_COMMAND_OK;
             PQclear(r);
         } else {
             out.setup.res = r;
         }
-        while (PGresult* extra = PQgetResult(conn)) PQclear(extra);  // up to the statement's end marker
+        while (PGresult *extra = PQgetResult(conn))
+            PQclear(extra); // up to the statement's end marker
     }
     for (;;) {
-        PGresult* r = PQgetResult(conn);
-        if (!r) return out;
+        PGresult *r = PQgetResult(conn);
+        if (!r)
+            return out;
         bool sync = PQresultStatus(r) == PGRES_PIPELINE_SYNC;
         PQclear(r);
-        if (sync) break;
+        if (sync)
+            break;
     }
     out.begun = PQexitPipelineMode(conn) == 1 && begun;
     return out;
 }
 #endif
 
-bool startsWith(std::string_view s, std::string_view p) { return s.substr(0, p.size()) == p; }
+bool startsWith(std::string_view s, std::string_view p)
+{
+    return s.substr(0, p.size()) == p;
+}
 
-}  // namespace
+} // namespace
 
 HttpResponse restError(int status, std::string_view code, std::string_view message)
 {
-    HttpResponse r = HttpResponse::json(
-        status, "{\"code\":" + jsonQuote(code) + ",\"message\":" + jsonQuote(message) + ",\"details\":null,\"hint\":null}");
+    HttpResponse r =
+        HttpResponse::json(status, "{\"code\":" + jsonQuote(code) + ",\"message\":" + jsonQuote(message) +
+                                       ",\"details\":null,\"hint\":null}");
     r.setHeader("Proxy-Status", "PostgREST; error=" + std::string(code));
     return r;
 }
 
 Gateway::Gateway(Settings settings, std::string secret)
-    : settings_(std::move(settings)),
-      verifier_(std::move(secret), [this] { return settings_.now(); }),
-      keys_(deriveKeys(verifier_)),
-      pool_(std::make_unique<DbPool>(settings_.conninfo, settings_.dbPoolSize)),
+    : settings_(std::move(settings)), verifier_(std::move(secret), [this] { return settings_.now(); }),
+      keys_(deriveKeys(verifier_)), pool_(std::make_unique<DbPool>(settings_.conninfo, settings_.dbPoolSize)),
       auth_(settings_, verifier_)
 {
 }
 
 Gateway::~Gateway() = default;
 
-std::optional<HttpResponse> Gateway::checkApiKey(const std::string& apikey) const
+std::optional<HttpResponse> Gateway::checkApiKey(const std::string &apikey) const
 {
-    if (apikey.empty()) return message401("No API key found in request");
-    if (apikey != keys_.anon && apikey != keys_.service) return message401("Invalid API key");
+    if (apikey.empty())
+        return message401("No API key found in request");
+    if (apikey != keys_.anon && apikey != keys_.service)
+        return message401("Invalid API key");
     return std::nullopt;
 }
 
-std::optional<Claims> Gateway::verifyLive(const std::string& token)
+std::optional<Claims> Gateway::verifyLive(const std::string &token)
 {
     TokenCheck check = verifier_.verify(token);
-    if (!check) return std::nullopt;
-    if (check.claims.role != "authenticated") return check.claims;
+    if (!check)
+        return std::nullopt;
+    if (check.claims.role != "authenticated")
+        return check.claims;
     auto lease = pool_->acquire(kPoolWait);
-    if (!lease || !sessionIsLive(lease.get(), check.claims)) return std::nullopt;
+    if (!lease || !sessionIsLive(lease.get(), check.claims))
+        return std::nullopt;
     return check.claims;
 }
 
-HttpResponse Gateway::withConnection(const std::function<HttpResponse(PGconn*)>& body)
+HttpResponse Gateway::withConnection(const std::function<HttpResponse(PGconn *)> &body)
 {
     auto lease = pool_->acquire(kPoolWait);
-    if (!lease) return restError(503, "PGRST001", "Database client error. Retrying the connection.");
+    if (!lease)
+        return restError(503, "PGRST001", "Database client error. Retrying the connection.");
     try {
         return body(lease.get());
-    } catch (const std::exception& e) {
+    } catch (const std::exception &e) {
         log::write("handler_exception", {log::str("error", e.what())});
         return restError(500, "PGRST000", "Internal server error");
     }
 }
 
-HttpResponse Gateway::handle(const HttpRequest& req)
+HttpResponse Gateway::handle(const HttpRequest &req)
 {
     std::string_view path = req.path;
     if (req.method == "OPTIONS") {
@@ -150,39 +167,45 @@ HttpResponse Gateway::handle(const HttpRequest& req)
         r.setHeader("Allow", "GET, HEAD, POST, PUT, PATCH, DELETE, OPTIONS");
         return r;
     }
-    if (auto refusal = checkApiKey(req.header("apikey"))) return *refusal;
+    if (auto refusal = checkApiKey(req.header("apikey")))
+        return *refusal;
 
     if (startsWith(path, "/auth/v1/")) {
         std::string route = percentDecode(path.substr(9), false);
-        return withConnection([&](PGconn* c) { return auth_.handle(req, route, c); });
+        return withConnection([&](PGconn *c) { return auth_.handle(req, route, c); });
     }
     if (path == "/rest/v1" || path == "/rest/v1/") {
-        if (req.method != "GET" && req.method != "HEAD") return restError(405, "PGRST117", "Unsupported HTTP method");
-        return HttpResponse::json(200, "{}");  // the server drops the body of HEAD
+        if (req.method != "GET" && req.method != "HEAD")
+            return restError(405, "PGRST117", "Unsupported HTTP method");
+        return HttpResponse::json(200, "{}"); // the server drops the body of HEAD
     }
-    if (startsWith(path, "/rest/v1/")) return rest(req, path.substr(9));
-    if (startsWith(path, "/functions/v1/")) return function(req, path.substr(14));
+    if (startsWith(path, "/rest/v1/"))
+        return rest(req, path.substr(9));
+    if (startsWith(path, "/functions/v1/"))
+        return function(req, path.substr(14));
     return HttpResponse::json(404, R"({"message":"no Route matched with those values"})");
 }
 
-HttpResponse Gateway::rest(const HttpRequest& req, std::string_view route)
+HttpResponse Gateway::rest(const HttpRequest &req, std::string_view route)
 {
     std::string token = bearerOf(req);
-    if (token.empty() && req.header("authorization").empty()) token = req.header("apikey");
+    if (token.empty() && req.header("authorization").empty())
+        token = req.header("apikey");
     TokenCheck check = verifier_.verify(token);
     if (!check) {
-        const char* code = check.error == TokenError::Expired || check.error == TokenError::NotYetValid
+        const char *code = check.error == TokenError::Expired || check.error == TokenError::NotYetValid
                                ? "PGRST303"
                                : "PGRST301";
         HttpResponse r = restError(401, code, check.message);
-        r.setHeader("WWW-Authenticate", "Bearer error=\"invalid_token\", error_description=" + jsonQuote(check.message));
+        r.setHeader("WWW-Authenticate",
+                    "Bearer error=\"invalid_token\", error_description=" + jsonQuote(check.message));
         return r;
     }
 #ifndef GW_HAVE_REST
     (void)route;
     return restError(404, "PGRST125", "Invalid path specified in request URL");
 #else
-    return withConnection([&](PGconn* conn) -> HttpResponse {
+    return withConnection([&](PGconn *conn) -> HttpResponse {
         bool readOnly = req.method == "GET" || req.method == "HEAD";
         bool user = check.claims.role == "authenticated";
         // A user's session is checked as service_role, in the same statement
@@ -191,31 +214,36 @@ HttpResponse Gateway::rest(const HttpRequest& req, std::string_view route)
         // names; set_config('role', …, true) is SET LOCAL ROLE.
         RequestStart start = startRequest(
             conn, readOnly ? "BEGIN READ ONLY" : "BEGIN", user,
-            user ? "SELECT set_config('request.jwt.claims', $1, true), set_config('request.method', $2, true), "
+            user ? "SELECT set_config('request.jwt.claims', $1, true), set_config('request.method', $2, "
+                   "true), "
                    "set_config('request.path', $3, true), "
                    "CASE WHEN auth.session_is_live($5::uuid) THEN set_config('role', $4, true) END"
-                 : "SELECT set_config('request.jwt.claims', $1, true), set_config('request.method', $2, true), "
+                 : "SELECT set_config('request.jwt.claims', $1, true), set_config('request.method', $2, "
+                   "true), "
                    "set_config('request.path', $3, true), set_config('role', $4, true), $5",
             {check.claims.json, req.method, req.path, check.claims.role, check.claims.sessionId});
         auto rollback = [&] {
-            if (PQpipelineStatus(conn) != PQ_PIPELINE_OFF) return;  // broken mid-pipeline: the pool drops it
+            if (PQpipelineStatus(conn) != PQ_PIPELINE_OFF)
+                return; // broken mid-pipeline: the pool drops it
             execOk(conn, "ROLLBACK");
         };
         if (!start.begun) {
             rollback();
             return restError(503, "PGRST001", "Database client error. Retrying the connection.");
         }
-        Result& setup = start.setup;
+        Result &setup = start.setup;
         if (!setup.ok() || setup.rows() != 1) {
             bool down = PQstatus(conn) != CONNECTION_OK;
             rollback();
-            if (down) return restError(503, "PGRST001", "Database client error. Retrying the connection.");
+            if (down)
+                return restError(503, "PGRST001", "Database client error. Retrying the connection.");
             return restError(500, "PGRST000", "Could not set the request role");
         }
         if (setup.isNull(0, 3)) {
             rollback();
             HttpResponse r = restError(401, "PGRST301", "JWT session has ended");
-            r.setHeader("WWW-Authenticate", "Bearer error=\"invalid_token\", error_description=\"JWT session has ended\"");
+            r.setHeader("WWW-Authenticate",
+                        "Bearer error=\"invalid_token\", error_description=\"JWT session has ended\"");
             return r;
         }
         rest::Request rr{req.method, percentDecode(route, false), req.query, req.headers, req.body};
@@ -239,16 +267,19 @@ HttpResponse Gateway::rest(const HttpRequest& req, std::string_view route)
 #endif
 }
 
-HttpResponse Gateway::function(const HttpRequest& req, std::string_view name)
+HttpResponse Gateway::function(const HttpRequest &req, std::string_view name)
 {
     std::string token = bearerOf(req);
     TokenCheck check = verifier_.verify(token);
-    if (!check) return HttpResponse::json(401, R"({"error":"Invalid or missing access token"})");
-    if (req.method != "POST") return HttpResponse::json(405, R"({"error":"Method not allowed"})");
+    if (!check)
+        return HttpResponse::json(401, R"({"error":"Invalid or missing access token"})");
+    if (req.method != "POST")
+        return HttpResponse::json(405, R"({"error":"Method not allowed"})");
     std::string fname = percentDecode(name, false);
     if (!functions_ || fname == settings_.disabledFunction)
-        return HttpResponse::json(404, R"({"code":"NOT_FOUND","message":"Requested function was not found"})");
-    return withConnection([&](PGconn* conn) -> HttpResponse {
+        return HttpResponse::json(404,
+                                  R"({"code":"NOT_FOUND","message":"Requested function was not found"})");
+    return withConnection([&](PGconn *conn) -> HttpResponse {
         SessionState state = checkSession(conn, check.claims);
         if (state == SessionState::Unknown) {
             HttpResponse r = HttpResponse::json(502, R"({"error":"Function relay error"})");
@@ -260,7 +291,7 @@ HttpResponse Gateway::function(const HttpRequest& req, std::string_view name)
         FunctionResult fr;
         try {
             fr = functions_(fname, check.claims, req.body, conn);
-        } catch (const std::exception& e) {
+        } catch (const std::exception &e) {
             log::write("function_exception", {log::str("function", fname), log::str("error", e.what())});
             HttpResponse r = HttpResponse::json(502, R"({"error":"Function relay error"})");
             r.setHeader("x-relay-error", "true");
@@ -270,4 +301,4 @@ HttpResponse Gateway::function(const HttpRequest& req, std::string_view name)
     });
 }
 
-}  // namespace gw
+} // namespace gw

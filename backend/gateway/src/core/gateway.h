@@ -14,35 +14,35 @@
 
 namespace gw {
 
-using FunctionInvoker =
-    std::function<FunctionResult(const std::string& name, const Claims& caller, const std::string& body, PGconn* conn)>;
+using FunctionInvoker = std::function<FunctionResult(const std::string &name, const Claims &caller,
+                                                     const std::string &body, PGconn *conn)>;
 
 class Gateway {
 public:
     Gateway(Settings settings, std::string secret);
     ~Gateway();
 
-    const Settings& settings() const { return settings_; }
-    const TokenVerifier& verifier() const { return verifier_; }
-    const ApiKeys& keys() const { return keys_; }
-    DbPool& pool() { return *pool_; }
+    const Settings &settings() const { return settings_; }
+    const TokenVerifier &verifier() const { return verifier_; }
+    const ApiKeys &keys() const { return keys_; }
+    DbPool &pool() { return *pool_; }
 
     // Before serving: the address that names the token issuer.
     void setPublicUrl(std::string url) { settings_.publicUrl = std::move(url); }
     void setFunctions(FunctionInvoker invoker) { functions_ = std::move(invoker); }
 
     // 401 answer when `apikey` is missing or not one of the gateway's keys.
-    std::optional<HttpResponse> checkApiKey(const std::string& apikey) const;
+    std::optional<HttpResponse> checkApiKey(const std::string &apikey) const;
 
     // Verifies a token and its session (for the realtime hub).
-    std::optional<Claims> verifyLive(const std::string& token);
+    std::optional<Claims> verifyLive(const std::string &token);
 
-    HttpResponse handle(const HttpRequest& req);
+    HttpResponse handle(const HttpRequest &req);
 
 private:
-    HttpResponse rest(const HttpRequest& req, std::string_view route);
-    HttpResponse function(const HttpRequest& req, std::string_view name);
-    HttpResponse withConnection(const std::function<HttpResponse(PGconn*)>& body);
+    HttpResponse rest(const HttpRequest &req, std::string_view route);
+    HttpResponse function(const HttpRequest &req, std::string_view name);
+    HttpResponse withConnection(const std::function<HttpResponse(PGconn *)> &body);
 
     Settings settings_;
     TokenVerifier verifier_;
@@ -55,4 +55,4 @@ private:
 // REST error body {code,message,details,hint}.
 HttpResponse restError(int status, std::string_view code, std::string_view message);
 
-}  // namespace gw
+} // namespace gw

@@ -5,7 +5,7 @@
 
 namespace gw {
 
-const std::string& HttpRequest::header(const std::string& lowerName) const
+const std::string &HttpRequest::header(const std::string &lowerName) const
 {
     static const std::string empty;
     auto it = headers.find(lowerName);
@@ -23,7 +23,7 @@ HttpResponse HttpResponse::json(int status, std::string body)
 
 void HttpResponse::setHeader(std::string name, std::string value)
 {
-    for (auto& [n, v] : headers) {
+    for (auto &[n, v] : headers) {
         if (iequals(n, name)) {
             v = std::move(value);
             return;
@@ -32,16 +32,18 @@ void HttpResponse::setHeader(std::string name, std::string value)
     headers.emplace_back(std::move(name), std::move(value));
 }
 
-const std::string* HttpResponse::findHeader(std::string_view name) const
+const std::string *HttpResponse::findHeader(std::string_view name) const
 {
-    for (const auto& [n, v] : headers)
-        if (iequals(n, name)) return &v;
+    for (const auto &[n, v] : headers)
+        if (iequals(n, name))
+            return &v;
     return nullptr;
 }
 
 bool iequals(std::string_view a, std::string_view b)
 {
-    if (a.size() != b.size()) return false;
+    if (a.size() != b.size())
+        return false;
     for (std::size_t i = 0; i < a.size(); ++i)
         if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i])))
             return false;
@@ -50,9 +52,12 @@ bool iequals(std::string_view a, std::string_view b)
 
 static int hexValue(char c)
 {
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    if (c >= '0' && c <= '9')
+        return c - '0';
+    if (c >= 'a' && c <= 'f')
+        return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F')
+        return c - 'A' + 10;
     return -1;
 }
 
@@ -75,7 +80,7 @@ std::string percentDecode(std::string_view in, bool plusAsSpace)
     return out;
 }
 
-bool queryValue(std::string_view query, std::string_view key, std::string& out)
+bool queryValue(std::string_view query, std::string_view key, std::string &out)
 {
     while (!query.empty()) {
         auto amp = query.find('&');
@@ -98,11 +103,21 @@ std::string jsonQuote(std::string_view s)
     out.push_back('"');
     for (unsigned char c : s) {
         switch (c) {
-        case '"': out += "\\\""; break;
-        case '\\': out += "\\\\"; break;
-        case '\n': out += "\\n"; break;
-        case '\r': out += "\\r"; break;
-        case '\t': out += "\\t"; break;
+        case '"':
+            out += "\\\"";
+            break;
+        case '\\':
+            out += "\\\\";
+            break;
+        case '\n':
+            out += "\\n";
+            break;
+        case '\r':
+            out += "\\r";
+            break;
+        case '\t':
+            out += "\\t";
+            break;
         default:
             if (c < 0x20) {
                 char buf[8];
@@ -117,4 +132,4 @@ std::string jsonQuote(std::string_view s)
     return out;
 }
 
-}  // namespace gw
+} // namespace gw

@@ -17,7 +17,7 @@ struct HttpRequest {
     std::string body;
 
     // Header value or "" when absent.
-    const std::string& header(const std::string& lowerName) const;
+    const std::string &header(const std::string &lowerName) const;
 };
 
 struct HttpResponse {
@@ -27,18 +27,18 @@ struct HttpResponse {
 
     static HttpResponse json(int status, std::string body);
     void setHeader(std::string name, std::string value);
-    const std::string* findHeader(std::string_view name) const;  // case-insensitive
+    const std::string *findHeader(std::string_view name) const; // case-insensitive
 };
 
 // Decodes %XX escapes; '+' becomes a space when plusAsSpace. Bad escapes are kept as they are.
 std::string percentDecode(std::string_view in, bool plusAsSpace = true);
 
 // First value of `key` in a raw query string (decoded), or nullopt-like empty with found=false.
-bool queryValue(std::string_view query, std::string_view key, std::string& out);
+bool queryValue(std::string_view query, std::string_view key, std::string &out);
 
 // Writes `s` as a JSON string literal, quotes included.
 std::string jsonQuote(std::string_view s);
 
 bool iequals(std::string_view a, std::string_view b);
 
-}  // namespace gw
+} // namespace gw

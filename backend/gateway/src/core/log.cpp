@@ -26,18 +26,28 @@ std::string timestamp()
                   tm.tm_mday, tm.tm_hour, tm.tm_min, tm.tm_sec, static_cast<int>(ms));
     return buf;
 }
-}  // namespace
+} // namespace
 
-Field num(std::string_view key, long long v) { return Field{key, std::to_string(v), true}; }
-Field str(std::string_view key, std::string v) { return Field{key, std::move(v), false}; }
+Field num(std::string_view key, long long v)
+{
+    return Field{key, std::to_string(v), true};
+}
+Field str(std::string_view key, std::string v)
+{
+    return Field{key, std::move(v), false};
+}
 
-void setEnabled(bool enabled) { g_enabled = enabled; }
+void setEnabled(bool enabled)
+{
+    g_enabled = enabled;
+}
 
 void write(std::string_view event, std::initializer_list<Field> fields)
 {
-    if (!g_enabled) return;
+    if (!g_enabled)
+        return;
     std::string line = "{\"ts\":\"" + timestamp() + "\",\"event\":" + jsonQuote(event);
-    for (const auto& f : fields) {
+    for (const auto &f : fields) {
         line += "," + jsonQuote(f.key) + ":";
         line += f.raw ? f.value : jsonQuote(f.value);
     }
@@ -47,4 +57,4 @@ void write(std::string_view event, std::initializer_list<Field> fields)
     std::fflush(stderr);
 }
 
-}  // namespace gw::log
+} // namespace gw::log

@@ -12,7 +12,7 @@ namespace gw::log {
 struct Field {
     std::string_view key;
     std::string value;
-    bool raw = false;  // value is a JSON number or literal
+    bool raw = false; // value is a JSON number or literal
 };
 
 Field num(std::string_view key, long long v);
@@ -23,4 +23,4 @@ void write(std::string_view event, std::initializer_list<Field> fields);
 // Silences the log (tests).
 void setEnabled(bool enabled);
 
-}  // namespace gw::log
+} // namespace gw::log

@@ -8,38 +8,53 @@ namespace json = boost::json;
 
 namespace {
 
-bool startsWith(std::string_view s, std::string_view p) { return s.substr(0, p.size()) == p; }
-
-std::optional<std::string> field(PGresult* res, int code)
+bool startsWith(std::string_view s, std::string_view p)
 {
-    const char* v = res ? PQresultErrorField(res, code) : nullptr;
-    if (!v) return std::nullopt;
+    return s.substr(0, p.size()) == p;
+}
+
+std::optional<std::string> field(PGresult *res, int code)
+{
+    const char *v = res ? PQresultErrorField(res, code) : nullptr;
+    if (!v)
+        return std::nullopt;
     return std::string(v);
 }
 
-json::value optionalString(const std::optional<std::string>& s)
+json::value optionalString(const std::optional<std::string> &s)
 {
-    if (!s) return nullptr;
+    if (!s)
+        return nullptr;
     return json::string(*s);
 }
 
-}  // namespace
+} // namespace
 
 int statusForSqlState(std::string_view s, bool authenticated)
 {
-    if (s == "42501") return authenticated ? 403 : 401;
-    if (s == "23503" || s == "23505") return 409;
-    if (s == "25006") return 405;
-    if (s == "P0001") return 400;
-    if (s == "42883" || s == "42P01") return 404;
-    if (s == "42P17") return 500;
-    if (s == "21000") return 500;
-    if (s == "53400") return 500;
-    if (s == "57P01") return 503;
+    if (s == "42501")
+        return authenticated ? 403 : 401;
+    if (s == "23503" || s == "23505")
+        return 409;
+    if (s == "25006")
+        return 405;
+    if (s == "P0001")
+        return 400;
+    if (s == "42883" || s == "42P01")
+        return 404;
+    if (s == "42P17")
+        return 500;
+    if (s == "21000")
+        return 500;
+    if (s == "53400")
+        return 500;
+    if (s == "57P01")
+        return 503;
     if (s.size() == 5 && startsWith(s, "PT")) {
         int n = 0;
         for (char c : s.substr(2)) {
-            if (c < '0' || c > '9') return 400;
+            if (c < '0' || c > '9')
+                return 400;
             n = n * 10 + (c - '0');
         }
         return n >= 100 ? n : 400;
@@ -48,13 +63,15 @@ int statusForSqlState(std::string_view s, bool authenticated)
         {"08", 503}, {"09", 500}, {"0L", 403}, {"0P", 403}, {"25", 500}, {"28", 403}, {"2D", 500},
         {"38", 500}, {"39", 500}, {"3B", 500}, {"40", 500}, {"53", 503}, {"54", 500}, {"55", 500},
         {"57", 500}, {"58", 500}, {"F0", 500}, {"HV", 500}, {"P0", 500}, {"XX", 500}};
-    for (auto& [p, status] : prefixes)
-        if (startsWith(s, p)) return status;
+    for (auto &[p, status] : prefixes)
+        if (startsWith(s, p))
+            return status;
     return 400;
 }
 
-std::string errorBody(std::string_view code, std::string_view message, const std::optional<std::string>& details,
-                      const std::optional<std::string>& hint, std::string_view detailsJson)
+std::string errorBody(std::string_view code, std::string_view message,
+                      const std::optional<std::string> &details, const std::optional<std::string> &hint,
+                      std::string_view detailsJson)
 {
     json::object o;
     o["code"] = code;
@@ -71,7 +88,7 @@ std::string errorBody(std::string_view code, std::string_view message, const std
 }
 
 Response errorResponse(int status, std::string_view code, std::string_view message,
-                       const std::optional<std::string>& details, const std::optional<std::string>& hint,
+                       const std::optional<std::string> &details, const std::optional<std::string> &hint,
                        std::string_view detailsJson)
 {
     Response r;
@@ -82,7 +99,7 @@ Response errorResponse(int status, std::string_view code, std::string_view messa
     return r;
 }
 
-Response pgErrorFor(PGresult* res, bool authenticated)
+Response pgErrorFor(PGresult *res, bool authenticated)
 {
     std::string state = field(res, PG_DIAG_SQLSTATE).value_or("");
     std::string message = field(res, PG_DIAG_MESSAGE_PRIMARY).value_or("");
@@ -100,14 +117,16 @@ Response pgErrorFor(PGresult* res, bool authenticated)
         json::value d = json::parse(details.value_or(""), ec2);
         if (ec1 || ec2 || !m.is_object() || !d.is_object() || !d.as_object().contains("status") ||
             !d.at("status").is_int64())
-            return errorResponse(500, "PGRST121", "Could not parse JSON in the \"RAISE SQLSTATE 'PGRST'\" error",
+            return errorResponse(500, "PGRST121",
+                                 "Could not parse JSON in the \"RAISE SQLSTATE 'PGRST'\" error",
                                  "Invalid JSON value for MESSAGE or DETAIL");
         Response r;
         r.status = static_cast<int>(d.at("status").as_int64());
         r.headers.emplace_back("Content-Type", "application/json; charset=utf-8");
-        if (auto* h = d.as_object().if_contains("headers"); h && h->is_object())
-            for (auto& kv : h->as_object())
-                if (kv.value().is_string()) r.headers.emplace_back(std::string(kv.key()), kv.value().as_string().c_str());
+        if (auto *h = d.as_object().if_contains("headers"); h && h->is_object())
+            for (auto &kv : h->as_object())
+                if (kv.value().is_string())
+                    r.headers.emplace_back(std::string(kv.key()), kv.value().as_string().c_str());
         json::object o = m.as_object();
         json::object out;
         out["code"] = o.contains("code") ? o["code"] : json::value(nullptr);
@@ -118,11 +137,15 @@ Response pgErrorFor(PGresult* res, bool authenticated)
         return r;
     }
     int status = statusForSqlState(state, authenticated);
-    if (state == "22023" && startsWith(message, "role ") && message.find("does not exist") != std::string::npos)
+    if (state == "22023" && startsWith(message, "role ") &&
+        message.find("does not exist") != std::string::npos)
         status = 401;
     return errorResponse(status, state, message, details, hint);
 }
 
-Response pgError(PGresult* res) { return pgErrorFor(res, true); }
+Response pgError(PGresult *res)
+{
+    return pgErrorFor(res, true);
+}
 
-}  // namespace gw::rest
+} // namespace gw::rest

@@ -17,14 +17,16 @@ int statusForSqlState(std::string_view sqlState, bool authenticated);
 
 // {"code":…,"message":…,"details":…,"hint":…}; detailsJson, when not empty, is
 // written as raw JSON for details.
-std::string errorBody(std::string_view code, std::string_view message, const std::optional<std::string>& details,
-                      const std::optional<std::string>& hint, std::string_view detailsJson = {});
+std::string errorBody(std::string_view code, std::string_view message,
+                      const std::optional<std::string> &details, const std::optional<std::string> &hint,
+                      std::string_view detailsJson = {});
 
 Response errorResponse(int status, std::string_view code, std::string_view message,
-                       const std::optional<std::string>& details = std::nullopt,
-                       const std::optional<std::string>& hint = std::nullopt, std::string_view detailsJson = {});
+                       const std::optional<std::string> &details = std::nullopt,
+                       const std::optional<std::string> &hint = std::nullopt,
+                       std::string_view detailsJson = {});
 
 // The error of a failed result (also a connection failure when res is null).
-Response pgErrorFor(PGresult* res, bool authenticated);
+Response pgErrorFor(PGresult *res, bool authenticated);
 
-}  // namespace gw::rest
+} // namespace gw::rest

@@ -19,10 +19,10 @@ namespace json = boost::json;
 
 namespace {
 
-constexpr const char* kJson = "application/json; charset=utf-8";
-constexpr const char* kObjectMedia = "application/vnd.pgrst.object+json";
+constexpr const char *kJson = "application/json; charset=utf-8";
+constexpr const char *kObjectMedia = "application/vnd.pgrst.object+json";
 
-std::string header(const Request& r, const std::string& name)
+std::string header(const Request &r, const std::string &name)
 {
     auto it = r.headers.find(name);
     return it == r.headers.end() ? std::string() : it->second;
@@ -30,41 +30,49 @@ std::string header(const Request& r, const std::string& name)
 
 std::string lower(std::string s)
 {
-    std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    std::transform(s.begin(), s.end(), s.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
     return s;
 }
 
 std::string trim(std::string_view s)
 {
     std::size_t a = 0, b = s.size();
-    while (a < b && (s[a] == ' ' || s[a] == '\t')) ++a;
-    while (b > a && (s[b - 1] == ' ' || s[b - 1] == '\t')) --b;
+    while (a < b && (s[a] == ' ' || s[a] == '\t'))
+        ++a;
+    while (b > a && (s[b - 1] == ' ' || s[b - 1] == '\t'))
+        --b;
     return std::string(s.substr(a, b - a));
 }
 
 struct Prefs {
-    std::string ret;         // minimal, headers-only, representation
-    std::string count;       // exact, planned, estimated
-    std::string resolution;  // merge-duplicates, ignore-duplicates
-    std::string missing;     // default, null
+    std::string ret;        // minimal, headers-only, representation
+    std::string count;      // exact, planned, estimated
+    std::string resolution; // merge-duplicates, ignore-duplicates
+    std::string missing;    // default, null
 };
 
-Prefs parsePrefer(const std::string& text)
+Prefs parsePrefer(const std::string &text)
 {
     Prefs p;
     std::size_t pos = 0;
     while (pos <= text.size()) {
         std::size_t comma = text.find(',', pos);
-        if (comma == std::string::npos) comma = text.size();
+        if (comma == std::string::npos)
+            comma = text.size();
         std::string item = trim(std::string_view(text).substr(pos, comma - pos));
         std::size_t eq = item.find('=');
         if (eq != std::string::npos) {
             std::string k = lower(trim(item.substr(0, eq)));
             std::string v = lower(trim(item.substr(eq + 1)));
-            if (k == "return") p.ret = v;
-            else if (k == "count") p.count = v;
-            else if (k == "resolution") p.resolution = v;
-            else if (k == "missing") p.missing = v;
+            if (k == "return")
+                p.ret = v;
+            else if (k == "count")
+                p.count = v;
+            else if (k == "resolution")
+                p.resolution = v;
+            else if (k == "missing")
+                p.missing = v;
         }
         pos = comma + 1;
     }
@@ -73,27 +81,36 @@ Prefs parsePrefer(const std::string& text)
 
 // The role claim of the bearer (already verified by the gateway), for the
 // status of a privilege refusal.
-bool callerIsAuthenticated(const Request& r)
+bool callerIsAuthenticated(const Request &r)
 {
     std::string auth = header(r, "authorization");
     std::string token;
-    if (lower(auth.substr(0, 7)) == "bearer ") token = trim(auth.substr(7));
-    if (token.empty()) token = header(r, "apikey");
+    if (lower(auth.substr(0, 7)) == "bearer ")
+        token = trim(auth.substr(7));
+    if (token.empty())
+        token = header(r, "apikey");
     std::size_t d1 = token.find('.');
     std::size_t d2 = d1 == std::string::npos ? d1 : token.find('.', d1 + 1);
-    if (d2 == std::string::npos) return false;
+    if (d2 == std::string::npos)
+        return false;
     std::string payload = token.substr(d1 + 1, d2 - d1 - 1);
     std::string decoded;
     unsigned buf = 0;
     int bits = 0;
     for (char c : payload) {
         int v;
-        if (c >= 'A' && c <= 'Z') v = c - 'A';
-        else if (c >= 'a' && c <= 'z') v = c - 'a' + 26;
-        else if (c >= '0' && c <= '9') v = c - '0' + 52;
-        else if (c == '-' || c == '+') v = 62;
-        else if (c == '_' || c == '/') v = 63;
-        else break;
+        if (c >= 'A' && c <= 'Z')
+            v = c - 'A';
+        else if (c >= 'a' && c <= 'z')
+            v = c - 'a' + 26;
+        else if (c >= '0' && c <= '9')
+            v = c - '0' + 52;
+        else if (c == '-' || c == '+')
+            v = 62;
+        else if (c == '_' || c == '/')
+            v = 63;
+        else
+            break;
         buf = (buf << 6) | static_cast<unsigned>(v);
         bits += 6;
         if (bits >= 8) {
@@ -103,13 +120,14 @@ bool callerIsAuthenticated(const Request& r)
     }
     boost::system::error_code ec;
     json::value v = json::parse(decoded, ec);
-    if (ec || !v.is_object()) return false;
-    auto* role = v.as_object().if_contains("role");
+    if (ec || !v.is_object())
+        return false;
+    auto *role = v.as_object().if_contains("role");
     return role && role->is_string() && role->as_string() != "anon";
 }
 
 struct PgFailure {
-    PGresult* res;
+    PGresult *res;
 };
 
 struct Result {
@@ -122,17 +140,19 @@ struct Result {
     std::int64_t inserted = 0;
 };
 
-Result run(PGconn* conn, const Statement& s)
+Result run(PGconn *conn, const Statement &s)
 {
-    std::vector<const char*> values;
-    for (auto& p : s.params) values.push_back(p ? p->c_str() : nullptr);
-    PGresult* res = PQexecParams(conn, s.sql.c_str(), static_cast<int>(values.size()), nullptr, values.data(),
+    std::vector<const char *> values;
+    for (auto &p : s.params)
+        values.push_back(p ? p->c_str() : nullptr);
+    PGresult *res = PQexecParams(conn, s.sql.c_str(), static_cast<int>(values.size()), nullptr, values.data(),
                                  nullptr, nullptr, 0);
     ExecStatusType st = PQresultStatus(res);
-    if (st != PGRES_TUPLES_OK && st != PGRES_COMMAND_OK) throw PgFailure{res};
+    if (st != PGRES_TUPLES_OK && st != PGRES_COMMAND_OK)
+        throw PgFailure{res};
     Result r;
     r.selectForm = s.selectForm;
-    auto toInt = [](const char* v) {
+    auto toInt = [](const char *v) {
         std::int64_t n = 0;
         std::from_chars(v, v + std::char_traits<char>::length(v), n);
         return n;
@@ -144,79 +164,95 @@ Result run(PGconn* conn, const Statement& s)
             r.totalNull = false;
             r.total = toInt(PQgetvalue(res, 0, 0));
         }
-        if (!PQgetisnull(res, 0, 1)) r.rows = toInt(PQgetvalue(res, 0, 1));
+        if (!PQgetisnull(res, 0, 1))
+            r.rows = toInt(PQgetvalue(res, 0, 1));
         if (!PQgetisnull(res, 0, 2)) {
             r.bodyNull = false;
             r.body.assign(PQgetvalue(res, 0, 2), static_cast<std::size_t>(PQgetlength(res, 0, 2)));
         }
-        if (!PQgetisnull(res, 0, 3)) r.inserted = toInt(PQgetvalue(res, 0, 3));
+        if (!PQgetisnull(res, 0, 3))
+            r.inserted = toInt(PQgetvalue(res, 0, 3));
     }
     PQclear(res);
     return r;
 }
 
-void command(PGconn* conn, const char* sql)
+void command(PGconn *conn, const char *sql)
 {
-    PGresult* res = PQexec(conn, sql);
-    if (PQresultStatus(res) != PGRES_COMMAND_OK) throw PgFailure{res};
+    PGresult *res = PQexec(conn, sql);
+    if (PQresultStatus(res) != PGRES_COMMAND_OK)
+        throw PgFailure{res};
     PQclear(res);
 }
 
 // Builds with the cached catalogue; an unknown name reloads it once.
-Statement build(PGconn* conn, const std::function<Statement(const Catalog&)>& fn)
+Statement build(PGconn *conn, const std::function<Statement(const Catalog &)> &fn)
 {
     auto cat = cachedCatalog(conn);
     try {
         return fn(*cat);
-    } catch (const UnknownName&) {
+    } catch (const UnknownName &) {
         cat = reloadCatalog(conn);
     }
     return fn(*cat);
 }
 
-json::value parseBody(const std::string& body)
+json::value parseBody(const std::string &body)
 {
     boost::system::error_code ec;
     json::value v = json::parse(body, ec);
-    if (ec) throw ApiError(400, "PGRST102", "Empty or invalid json");
+    if (ec)
+        throw ApiError(400, "PGRST102", "Empty or invalid json");
     return v;
 }
 
 // Range header "a-b" / "a-".
-void applyRange(const Request& req, const LevelParams* top, ReadOptions& o)
+void applyRange(const Request &req, const LevelParams *top, ReadOptions &o)
 {
     if (top) {
         o.limit = top->limit;
         o.offset = top->offset;
     }
     std::string range = trim(header(req, "range"));
-    if (range.empty()) return;
+    if (range.empty())
+        return;
     std::size_t dash = range.find('-');
-    if (dash == std::string::npos) return;
+    if (dash == std::string::npos)
+        return;
     std::int64_t a = 0, b = -1;
     std::string first = range.substr(0, dash), last = range.substr(dash + 1);
     auto [p1, e1] = std::from_chars(first.data(), first.data() + first.size(), a);
-    if (e1 != std::errc() || p1 != first.data() + first.size() || a < 0) return;
+    if (e1 != std::errc() || p1 != first.data() + first.size() || a < 0)
+        return;
     if (!last.empty()) {
         auto [p2, e2] = std::from_chars(last.data(), last.data() + last.size(), b);
-        if (e2 != std::errc() || p2 != last.data() + last.size()) return;
+        if (e2 != std::errc() || p2 != last.data() + last.size())
+            return;
         if (b < a)
-            throw ApiError(416, "PGRST103", "Requested range not satisfiable",
-                           "The lower boundary must be lower than or equal to the upper boundary in the Range header.");
+            throw ApiError(
+                416, "PGRST103", "Requested range not satisfiable",
+                "The lower boundary must be lower than or equal to the upper boundary in the Range header.");
     }
-    if (!o.offset) o.offset = a;
-    if (!o.limit && b >= 0) o.limit = b - a + 1;
+    if (!o.offset)
+        o.offset = a;
+    if (!o.limit && b >= 0)
+        o.limit = b - a + 1;
 }
 
-std::string preferenceApplied(const Prefs& p, bool write)
+std::string preferenceApplied(const Prefs &p, bool write)
 {
     std::vector<std::string> out;
-    if (write && !p.resolution.empty()) out.push_back("resolution=" + p.resolution);
-    if (write && !p.missing.empty()) out.push_back("missing=" + p.missing);
-    if (write && !p.ret.empty()) out.push_back("return=" + p.ret);
-    if (p.count == "exact") out.push_back("count=exact");
+    if (write && !p.resolution.empty())
+        out.push_back("resolution=" + p.resolution);
+    if (write && !p.missing.empty())
+        out.push_back("missing=" + p.missing);
+    if (write && !p.ret.empty())
+        out.push_back("return=" + p.ret);
+    if (p.count == "exact")
+        out.push_back("count=exact");
     std::string s;
-    for (std::size_t i = 0; i < out.size(); ++i) s += (i ? ", " : "") + out[i];
+    for (std::size_t i = 0; i < out.size(); ++i)
+        s += (i ? ", " : "") + out[i];
     return s;
 }
 
@@ -226,8 +262,8 @@ Response singularError(std::int64_t rows)
                          "The result contains " + std::to_string(rows) + " rows");
 }
 
-Response readTable(PGconn* conn, const Request& req, const std::string& table, const Query& q, const Prefs& prefs,
-                   bool singular)
+Response readTable(PGconn *conn, const Request &req, const std::string &table, const Query &q,
+                   const Prefs &prefs, bool singular)
 {
     ReadOptions o;
     o.count = prefs.count == "exact" || prefs.count == "planned" || prefs.count == "estimated";
@@ -235,7 +271,7 @@ Response readTable(PGconn* conn, const Request& req, const std::string& table, c
     o.singular = singular;
     auto top = q.levels.find("");
     applyRange(req, top == q.levels.end() ? nullptr : &top->second, o);
-    Statement s = build(conn, [&](const Catalog& c) { return buildRead(c, table, q, o); });
+    Statement s = build(conn, [&](const Catalog &c) { return buildRead(c, table, q, o); });
     Result r = run(conn, s);
 
     std::int64_t off = o.offset.value_or(0);
@@ -247,20 +283,23 @@ Response readTable(PGconn* conn, const Request& req, const std::string& table, c
         resp.headers.emplace_back("Content-Range", "*/" + std::to_string(r.total));
         return resp;
     }
-    if (singular && r.rows != 1) return singularError(r.rows);
+    if (singular && r.rows != 1)
+        return singularError(r.rows);
     std::string range = r.rows > 0 ? std::to_string(off) + "-" + std::to_string(off + r.rows - 1) : "*";
     range += "/" + (o.count ? std::to_string(r.total) : std::string("*"));
     resp.status = (o.count && r.rows < r.total) ? 206 : 200;
-    resp.headers.emplace_back("Content-Type", singular ? std::string(kObjectMedia) + "; charset=utf-8" : kJson);
+    resp.headers.emplace_back("Content-Type",
+                              singular ? std::string(kObjectMedia) + "; charset=utf-8" : kJson);
     resp.headers.emplace_back("Content-Range", range);
     if (auto applied = preferenceApplied(prefs, false); !applied.empty())
         resp.headers.emplace_back("Preference-Applied", applied);
-    if (!o.head) resp.body = r.bodyNull ? "[]" : r.body;
+    if (!o.head)
+        resp.body = r.bodyNull ? "[]" : r.body;
     return resp;
 }
 
-Response writeTable(PGconn* conn, const Request& req, const std::string& table, const Query& q, const Prefs& prefs,
-                    bool singular)
+Response writeTable(PGconn *conn, const Request &req, const std::string &table, const Query &q,
+                    const Prefs &prefs, bool singular)
 {
     WriteOptions o;
     o.representation = prefs.ret == "representation";
@@ -268,12 +307,14 @@ Response writeTable(PGconn* conn, const Request& req, const std::string& table, 
     o.missingDefault = prefs.missing == "default";
     bool upsert = false;
     if (req.method == "POST") {
-        if (prefs.resolution == "merge-duplicates") o.upsert = Upsert::Merge;
-        if (prefs.resolution == "ignore-duplicates") o.upsert = Upsert::Ignore;
+        if (prefs.resolution == "merge-duplicates")
+            o.upsert = Upsert::Merge;
+        if (prefs.resolution == "ignore-duplicates")
+            o.upsert = Upsert::Ignore;
         upsert = o.upsert != Upsert::None;
     }
-    if (auto top = q.levels.find(""); req.method != "POST" && top != q.levels.end() &&
-                                        (top->second.limit || top->second.offset))
+    if (auto top = q.levels.find("");
+        req.method != "POST" && top != q.levels.end() && (top->second.limit || top->second.offset))
         throw ApiError(400, "PGRST100", "limit and offset are not supported on updates and deletes");
 
     json::value body;
@@ -289,7 +330,8 @@ Response writeTable(PGconn* conn, const Request& req, const std::string& table, 
             }
             return resp;
         }
-        if (req.method == "PATCH" && !body.is_object()) throw ApiError(400, "PGRST102", "Empty or invalid json");
+        if (req.method == "PATCH" && !body.is_object())
+            throw ApiError(400, "PGRST102", "Empty or invalid json");
         if (req.method == "PATCH" && body.as_object().empty()) {
             Response resp;
             resp.status = o.representation ? 200 : 204;
@@ -300,14 +342,17 @@ Response writeTable(PGconn* conn, const Request& req, const std::string& table, 
             return resp;
         }
     }
-    Statement s = build(conn, [&](const Catalog& c) {
-        if (req.method == "POST") return buildInsert(c, table, q, body, o);
-        if (req.method == "PATCH") return buildUpdate(c, table, q, body.as_object(), o);
+    Statement s = build(conn, [&](const Catalog &c) {
+        if (req.method == "POST")
+            return buildInsert(c, table, q, body, o);
+        if (req.method == "PATCH")
+            return buildUpdate(c, table, q, body.as_object(), o);
         return buildDelete(c, table, q, o);
     });
 
     // a single-object answer that finds 0 or several rows undoes the write
-    if (o.singular) command(conn, "SAVEPOINT pgrst_single");
+    if (o.singular)
+        command(conn, "SAVEPOINT pgrst_single");
     Result r = run(conn, s);
     if (o.singular) {
         if (r.rows != 1) {
@@ -320,16 +365,18 @@ Response writeTable(PGconn* conn, const Request& req, const std::string& table, 
     Response resp;
     if (req.method == "POST") {
         resp.status = (upsert && r.selectForm && r.inserted == 0 && o.upsert == Upsert::Merge) ? 200 : 201;
-        if (upsert && o.upsert == Upsert::Ignore && r.rows == 0) resp.status = 200;
+        if (upsert && o.upsert == Upsert::Ignore && r.rows == 0)
+            resp.status = 200;
         resp.headers.emplace_back("Content-Range", "*/*");
     } else {
         resp.status = o.representation ? 200 : 204;
         if (o.representation)
-            resp.headers.emplace_back("Content-Range",
-                                      r.rows > 0 ? "0-" + std::to_string(r.rows - 1) + "/*" : std::string("*/*"));
+            resp.headers.emplace_back("Content-Range", r.rows > 0 ? "0-" + std::to_string(r.rows - 1) + "/*"
+                                                                  : std::string("*/*"));
     }
     if (o.representation) {
-        resp.headers.emplace_back("Content-Type", o.singular ? std::string(kObjectMedia) + "; charset=utf-8" : kJson);
+        resp.headers.emplace_back("Content-Type",
+                                  o.singular ? std::string(kObjectMedia) + "; charset=utf-8" : kJson);
         resp.body = r.bodyNull ? "[]" : r.body;
     }
     if (auto applied = preferenceApplied(prefs, true); !applied.empty())
@@ -337,7 +384,7 @@ Response writeTable(PGconn* conn, const Request& req, const std::string& table, 
     return resp;
 }
 
-Response callRpc(PGconn* conn, const Request& req, const std::string& fn)
+Response callRpc(PGconn *conn, const Request &req, const std::string &fn)
 {
     if (req.method != "POST" && req.method != "GET" && req.method != "HEAD")
         throw ApiError(405, "PGRST101", "Only GET, HEAD and POST verbs are allowed");
@@ -345,15 +392,18 @@ Response callRpc(PGconn* conn, const Request& req, const std::string& fn)
     json::object args;
     bool readOnly = req.method != "POST";
     if (readOnly) {
-        for (auto& [k, v] : q.plain) args[k] = v;
+        for (auto &[k, v] : q.plain)
+            args[k] = v;
     } else {
         std::string body = req.body;
-        if (trim(body).empty()) body = "{}";
+        if (trim(body).empty())
+            body = "{}";
         json::value v = parseBody(body);
-        if (!v.is_object()) throw ApiError(400, "PGRST102", "Empty or invalid json");
+        if (!v.is_object())
+            throw ApiError(400, "PGRST102", "Empty or invalid json");
         args = v.as_object();
     }
-    Statement s = build(conn, [&](const Catalog& c) { return buildRpc(c, fn, args, readOnly); });
+    Statement s = build(conn, [&](const Catalog &c) { return buildRpc(c, fn, args, readOnly); });
     Result r = run(conn, s);
     Response resp;
     if (s.returnsVoid) {
@@ -361,18 +411,20 @@ Response callRpc(PGconn* conn, const Request& req, const std::string& fn)
         return resp;
     }
     resp.headers.emplace_back("Content-Type", kJson);
-    if (req.method != "HEAD") resp.body = r.bodyNull ? "null" : r.body;
+    if (req.method != "HEAD")
+        resp.body = r.bodyNull ? "null" : r.body;
     return resp;
 }
 
-}  // namespace
+} // namespace
 
-Response handle(PGconn* conn, const Request& req)
+Response handle(PGconn *conn, const Request &req)
 {
     try {
         try {
-            std::string path = req.path;  // already decoded by the server
-            while (!path.empty() && path.back() == '/') path.pop_back();
+            std::string path = req.path; // already decoded by the server
+            while (!path.empty() && path.back() == '/')
+                path.pop_back();
             if (path.empty()) {
                 Response r;
                 r.headers.emplace_back("Content-Type", kJson);
@@ -380,7 +432,7 @@ Response handle(PGconn* conn, const Request& req)
                 return r;
             }
             // only the public schema is exposed
-            for (const char* h : {"accept-profile", "content-profile"}) {
+            for (const char *h : {"accept-profile", "content-profile"}) {
                 std::string profile = trim(header(req, h));
                 if (!profile.empty() && profile != "public")
                     throw ApiError(406, "PGRST106", "The schema must be one of the following: public");
@@ -397,13 +449,14 @@ Response handle(PGconn* conn, const Request& req)
             Prefs prefs = parsePrefer(header(req, "prefer"));
             bool singular = lower(header(req, "accept")).find(kObjectMedia) != std::string::npos;
             Query q = parseQuery(req.query);
-            if (req.method == "GET" || req.method == "HEAD") return readTable(conn, req, path, q, prefs, singular);
+            if (req.method == "GET" || req.method == "HEAD")
+                return readTable(conn, req, path, q, prefs, singular);
             if (req.method == "POST" || req.method == "PATCH" || req.method == "DELETE")
                 return writeTable(conn, req, path, q, prefs, singular);
             throw ApiError(405, "PGRST117", "Unsupported HTTP method: " + req.method);
-        } catch (const PgFailure& f) {
+        } catch (const PgFailure &f) {
             // a table, column or function the cache still names is gone
-            if (const char* st = PQresultErrorField(f.res, PG_DIAG_SQLSTATE);
+            if (const char *st = PQresultErrorField(f.res, PG_DIAG_SQLSTATE);
                 st && (std::string_view(st) == "42P01" || std::string_view(st) == "42703" ||
                        std::string_view(st) == "42883"))
                 invalidateCatalog();
@@ -411,11 +464,11 @@ Response handle(PGconn* conn, const Request& req)
             PQclear(f.res);
             return r;
         }
-    } catch (const ApiError& e) {
+    } catch (const ApiError &e) {
         return errorResponse(e.status, e.code, e.message, e.details, e.hint, e.detailsJson);
-    } catch (const std::exception& e) {
+    } catch (const std::exception &e) {
         return errorResponse(500, "PGRST000", "Internal error", std::string(e.what()));
     }
 }
 
-}  // namespace gw::rest
+} // namespace gw::rest

@@ -27,9 +27,9 @@ namespace gw::rest {
 
 struct Request {
     std::string method;
-    std::string path;   // after /rest/v1/
-    std::string query;  // raw, no '?'
-    std::map<std::string, std::string> headers;  // lower-case names
+    std::string path;                           // after /rest/v1/
+    std::string query;                          // raw, no '?'
+    std::map<std::string, std::string> headers; // lower-case names
     std::string body;
 };
 
@@ -40,9 +40,9 @@ struct Response {
 };
 
 // conn is inside a transaction with role and claims set; handles "<table>" and "rpc/<fn>".
-Response handle(PGconn* conn, const Request& req);
+Response handle(PGconn *conn, const Request &req);
 
 // Error JSON {code,message,details,hint} with the HTTP status of its SQLSTATE.
-Response pgError(PGresult* res);
+Response pgError(PGresult *res);
 
-}  // namespace gw::rest
+} // namespace gw::rest

@@ -12,7 +12,7 @@ namespace json = boost::json;
 namespace {
 
 // The whole catalogue of the schema as one JSON document.
-constexpr const char* kCatalogSql = R"SQL(
+constexpr const char *kCatalogSql = R"SQL(
 WITH ns AS (SELECT oid FROM pg_namespace WHERE nspname = 'public'),
 rels AS (
   SELECT c.oid, c.relname FROM pg_class c
@@ -50,35 +50,38 @@ SELECT json_build_object(
 )::text
 )SQL";
 
-std::vector<std::string> strings(const json::value& v)
+std::vector<std::string> strings(const json::value &v)
 {
     std::vector<std::string> out;
-    if (!v.is_array()) return out;
-    for (auto& s : v.as_array()) out.emplace_back(s.as_string().c_str());
+    if (!v.is_array())
+        return out;
+    for (auto &s : v.as_array())
+        out.emplace_back(s.as_string().c_str());
     return out;
 }
 
 std::mutex cacheMutex;
 std::shared_ptr<const Catalog> cache;
 
-}  // namespace
+} // namespace
 
-const ColumnInfo* TableInfo::column(const std::string& n) const
+const ColumnInfo *TableInfo::column(const std::string &n) const
 {
-    for (auto& c : columns)
-        if (c.name == n) return &c;
+    for (auto &c : columns)
+        if (c.name == n)
+            return &c;
     return nullptr;
 }
 
-const TableInfo* Catalog::table(const std::string& n) const
+const TableInfo *Catalog::table(const std::string &n) const
 {
     auto it = tables.find(n);
     return it == tables.end() ? nullptr : &it->second;
 }
 
-std::shared_ptr<const Catalog> loadCatalog(PGconn* conn)
+std::shared_ptr<const Catalog> loadCatalog(PGconn *conn)
 {
-    PGresult* res = PQexec(conn, kCatalogSql);
+    PGresult *res = PQexec(conn, kCatalogSql);
     if (PQresultStatus(res) != PGRES_TUPLES_OK || PQntuples(res) != 1) {
         std::string msg = PQresultErrorMessage(res);
         PQclear(res);
@@ -88,16 +91,16 @@ std::shared_ptr<const Catalog> loadCatalog(PGconn* conn)
     PQclear(res);
 
     auto cat = std::make_shared<Catalog>();
-    for (auto& t : doc.at("tables").as_array()) {
+    for (auto &t : doc.at("tables").as_array()) {
         TableInfo ti;
         ti.name = t.at("name").as_string().c_str();
-        for (auto& c : t.at("columns").as_array())
+        for (auto &c : t.at("columns").as_array())
             ti.columns.push_back({c.at("name").as_string().c_str(), c.at("type").as_string().c_str(),
                                   c.at("def").as_bool(), c.at("notnull").as_bool()});
         ti.primaryKey = strings(t.at("pk"));
         cat->tables.emplace(ti.name, std::move(ti));
     }
-    for (auto& f : doc.at("fks").as_array()) {
+    for (auto &f : doc.at("fks").as_array()) {
         ForeignKeyInfo fk;
         fk.name = f.at("name").as_string().c_str();
         fk.table = f.at("table").as_string().c_str();
@@ -106,32 +109,34 @@ std::shared_ptr<const Catalog> loadCatalog(PGconn* conn)
         fk.refColumns = strings(f.at("refcols"));
         cat->foreignKeys.push_back(std::move(fk));
     }
-    for (auto& f : doc.at("functions").as_array()) {
+    for (auto &f : doc.at("functions").as_array()) {
         FunctionInfo fi;
         fi.name = f.at("name").as_string().c_str();
         fi.returnsSet = f.at("set").as_bool();
         fi.returnsVoid = f.at("void").as_bool();
         fi.returnsComposite = f.at("composite").as_bool();
         fi.volatility = f.at("vol").as_string().empty() ? 'v' : f.at("vol").as_string()[0];
-        for (auto& a : f.at("args").as_array())
+        for (auto &a : f.at("args").as_array())
             fi.args.push_back({a.at("name").as_string().c_str(), a.at("type").as_string().c_str(), false});
         auto ndef = static_cast<std::size_t>(f.at("ndef").to_number<std::int64_t>());
-        for (std::size_t i = 0; i < ndef && i < fi.args.size(); ++i) fi.args[fi.args.size() - 1 - i].hasDefault = true;
+        for (std::size_t i = 0; i < ndef && i < fi.args.size(); ++i)
+            fi.args[fi.args.size() - 1 - i].hasDefault = true;
         cat->functions.emplace(fi.name, std::move(fi));
     }
     return cat;
 }
 
-std::shared_ptr<const Catalog> cachedCatalog(PGconn* conn)
+std::shared_ptr<const Catalog> cachedCatalog(PGconn *conn)
 {
     {
         std::lock_guard lock(cacheMutex);
-        if (cache) return cache;
+        if (cache)
+            return cache;
     }
     return reloadCatalog(conn);
 }
 
-std::shared_ptr<const Catalog> reloadCatalog(PGconn* conn)
+std::shared_ptr<const Catalog> reloadCatalog(PGconn *conn)
 {
     auto fresh = loadCatalog(conn);
     std::lock_guard lock(cacheMutex);
@@ -145,4 +150,4 @@ void invalidateCatalog()
     cache.reset();
 }
 
-}  // namespace gw::rest
+} // namespace gw::rest

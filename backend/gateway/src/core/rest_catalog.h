@@ -13,7 +13,7 @@ namespace gw::rest {
 
 struct ColumnInfo {
     std::string name;
-    std::string type;  // format_type(), safe to write into SQL
+    std::string type; // format_type(), safe to write into SQL
     bool hasDefault = false;
     bool notNull = false;
 };
@@ -22,7 +22,7 @@ struct TableInfo {
     std::string name;
     std::vector<ColumnInfo> columns;
     std::vector<std::string> primaryKey;
-    const ColumnInfo* column(const std::string& n) const;
+    const ColumnInfo *column(const std::string &n) const;
 };
 
 struct ForeignKeyInfo {
@@ -35,17 +35,17 @@ struct ForeignKeyInfo {
 
 struct FunctionArg {
     std::string name;
-    std::string type;  // format_type()
+    std::string type; // format_type()
     bool hasDefault = false;
 };
 
 struct FunctionInfo {
     std::string name;
-    std::vector<FunctionArg> args;  // input arguments in order
+    std::vector<FunctionArg> args; // input arguments in order
     bool returnsSet = false;
     bool returnsVoid = false;
     bool returnsComposite = false;
-    char volatility = 'v';  // i, s or v
+    char volatility = 'v'; // i, s or v
 };
 
 struct Catalog {
@@ -54,18 +54,18 @@ struct Catalog {
     std::vector<ForeignKeyInfo> foreignKeys;
     std::multimap<std::string, FunctionInfo> functions;
 
-    const TableInfo* table(const std::string& n) const;
+    const TableInfo *table(const std::string &n) const;
 };
 
 // Reads the catalogue of the exposed schema through conn. Throws std::runtime_error.
-std::shared_ptr<const Catalog> loadCatalog(PGconn* conn);
+std::shared_ptr<const Catalog> loadCatalog(PGconn *conn);
 
 // The process-wide cached catalogue; loads it on first use.
-std::shared_ptr<const Catalog> cachedCatalog(PGconn* conn);
+std::shared_ptr<const Catalog> cachedCatalog(PGconn *conn);
 // Loads again (after a name was not found) and replaces the cache.
-std::shared_ptr<const Catalog> reloadCatalog(PGconn* conn);
+std::shared_ptr<const Catalog> reloadCatalog(PGconn *conn);
 // Drops the cache, so the next request reads the catalogue again (after the
 // database refused a name the cache still held).
 void invalidateCatalog();
 
-}  // namespace gw::rest
+} // namespace gw::rest

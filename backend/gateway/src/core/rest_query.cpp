@@ -15,17 +15,21 @@ ApiError parseError(std::string message, std::string details)
 
 int hexValue(char c)
 {
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    if (c >= '0' && c <= '9')
+        return c - '0';
+    if (c >= 'a' && c <= 'f')
+        return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F')
+        return c - 'A' + 10;
     return -1;
 }
 
-const std::set<std::string, std::less<>>& knownOperators()
+const std::set<std::string, std::less<>> &knownOperators()
 {
     static const std::set<std::string, std::less<>> ops = {
-        "eq", "neq", "gt", "gte", "lt", "lte", "like", "ilike", "match", "imatch", "in", "is",
-        "isdistinct", "fts", "plfts", "phfts", "wfts", "cs", "cd", "ov", "sl", "sr", "nxr", "nxl", "adj"};
+        "eq",     "neq", "gt", "gte",        "lt",  "lte",   "like",  "ilike", "match",
+        "imatch", "in",  "is", "isdistinct", "fts", "plfts", "phfts", "wfts",  "cs",
+        "cd",     "ov",  "sl", "sr",         "nxr", "nxl",   "adj"};
     return ops;
 }
 
@@ -58,8 +62,10 @@ std::string stripSpaces(std::string_view in)
             out += in[++i];
             continue;
         }
-        if (c == '"') quoted = !quoted;
-        if (!quoted && (c == ' ' || c == '\t' || c == '\n' || c == '\r')) continue;
+        if (c == '"')
+            quoted = !quoted;
+        if (!quoted && (c == ' ' || c == '\t' || c == '\n' || c == '\r'))
+            continue;
         out += c;
     }
     return out;
@@ -67,7 +73,7 @@ std::string stripSpaces(std::string_view in)
 
 // Reads a double-quoted text at pos (which points at the opening quote).
 // `\"` is a quote, `\\` a backslash; any other backslash stays as it is.
-std::string readQuoted(std::string_view s, std::size_t& pos, std::string_view context)
+std::string readQuoted(std::string_view s, std::size_t &pos, std::string_view context)
 {
     std::string out;
     ++pos;
@@ -109,7 +115,7 @@ struct SelectParser {
     std::size_t pos = 0;
     int depth = 0;
 
-    [[noreturn]] void fail(const std::string& why) const
+    [[noreturn]] void fail(const std::string &why) const
     {
         throw parseError("failed to parse select parameter (" + std::string(whole) + ")",
                          why + " at column " + std::to_string(pos + 1));
@@ -119,25 +125,28 @@ struct SelectParser {
 
     std::string name()
     {
-        if (at('"')) return readQuoted(s, pos, "select parameter (" + std::string(whole) + ")");
+        if (at('"'))
+            return readQuoted(s, pos, "select parameter (" + std::string(whole) + ")");
         std::size_t start = pos;
         while (pos < s.size()) {
             char c = s[pos];
-            if (c == ',' || c == '(' || c == ')' || c == ':' || c == '!' || c == '"' || c == '*' ||
-                c == '.')
+            if (c == ',' || c == '(' || c == ')' || c == ':' || c == '!' || c == '"' || c == '*' || c == '.')
                 break;
             ++pos;
         }
-        if (pos == start) fail("expected a name");
+        if (pos == start)
+            fail("expected a name");
         std::string_view n = s.substr(start, pos - start);
-        if (n.find("->") != std::string_view::npos) fail("JSON paths are not supported");
+        if (n.find("->") != std::string_view::npos)
+            fail("JSON paths are not supported");
         return std::string(n);
     }
 
     std::vector<SelectItem> list(bool nested)
     {
         std::vector<SelectItem> items;
-        if (nested && at(')')) return items;  // empty embed: filters only
+        if (nested && at(')'))
+            return items; // empty embed: filters only
         while (true) {
             items.push_back(item());
             if (at(',')) {
@@ -157,18 +166,22 @@ struct SelectParser {
             it.kind = SelectItem::Kind::Star;
             return it;
         }
-        if (s.substr(pos, 3) == "...") fail("spread embeds are not supported");
+        if (s.substr(pos, 3) == "...")
+            fail("spread embeds are not supported");
         std::string first = name();
         if (at(':') && !(pos + 1 < s.size() && s[pos + 1] == ':')) {
             ++pos;
             it.alias = first;
-            if (s.substr(pos, 3) == "...") fail("spread embeds are not supported");
+            if (s.substr(pos, 3) == "...")
+                fail("spread embeds are not supported");
             it.name = name();
         } else {
             it.name = first;
         }
-        if (at(':')) fail("casts are not supported");
-        if (at('.')) fail("unexpected character");
+        if (at(':'))
+            fail("casts are not supported");
+        if (at('.'))
+            fail("unexpected character");
         bool embed = false;
         while (at('!')) {
             ++pos;
@@ -178,7 +191,8 @@ struct SelectParser {
             } else if (h == "left") {
                 it.inner = false;
             } else {
-                if (!it.hint.empty()) fail("more than one hint");
+                if (!it.hint.empty())
+                    fail("more than one hint");
                 it.hint = h;
             }
             embed = true;
@@ -186,14 +200,17 @@ struct SelectParser {
         if (at('(')) {
             ++pos;
             it.kind = SelectItem::Kind::Embed;
-            if (++depth > kMaxDepth) fail("embeds nested too deeply");
+            if (++depth > kMaxDepth)
+                fail("embeds nested too deeply");
             it.children = list(true);
             --depth;
-            if (!at(')')) fail("expected \")\"");
+            if (!at(')'))
+                fail("expected \")\"");
             ++pos;
             return it;
         }
-        if (embed) fail("expected \"(\" after the embed hint");
+        if (embed)
+            fail("expected \"(\" after the embed hint");
         it.kind = SelectItem::Kind::Column;
         return it;
     }
@@ -208,15 +225,16 @@ struct OpHead {
 };
 
 // Reads `[not.]op[(modifier)].` at pos.
-OpHead readOpHead(std::string_view s, std::size_t& pos, std::string_view context)
+OpHead readOpHead(std::string_view s, std::size_t &pos, std::string_view context)
 {
     OpHead h;
-    auto fail = [&](const std::string& why) -> ApiError {
+    auto fail = [&](const std::string &why) -> ApiError {
         return parseError("failed to parse filter (" + std::string(context) + ")", why);
     };
     auto word = [&]() {
         std::size_t start = pos;
-        while (pos < s.size() && s[pos] != '.' && s[pos] != '(') ++pos;
+        while (pos < s.size() && s[pos] != '.' && s[pos] != '(')
+            ++pos;
         return std::string(s.substr(start, pos - start));
     };
     std::string w = word();
@@ -230,28 +248,32 @@ OpHead readOpHead(std::string_view s, std::size_t& pos, std::string_view context
     h.op = w;
     if (pos < s.size() && s[pos] == '(') {
         std::size_t close = s.find(')', pos);
-        if (close == std::string_view::npos) throw fail("expected \")\"");
+        if (close == std::string_view::npos)
+            throw fail("expected \")\"");
         h.modifier = std::string(s.substr(pos + 1, close - pos - 1));
         pos = close + 1;
         if (takesQuantifier(h.op)) {
-            if (h.modifier != "any" && h.modifier != "all") throw fail("expected any or all");
+            if (h.modifier != "any" && h.modifier != "all")
+                throw fail("expected any or all");
         } else if (!isFullText(h.op)) {
             throw fail("operator " + h.op + " takes no modifier");
         }
     }
-    if (pos >= s.size() || s[pos] != '.') throw fail("expected \".\" after the operator");
+    if (pos >= s.size() || s[pos] != '.')
+        throw fail("expected \".\" after the operator");
     ++pos;
     return h;
 }
 
 // Items of `(a,"b,c",d)` starting at pos (the opening parenthesis); pos ends after ')'.
-std::vector<std::string> readList(std::string_view s, std::size_t& pos, std::string_view context)
+std::vector<std::string> readList(std::string_view s, std::size_t &pos, std::string_view context)
 {
     std::vector<std::string> items;
-    auto fail = [&](const std::string& why) -> ApiError {
+    auto fail = [&](const std::string &why) -> ApiError {
         return parseError("failed to parse filter (" + std::string(context) + ")", why);
     };
-    if (pos >= s.size() || s[pos] != '(') throw fail("expected \"(\" after in.");
+    if (pos >= s.size() || s[pos] != '(')
+        throw fail("expected \"(\" after in.");
     ++pos;
     if (pos < s.size() && s[pos] == ')') {
         ++pos;
@@ -263,11 +285,13 @@ std::vector<std::string> readList(std::string_view s, std::size_t& pos, std::str
             item = readQuoted(s, pos, "filter (" + std::string(context) + ")");
         } else {
             std::size_t start = pos;
-            while (pos < s.size() && s[pos] != ',' && s[pos] != ')') ++pos;
+            while (pos < s.size() && s[pos] != ',' && s[pos] != ')')
+                ++pos;
             item = std::string(s.substr(start, pos - start));
         }
         items.push_back(std::move(item));
-        if (pos >= s.size()) throw fail("expected \")\"");
+        if (pos >= s.size())
+            throw fail("expected \")\"");
         if (s[pos] == ',') {
             ++pos;
             continue;
@@ -280,7 +304,7 @@ std::vector<std::string> readList(std::string_view s, std::size_t& pos, std::str
     }
 }
 
-void checkIs(const Operation& o, std::string_view context)
+void checkIs(const Operation &o, std::string_view context)
 {
     static const std::set<std::string, std::less<>> v = {"null", "not_null", "true", "false", "unknown"};
     if (o.op == "is" && !v.count(o.value))
@@ -294,10 +318,11 @@ Operation finishOperation(OpHead h, std::string value)
     o.negate = h.negate;
     o.op = std::move(h.op);
     o.modifier = std::move(h.modifier);
-    if (o.op == "like" || o.op == "ilike") value = starsToPercent(std::move(value));
-    if (o.op == "is") std::transform(value.begin(), value.end(), value.begin(), [](unsigned char c) {
-        return static_cast<char>(std::tolower(c));
-    });
+    if (o.op == "like" || o.op == "ilike")
+        value = starsToPercent(std::move(value));
+    if (o.op == "is")
+        std::transform(value.begin(), value.end(), value.begin(),
+                       [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
     o.value = std::move(value);
     return o;
 }
@@ -307,7 +332,7 @@ struct LogicParser {
     std::size_t pos = 0;
     int depth = 0;
 
-    ApiError fail(const std::string& why) const
+    ApiError fail(const std::string &why) const
     {
         return parseError("failed to parse logic tree ((" + std::string(s) + "))",
                           why + " at column " + std::to_string(pos + 1));
@@ -340,19 +365,23 @@ struct LogicParser {
                 pos += kw.size();
                 c.kind = kw == "and(" ? Condition::Kind::And : Condition::Kind::Or;
                 c.negate = negate;
-                if (++depth > kMaxDepth) throw fail("logic tree nested too deeply");
+                if (++depth > kMaxDepth)
+                    throw fail("logic tree nested too deeply");
                 c.children = items();
                 --depth;
-                if (pos >= s.size() || s[pos] != ')') throw fail("expected \")\"");
+                if (pos >= s.size() || s[pos] != ')')
+                    throw fail("expected \")\"");
                 ++pos;
                 return c;
             }
         }
         pos = save;
         std::size_t dot = s.find('.', pos);
-        if (dot == std::string_view::npos || dot == pos) throw fail("expected column.operator.value");
+        if (dot == std::string_view::npos || dot == pos)
+            throw fail("expected column.operator.value");
         c.column = std::string(s.substr(pos, dot - pos));
-        if (c.column.find_first_of(",()\"") != std::string::npos) throw fail("bad column name");
+        if (c.column.find_first_of(",()\"") != std::string::npos)
+            throw fail("bad column name");
         pos = dot + 1;
         std::size_t headStart = pos;
         OpHead h = readOpHead(s, pos, s.substr(headStart));
@@ -369,12 +398,14 @@ struct LogicParser {
                 throw fail("unexpected text after a quoted value");
         } else if (pos < s.size() && s[pos] == '{') {
             std::size_t close = s.find('}', pos);
-            if (close == std::string_view::npos) throw fail("expected \"}\"");
+            if (close == std::string_view::npos)
+                throw fail("expected \"}\"");
             value = std::string(s.substr(pos, close - pos + 1));
             pos = close + 1;
         } else {
             std::size_t start = pos;
-            while (pos < s.size() && s[pos] != ',' && s[pos] != ')') ++pos;
+            while (pos < s.size() && s[pos] != ',' && s[pos] != ')')
+                ++pos;
             value = std::string(s.substr(start, pos - start));
         }
         c.operation = finishOperation(h, std::move(value));
@@ -389,7 +420,7 @@ bool isGrammarWord(std::string_view w)
            w == "columns" || w == "or" || w == "and";
 }
 
-}  // namespace
+} // namespace
 
 std::string percentDecode(std::string_view in)
 {
@@ -415,7 +446,8 @@ std::vector<std::pair<std::string, std::string>> splitQuery(std::string_view raw
     std::size_t pos = 0;
     while (pos <= raw.size()) {
         std::size_t amp = raw.find('&', pos);
-        if (amp == std::string_view::npos) amp = raw.size();
+        if (amp == std::string_view::npos)
+            amp = raw.size();
         std::string_view part = raw.substr(pos, amp - pos);
         if (!part.empty()) {
             std::size_t eq = part.find('=');
@@ -437,7 +469,8 @@ std::vector<SelectItem> parseSelect(std::string_view text)
         return {};
     }
     auto items = p.list(false);
-    if (p.pos != stripped.size()) p.fail("unexpected \"" + std::string(1, stripped[p.pos]) + "\"");
+    if (p.pos != stripped.size())
+        p.fail("unexpected \"" + std::string(1, stripped[p.pos]) + "\"");
     return items;
 }
 
@@ -449,14 +482,16 @@ Operation parseOperation(std::string_view text, bool allowQuoted)
         Operation o = finishOperation(h, {});
         o.list = readList(text, pos, text);
         if (pos != text.size())
-            throw parseError("failed to parse filter (" + std::string(text) + ")", "unexpected text after \")\"");
+            throw parseError("failed to parse filter (" + std::string(text) + ")",
+                             "unexpected text after \")\"");
         return o;
     }
     std::string value(text.substr(pos));
     if (allowQuoted && !value.empty() && value.front() == '"') {
         std::size_t q = 0;
         std::string v = readQuoted(value, q, "filter");
-        if (q == value.size()) value = std::move(v);
+        if (q == value.size())
+            value = std::move(v);
     }
     Operation o = finishOperation(h, std::move(value));
     checkIs(o, text);
@@ -467,7 +502,8 @@ std::vector<Condition> parseLogicItems(std::string_view text)
 {
     LogicParser p{text};
     auto items = p.items();
-    if (p.pos != text.size()) throw p.fail("unexpected \"" + std::string(1, text[p.pos]) + "\"");
+    if (p.pos != text.size())
+        throw p.fail("unexpected \"" + std::string(1, text[p.pos]) + "\"");
     return items;
 }
 
@@ -475,18 +511,23 @@ std::vector<OrderTerm> parseOrder(std::string_view raw)
 {
     std::string text = stripSpaces(raw);
     std::vector<OrderTerm> out;
-    auto fail = [&]() { return parseError("failed to parse order (" + std::string(raw) + ")", "unexpected order term"); };
+    auto fail = [&]() {
+        return parseError("failed to parse order (" + std::string(raw) + ")", "unexpected order term");
+    };
     std::size_t pos = 0;
     while (pos <= text.size()) {
         std::size_t comma = text.find(',', pos);
-        if (comma == std::string::npos) comma = text.size();
+        if (comma == std::string::npos)
+            comma = text.size();
         std::string_view term = std::string_view(text).substr(pos, comma - pos);
-        if (term.empty()) throw fail();
+        if (term.empty())
+            throw fail();
         std::vector<std::string_view> parts;
         std::size_t p = 0;
         while (p <= term.size()) {
             std::size_t d = term.find('.', p);
-            if (d == std::string_view::npos) d = term.size();
+            if (d == std::string_view::npos)
+                d = term.size();
             parts.push_back(term.substr(p, d - p));
             p = d + 1;
         }
@@ -504,7 +545,8 @@ std::vector<OrderTerm> parseOrder(std::string_view raw)
             t.nulls = parts[i] == "nullsfirst" ? OrderTerm::Nulls::First : OrderTerm::Nulls::Last;
             ++i;
         }
-        if (i != parts.size()) throw fail();
+        if (i != parts.size())
+            throw fail();
         out.push_back(std::move(t));
         pos = comma + 1;
     }
@@ -522,11 +564,13 @@ std::vector<std::string> parseColumnList(std::string_view raw)
             name = readQuoted(text, pos, "columns");
         } else {
             std::size_t start = pos;
-            while (pos < text.size() && text[pos] != ',') ++pos;
+            while (pos < text.size() && text[pos] != ',')
+                ++pos;
             name = text.substr(start, pos - start);
         }
         if (name.empty())
-            throw parseError("failed to parse columns parameter (" + std::string(raw) + ")", "empty column name");
+            throw parseError("failed to parse columns parameter (" + std::string(raw) + ")",
+                             "empty column name");
         out.push_back(std::move(name));
         if (pos < text.size()) {
             if (text[pos] != ',')
@@ -534,7 +578,8 @@ std::vector<std::string> parseColumnList(std::string_view raw)
                                  "unexpected text after a quoted name");
             ++pos;
             if (pos == text.size())
-                throw parseError("failed to parse columns parameter (" + std::string(raw) + ")", "empty column name");
+                throw parseError("failed to parse columns parameter (" + std::string(raw) + ")",
+                                 "empty column name");
         }
     }
     return out;
@@ -543,13 +588,14 @@ std::vector<std::string> parseColumnList(std::string_view raw)
 Query parseQuery(std::string_view raw, bool rpc)
 {
     Query q;
-    for (auto& [key, value] : splitQuery(raw)) {
+    for (auto &[key, value] : splitQuery(raw)) {
         // key = [embed path "."] word, where word may be "not.or" / "not.and"
         std::vector<std::string> segs;
         std::size_t p = 0;
         while (p <= key.size()) {
             std::size_t d = key.find('.', p);
-            if (d == std::string::npos) d = key.size();
+            if (d == std::string::npos)
+                d = key.size();
             segs.push_back(key.substr(p, d - p));
             p = d + 1;
         }
@@ -561,16 +607,18 @@ Query parseQuery(std::string_view raw, bool rpc)
             segs.pop_back();
         }
         std::string path;
-        for (auto& s : segs) {
-            if (s.empty()) throw parseError("failed to parse parameter (" + key + ")", "empty name");
+        for (auto &s : segs) {
+            if (s.empty())
+                throw parseError("failed to parse parameter (" + key + ")", "empty name");
             path += (path.empty() ? "" : ".") + s;
         }
         if (rpc && path.empty() && !isGrammarWord(word)) {
             q.plain.emplace_back(key, value);
             continue;
         }
-        if (word.empty()) throw parseError("failed to parse parameter (" + key + ")", "empty name");
-        LevelParams& level = q.levels[path];
+        if (word.empty())
+            throw parseError("failed to parse parameter (" + key + ")", "empty name");
+        LevelParams &level = q.levels[path];
         if (path.empty() && word == "select") {
             q.hasSelect = true;
             q.select = parseSelect(value);
@@ -594,7 +642,8 @@ Query parseQuery(std::string_view raw, bool rpc)
             c.children = parseLogicItems(std::string_view(value).substr(1, value.size() - 2));
             level.filters.push_back(std::move(c));
         } else {
-            if (negLogic) throw parseError("failed to parse parameter (" + key + ")", "unexpected not");
+            if (negLogic)
+                throw parseError("failed to parse parameter (" + key + ")", "unexpected not");
             Condition c;
             c.column = word;
             c.operation = parseOperation(value);
@@ -609,4 +658,4 @@ Query parseQuery(std::string_view raw, bool rpc)
     return q;
 }
 
-}  // namespace gw::rest
+} // namespace gw::rest

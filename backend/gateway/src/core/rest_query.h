@@ -20,45 +20,45 @@ struct ApiError : std::exception {
     std::string message;
     std::optional<std::string> details;
     std::optional<std::string> hint;
-    std::string detailsJson;  // raw JSON for details when it is not a string (e.g. an array)
+    std::string detailsJson; // raw JSON for details when it is not a string (e.g. an array)
 
     ApiError(int s, std::string c, std::string m, std::optional<std::string> d = std::nullopt,
              std::optional<std::string> h = std::nullopt)
         : status(s), code(std::move(c)), message(std::move(m)), details(std::move(d)), hint(std::move(h))
     {
     }
-    const char* what() const noexcept override { return message.c_str(); }
+    const char *what() const noexcept override { return message.c_str(); }
 };
 
 // One entry of a select list: `*`, a column or an embed.
 struct SelectItem {
     enum class Kind { Star, Column, Embed };
     Kind kind = Kind::Column;
-    std::string name;   // column name, or embed target (table or FK column)
-    std::string alias;  // response key when given
-    std::string hint;   // embed: FK name, FK column or referenced column
-    bool inner = false; // embed: !inner
-    std::vector<SelectItem> children;  // embed: its select list
+    std::string name;                 // column name, or embed target (table or FK column)
+    std::string alias;                // response key when given
+    std::string hint;                 // embed: FK name, FK column or referenced column
+    bool inner = false;               // embed: !inner
+    std::vector<SelectItem> children; // embed: its select list
 
-    const std::string& key() const { return alias.empty() ? name : alias; }
+    const std::string &key() const { return alias.empty() ? name : alias; }
 };
 
 // `[not.]op[(modifier)].value` of one filter.
 struct Operation {
     bool negate = false;
-    std::string op;        // eq, neq, gt, ..., in, is, like, ilike, fts, ...
-    std::string modifier;  // any / all, or the language of a full-text operator
-    std::string value;     // like/ilike already have `*` turned into `%`
-    std::vector<std::string> list;  // items of in.(…)
+    std::string op;                // eq, neq, gt, ..., in, is, like, ilike, fts, ...
+    std::string modifier;          // any / all, or the language of a full-text operator
+    std::string value;             // like/ilike already have `*` turned into `%`
+    std::vector<std::string> list; // items of in.(…)
 };
 
 // A filter leaf or an and/or tree.
 struct Condition {
     enum class Kind { Leaf, And, Or };
     Kind kind = Kind::Leaf;
-    bool negate = false;     // not.and / not.or
-    std::string column;      // leaf
-    Operation operation;     // leaf
+    bool negate = false; // not.and / not.or
+    std::string column;  // leaf
+    Operation operation; // leaf
     std::vector<Condition> children;
 };
 
@@ -79,7 +79,7 @@ struct LevelParams {
 
 struct Query {
     bool hasSelect = false;
-    std::vector<SelectItem> select;  // `*` when not given
+    std::vector<SelectItem> select; // `*` when not given
     std::map<std::string, LevelParams> levels;
     std::vector<std::string> onConflict;
     std::optional<std::vector<std::string>> columns;
@@ -104,4 +104,4 @@ std::vector<std::string> parseColumnList(std::string_view text);
 // kept in `plain` (the procedure's arguments) instead of being read as filters.
 Query parseQuery(std::string_view raw, bool rpc = false);
 
-}  // namespace gw::rest
+} // namespace gw::rest

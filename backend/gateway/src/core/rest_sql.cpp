@@ -12,33 +12,34 @@ namespace json = boost::json;
 
 namespace {
 
-std::string qualified(const Catalog& cat, const std::string& table)
+std::string qualified(const Catalog &cat, const std::string &table)
 {
     return quoteIdent(cat.schema) + "." + quoteIdent(table);
 }
 
-std::string joinStrings(const std::vector<std::string>& parts, const std::string& sep)
+std::string joinStrings(const std::vector<std::string> &parts, const std::string &sep)
 {
     std::string out;
     for (std::size_t i = 0; i < parts.size(); ++i) {
-        if (i) out += sep;
+        if (i)
+            out += sep;
         out += parts[i];
     }
     return out;
 }
 
-UnknownName unknownTable(const Catalog& cat, const std::string& table)
+UnknownName unknownTable(const Catalog &cat, const std::string &table)
 {
     return UnknownName(404, "PGRST205",
                        "Could not find the table '" + cat.schema + "." + table + "' in the schema cache");
 }
 
-UnknownName unknownColumn(const std::string& table, const std::string& column)
+UnknownName unknownColumn(const std::string &table, const std::string &column)
 {
     return UnknownName(400, "42703", "column " + table + "." + column + " does not exist");
 }
 
-UnknownName unknownBodyColumn(const std::string& table, const std::string& column)
+UnknownName unknownBodyColumn(const std::string &table, const std::string &column)
 {
     return UnknownName(400, "PGRST204",
                        "Could not find the '" + column + "' column of '" + table + "' in the schema cache");
@@ -46,21 +47,21 @@ UnknownName unknownBodyColumn(const std::string& table, const std::string& colum
 
 // One table in the statement: the root or an embed.
 struct Node {
-    const TableInfo* table = nullptr;
+    const TableInfo *table = nullptr;
     std::string alias;
-    std::string path;  // "" for the root, else keys joined by '.'
-    const std::vector<SelectItem>* items = nullptr;
+    std::string path; // "" for the root, else keys joined by '.'
+    const std::vector<SelectItem> *items = nullptr;
     // embed only
-    const SelectItem* item = nullptr;
+    const SelectItem *item = nullptr;
     bool toOne = false;
     std::string join;
-    std::vector<std::unique_ptr<Node>> children;  // one per embed item with a relationship
-    std::string where;                            // filters and inner embeds, "" when none
+    std::vector<std::unique_ptr<Node>> children; // one per embed item with a relationship
+    std::string where;                           // filters and inner embeds, "" when none
 };
 
 class Builder {
 public:
-    Builder(const Catalog& cat, const Query& q) : cat_(cat), q_(q) {}
+    Builder(const Catalog &cat, const Query &q) : cat_(cat), q_(q) {}
 
     std::vector<std::optional<std::string>> params;
 
@@ -71,14 +72,16 @@ public:
     }
     std::string textParam(std::string v) { return param(std::move(v)) + "::text"; }
 
-    const TableInfo& table(const std::string& name) const
+    const TableInfo &table(const std::string &name) const
     {
-        const TableInfo* t = cat_.table(name);
-        if (!t) throw unknownTable(cat_, name);
+        const TableInfo *t = cat_.table(name);
+        if (!t)
+            throw unknownTable(cat_, name);
         return *t;
     }
 
-    std::unique_ptr<Node> root(const TableInfo& t, const std::vector<SelectItem>& items, const std::string& alias)
+    std::unique_ptr<Node> root(const TableInfo &t, const std::vector<SelectItem> &items,
+                               const std::string &alias)
     {
         auto n = std::make_unique<Node>();
         n->table = &t;
@@ -86,12 +89,13 @@ public:
         n->items = &items;
         resolve(*n);
         // every embed path named by a parameter must exist
-        for (auto& [path, level] : q_.levels) {
-            if (path.empty()) continue;
+        for (auto &[path, level] : q_.levels) {
+            if (path.empty())
+                continue;
             if (!usedPaths_.count(path)) {
-                std::string last = path.substr(path.rfind('.') == std::string::npos ? 0 : path.rfind('.') + 1);
-                throw ApiError(400, "PGRST108",
-                               "'" + last + "' is not an embedded resource in this request",
+                std::string last =
+                    path.substr(path.rfind('.') == std::string::npos ? 0 : path.rfind('.') + 1);
+                throw ApiError(400, "PGRST108", "'" + last + "' is not an embedded resource in this request",
                                std::nullopt,
                                "Verify that '" + last + "' is included in the 'select' query parameter.");
             }
@@ -99,51 +103,60 @@ public:
         return n;
     }
 
-    std::string rowJson(const Node& n)
+    std::string rowJson(const Node &n)
     {
         bool star = false;
         std::vector<std::string> pairs;
         std::size_t child = 0;
-        for (const SelectItem& it : *n.items) {
+        for (const SelectItem &it : *n.items) {
             switch (it.kind) {
             case SelectItem::Kind::Star:
                 star = true;
                 break;
             case SelectItem::Kind::Column:
-                if (!n.table->column(it.name)) throw unknownColumn(n.table->name, it.name);
+                if (!n.table->column(it.name))
+                    throw unknownColumn(n.table->name, it.name);
                 pairs.push_back(textParam(it.key()) + ", " + n.alias + "." + quoteIdent(it.name));
                 break;
             case SelectItem::Kind::Embed: {
-                const Node& c = *n.children[child++];
-                if (it.children.empty()) break;  // filter-only embed
+                const Node &c = *n.children[child++];
+                if (it.children.empty())
+                    break; // filter-only embed
                 pairs.push_back(textParam(it.key()) + ", " + embedValue(c));
                 break;
             }
             }
         }
         std::vector<std::string> parts;
-        if (star) parts.push_back("to_jsonb(" + n.alias + ")");
+        if (star)
+            parts.push_back("to_jsonb(" + n.alias + ")");
         for (std::size_t i = 0; i < pairs.size(); i += 50) {
             std::vector<std::string> chunk(pairs.begin() + static_cast<std::ptrdiff_t>(i),
-                                           pairs.begin() + static_cast<std::ptrdiff_t>(std::min(pairs.size(), i + 50)));
+                                           pairs.begin() +
+                                               static_cast<std::ptrdiff_t>(std::min(pairs.size(), i + 50)));
             parts.push_back("jsonb_build_object(" + joinStrings(chunk, ", ") + ")");
         }
-        if (parts.empty()) return "'{}'::jsonb";
+        if (parts.empty())
+            return "'{}'::jsonb";
         return joinStrings(parts, " || ");
     }
 
-    std::string orderBy(const Node& n)
+    std::string orderBy(const Node &n)
     {
         auto it = q_.levels.find(n.path);
-        if (it == q_.levels.end() || it->second.order.empty()) return "";
+        if (it == q_.levels.end() || it->second.order.empty())
+            return "";
         std::vector<std::string> terms;
-        for (const OrderTerm& t : it->second.order) {
-            const ColumnInfo* col = n.table->column(t.column);
-            if (!col) throw unknownColumn(n.table->name, t.column);
+        for (const OrderTerm &t : it->second.order) {
+            const ColumnInfo *col = n.table->column(t.column);
+            if (!col)
+                throw unknownColumn(n.table->name, t.column);
             std::string s = n.alias + "." + quoteIdent(t.column) + (t.desc ? " DESC" : " ASC");
             // a NOT NULL column has no nulls to place; leaving the clause out lets a plain index serve
-            if (!col->notNull && t.nulls == OrderTerm::Nulls::First) s += " NULLS FIRST";
-            if (!col->notNull && t.nulls == OrderTerm::Nulls::Last) s += " NULLS LAST";
+            if (!col->notNull && t.nulls == OrderTerm::Nulls::First)
+                s += " NULLS FIRST";
+            if (!col->notNull && t.nulls == OrderTerm::Nulls::Last)
+                s += " NULLS LAST";
             terms.push_back(std::move(s));
         }
         return " ORDER BY " + joinStrings(terms, ", ");
@@ -152,38 +165,43 @@ public:
     std::string limitOffset(std::optional<std::int64_t> limit, std::optional<std::int64_t> offset)
     {
         std::string s;
-        if (limit) s += " LIMIT " + std::to_string(*limit);
-        if (offset && *offset > 0) s += " OFFSET " + std::to_string(*offset);
+        if (limit)
+            s += " LIMIT " + std::to_string(*limit);
+        if (offset && *offset > 0)
+            s += " OFFSET " + std::to_string(*offset);
         return s;
     }
 
-    std::string levelLimit(const Node& n)
+    std::string levelLimit(const Node &n)
     {
         auto it = q_.levels.find(n.path);
-        if (it == q_.levels.end()) return "";
+        if (it == q_.levels.end())
+            return "";
         return limitOffset(it->second.limit, it->second.offset);
     }
 
-    static std::string whereClause(const std::string& cond) { return cond.empty() ? "" : " WHERE " + cond; }
+    static std::string whereClause(const std::string &cond) { return cond.empty() ? "" : " WHERE " + cond; }
 
     // Columns of one body object, checked against the table.
-    void checkBodyColumn(const TableInfo& t, const std::string& key) const
+    void checkBodyColumn(const TableInfo &t, const std::string &key) const
     {
-        if (!t.column(key)) throw unknownBodyColumn(t.name, key);
+        if (!t.column(key))
+            throw unknownBodyColumn(t.name, key);
     }
 
-    const Catalog& cat() const { return cat_; }
+    const Catalog &cat() const { return cat_; }
 
 private:
-    const Catalog& cat_;
-    const Query& q_;
+    const Catalog &cat_;
+    const Query &q_;
     int aliasCount_ = 1;
     std::set<std::string> usedPaths_;
 
-    void resolve(Node& n)
+    void resolve(Node &n)
     {
-        for (const SelectItem& it : *n.items) {
-            if (it.kind != SelectItem::Kind::Embed) continue;
+        for (const SelectItem &it : *n.items) {
+            if (it.kind != SelectItem::Kind::Embed)
+                continue;
             auto c = std::make_unique<Node>();
             c->item = &it;
             c->items = &it.children;
@@ -205,53 +223,63 @@ private:
         std::vector<std::string> conds;
         auto lv = q_.levels.find(n.path);
         if (lv != q_.levels.end())
-            for (const Condition& c : lv->second.filters) conds.push_back(condition(n, c));
-        for (auto& c : n.children)
-            if (c->item->inner) conds.push_back(exists(*c));
+            for (const Condition &c : lv->second.filters)
+                conds.push_back(condition(n, c));
+        for (auto &c : n.children)
+            if (c->item->inner)
+                conds.push_back(exists(*c));
         n.where = joinStrings(conds, " AND ");
     }
 
-    std::string exists(const Node& c)
+    std::string exists(const Node &c)
     {
-        return "EXISTS (SELECT 1 FROM " + qualified(cat_, c.table->name) + " " + c.alias + " WHERE " + c.join +
-               (c.where.empty() ? "" : " AND " + c.where) + ")";
+        return "EXISTS (SELECT 1 FROM " + qualified(cat_, c.table->name) + " " + c.alias + " WHERE " +
+               c.join + (c.where.empty() ? "" : " AND " + c.where) + ")";
     }
 
-    std::string embedValue(const Node& c)
+    std::string embedValue(const Node &c)
     {
         std::string from = " FROM " + qualified(cat_, c.table->name) + " " + c.alias + " WHERE " + c.join +
                            (c.where.empty() ? "" : " AND " + c.where);
-        if (c.toOne) return "(SELECT " + rowJson(c) + from + " LIMIT 1)";
+        if (c.toOne)
+            return "(SELECT " + rowJson(c) + from + " LIMIT 1)";
         return "coalesce((SELECT jsonb_agg(_e.j) FROM (SELECT " + rowJson(c) + " AS j" + from + orderBy(c) +
                levelLimit(c) + ") _e), '[]'::jsonb)";
     }
 
-    void relate(const Node& parent, Node& child, const SelectItem& it)
+    void relate(const Node &parent, Node &child, const SelectItem &it)
     {
-        const TableInfo& p = *parent.table;
+        const TableInfo &p = *parent.table;
         struct Cand {
-            const ForeignKeyInfo* fk;
+            const ForeignKeyInfo *fk;
             bool toOne;
         };
         std::vector<Cand> cands;
         std::string targetName = it.name;
-        const TableInfo* target = cat_.table(it.name);
-        auto hintOk = [&](const ForeignKeyInfo& fk) {
-            if (it.hint.empty()) return true;
-            if (fk.name == it.hint) return true;
-            if (fk.columns.size() == 1 && fk.columns[0] == it.hint) return true;
-            if (fk.refColumns.size() == 1 && fk.refColumns[0] == it.hint) return true;
+        const TableInfo *target = cat_.table(it.name);
+        auto hintOk = [&](const ForeignKeyInfo &fk) {
+            if (it.hint.empty())
+                return true;
+            if (fk.name == it.hint)
+                return true;
+            if (fk.columns.size() == 1 && fk.columns[0] == it.hint)
+                return true;
+            if (fk.refColumns.size() == 1 && fk.refColumns[0] == it.hint)
+                return true;
             return false;
         };
         if (target) {
-            for (const ForeignKeyInfo& fk : cat_.foreignKeys) {
-                if (!hintOk(fk)) continue;
-                if (fk.table == p.name && fk.refTable == target->name) cands.push_back({&fk, true});
-                else if (fk.refTable == p.name && fk.table == target->name) cands.push_back({&fk, false});
+            for (const ForeignKeyInfo &fk : cat_.foreignKeys) {
+                if (!hintOk(fk))
+                    continue;
+                if (fk.table == p.name && fk.refTable == target->name)
+                    cands.push_back({&fk, true});
+                else if (fk.refTable == p.name && fk.table == target->name)
+                    cands.push_back({&fk, false});
             }
         } else if (p.column(it.name)) {
             // an FK column of the parent names the row it references
-            for (const ForeignKeyInfo& fk : cat_.foreignKeys)
+            for (const ForeignKeyInfo &fk : cat_.foreignKeys)
                 if (fk.table == p.name && fk.columns.size() == 1 && fk.columns[0] == it.name &&
                     (it.hint.empty() || fk.name == it.hint || fk.refColumns[0] == it.hint))
                     cands.push_back({&fk, true});
@@ -266,24 +294,25 @@ private:
         }
         if (cands.size() > 1) {
             ApiError e(300, "PGRST201",
-                       "Could not embed because more than one relationship was found for '" + p.name + "' and '" +
-                           targetName + "'");
+                       "Could not embed because more than one relationship was found for '" + p.name +
+                           "' and '" + targetName + "'");
             json::array details;
             std::string hint = "Try changing '" + targetName + "' to one of the following: ";
             for (std::size_t i = 0; i < cands.size(); ++i) {
-                const ForeignKeyInfo& fk = *cands[i].fk;
-                details.push_back(json::object{
-                    {"cardinality", cands[i].toOne ? "many-to-one" : "one-to-many"},
-                    {"embedding", p.name + " with " + (cands[i].toOne ? fk.refTable : fk.table)},
-                    {"relationship", fk.name + " using " + fk.table + "(" + joinStrings(fk.columns, ", ") +
-                                         ") and " + fk.refTable + "(" + joinStrings(fk.refColumns, ", ") + ")"}});
+                const ForeignKeyInfo &fk = *cands[i].fk;
+                details.push_back(
+                    json::object{{"cardinality", cands[i].toOne ? "many-to-one" : "one-to-many"},
+                                 {"embedding", p.name + " with " + (cands[i].toOne ? fk.refTable : fk.table)},
+                                 {"relationship", fk.name + " using " + fk.table + "(" +
+                                                      joinStrings(fk.columns, ", ") + ") and " + fk.refTable +
+                                                      "(" + joinStrings(fk.refColumns, ", ") + ")"}});
                 hint += (i ? ", '" : "'") + targetName + "!" + fk.name + "'";
             }
             e.detailsJson = json::serialize(details);
             e.hint = hint + ". Find the desired relationship in the 'details' key.";
             throw e;
         }
-        const ForeignKeyInfo& fk = *cands[0].fk;
+        const ForeignKeyInfo &fk = *cands[0].fk;
         child.toOne = cands[0].toOne;
         child.table = &table(child.toOne ? fk.refTable : fk.table);
         std::vector<std::string> eqs;
@@ -298,18 +327,20 @@ private:
         child.join = joinStrings(eqs, " AND ");
     }
 
-    const Node* childByKey(const Node& n, const std::string& key) const
+    const Node *childByKey(const Node &n, const std::string &key) const
     {
-        for (auto& c : n.children)
-            if (c->item->key() == key || c->item->name == key) return c.get();
+        for (auto &c : n.children)
+            if (c->item->key() == key || c->item->name == key)
+                return c.get();
         return nullptr;
     }
 
-    std::string condition(const Node& n, const Condition& c)
+    std::string condition(const Node &n, const Condition &c)
     {
         if (c.kind != Condition::Kind::Leaf) {
             std::vector<std::string> parts;
-            for (const Condition& ch : c.children) parts.push_back(condition(n, ch));
+            for (const Condition &ch : c.children)
+                parts.push_back(condition(n, ch));
             std::string s;
             if (parts.empty())
                 s = c.kind == Condition::Kind::And ? "true" : "false";
@@ -317,11 +348,12 @@ private:
                 s = "(" + joinStrings(parts, c.kind == Condition::Kind::And ? " AND " : " OR ") + ")";
             return c.negate ? "NOT " + s : s;
         }
-        const Operation& o = c.operation;
+        const Operation &o = c.operation;
         std::string expr;
         if (!n.table->column(c.column)) {
-            const Node* emb = childByKey(n, c.column);
-            if (!emb) throw unknownColumn(n.table->name, c.column);
+            const Node *emb = childByKey(n, c.column);
+            if (!emb)
+                throw unknownColumn(n.table->name, c.column);
             if (o.op != "is" || (o.value != "null" && o.value != "not_null"))
                 throw ApiError(400, "PGRST120",
                                "Only is null or not is null filters are allowed on embedded resources");
@@ -334,65 +366,78 @@ private:
         return o.negate ? "NOT (" + expr + ")" : expr;
     }
 
-    std::string leaf(const std::string& col, const Operation& o)
+    std::string leaf(const std::string &col, const Operation &o)
     {
         static const std::map<std::string, std::string, std::less<>> cmp = {
-            {"eq", "="}, {"neq", "<>"}, {"gt", ">"}, {"gte", ">="}, {"lt", "<"}, {"lte", "<="},
-            {"like", "LIKE"}, {"ilike", "ILIKE"}, {"match", "~"}, {"imatch", "~*"},
-            {"cs", "@>"}, {"cd", "<@"}, {"ov", "&&"}, {"sl", "<<"}, {"sr", ">>"}, {"nxr", "&<"},
-            {"nxl", "&>"}, {"adj", "-|-"}};
-        const std::string& op = o.op;
+            {"eq", "="},   {"neq", "<>"},    {"gt", ">"},        {"gte", ">="},  {"lt", "<"},
+            {"lte", "<="}, {"like", "LIKE"}, {"ilike", "ILIKE"}, {"match", "~"}, {"imatch", "~*"},
+            {"cs", "@>"},  {"cd", "<@"},     {"ov", "&&"},       {"sl", "<<"},   {"sr", ">>"},
+            {"nxr", "&<"}, {"nxl", "&>"},    {"adj", "-|-"}};
+        const std::string &op = o.op;
         if (op == "in") {
-            if (o.list.empty()) return "false";
+            if (o.list.empty())
+                return "false";
             std::vector<std::string> ps;
-            for (auto& v : o.list) ps.push_back(param(v));
+            for (auto &v : o.list)
+                ps.push_back(param(v));
             return col + " IN (" + joinStrings(ps, ", ") + ")";
         }
         if (op == "is") {
-            if (o.value == "null") return col + " IS NULL";
-            if (o.value == "not_null") return col + " IS NOT NULL";
-            if (o.value == "true") return col + " IS TRUE";
-            if (o.value == "false") return col + " IS FALSE";
+            if (o.value == "null")
+                return col + " IS NULL";
+            if (o.value == "not_null")
+                return col + " IS NOT NULL";
+            if (o.value == "true")
+                return col + " IS TRUE";
+            if (o.value == "false")
+                return col + " IS FALSE";
             return col + " IS UNKNOWN";
         }
-        if (op == "isdistinct") return col + " IS DISTINCT FROM " + param(o.value);
+        if (op == "isdistinct")
+            return col + " IS DISTINCT FROM " + param(o.value);
         if (op == "fts" || op == "plfts" || op == "phfts" || op == "wfts") {
             std::string fn = op == "fts"     ? "to_tsquery"
                              : op == "plfts" ? "plainto_tsquery"
                              : op == "phfts" ? "phraseto_tsquery"
                                              : "websearch_to_tsquery";
-            std::string args = o.modifier.empty() ? param(o.value) + "::text"
-                                                  : param(o.modifier) + "::regconfig, " + param(o.value) + "::text";
+            std::string args = o.modifier.empty()
+                                   ? param(o.value) + "::text"
+                                   : param(o.modifier) + "::regconfig, " + param(o.value) + "::text";
             return col + " @@ " + fn + "(" + args + ")";
         }
         auto it = cmp.find(op);
-        if (it == cmp.end()) throw ApiError(400, "PGRST100", "unknown operator " + op);
+        if (it == cmp.end())
+            throw ApiError(400, "PGRST100", "unknown operator " + op);
         bool textual = op == "like" || op == "ilike" || op == "match" || op == "imatch";
         std::string lhs = textual ? col + "::text" : col;
         if (!o.modifier.empty()) {
             std::string quant = o.modifier == "all" ? "ALL" : "ANY";
             std::string rhs = param(o.value);
-            if (textual) rhs += "::text[]";
+            if (textual)
+                rhs += "::text[]";
             return lhs + " " + it->second + " " + quant + "(" + rhs + ")";
         }
         std::string value = o.value;
         if (op == "ov" && !value.empty() && value.front() == '(' && value.back() == ')')
             value = "{" + value.substr(1, value.size() - 2) + "}";
         std::string rhs = param(value);
-        if (textual) rhs += "::text";
+        if (textual)
+            rhs += "::text";
         return lhs + " " + it->second + " " + rhs;
     }
 };
 
-std::string bodyColumn(bool head, bool singular, const std::string& rowsExpr)
+std::string bodyColumn(bool head, bool singular, const std::string &rowsExpr)
 {
-    if (head) return "NULL::text";
-    if (singular) return "CASE WHEN count(*) = 1 THEN (jsonb_agg(" + rowsExpr + ") -> 0)::text END";
+    if (head)
+        return "NULL::text";
+    if (singular)
+        return "CASE WHEN count(*) = 1 THEN (jsonb_agg(" + rowsExpr + ") -> 0)::text END";
     return "coalesce(jsonb_agg(" + rowsExpr + "), '[]'::jsonb)::text";
 }
 
 // The statement over rows returned by a write, as composite column pgrst_r of CTE pgrst_w.
-std::string representation(Builder& b, Node& root, bool singular, bool upsert)
+std::string representation(Builder &b, Node &root, bool singular, bool upsert)
 {
     std::string row = b.rowJson(root);
     return " SELECT NULL::bigint, count(*)::bigint, " + bodyColumn(false, singular, row) + ", " +
@@ -400,23 +445,25 @@ std::string representation(Builder& b, Node& root, bool singular, bool upsert)
            " FROM pgrst_w _w, LATERAL (SELECT (_w.pgrst_r).*) " + root.alias;
 }
 
-}  // namespace
+} // namespace
 
-std::string quoteIdent(const std::string& name)
+std::string quoteIdent(const std::string &name)
 {
     std::string out = "\"";
     for (char c : name) {
-        if (c == '\0') continue;
-        if (c == '"') out += '"';
+        if (c == '\0')
+            continue;
+        if (c == '"')
+            out += '"';
         out += c;
     }
     return out + "\"";
 }
 
-Statement buildRead(const Catalog& cat, const std::string& table, const Query& q, const ReadOptions& o)
+Statement buildRead(const Catalog &cat, const std::string &table, const Query &q, const ReadOptions &o)
 {
     Builder b(cat, q);
-    const TableInfo& t = b.table(table);
+    const TableInfo &t = b.table(table);
     auto root = b.root(t, q.select, "t0");
     std::string from = " FROM " + qualified(cat, t.name) + " t0" + Builder::whereClause(root->where);
     std::string row = o.head ? "1" : b.rowJson(*root);
@@ -433,38 +480,50 @@ Statement buildRead(const Catalog& cat, const std::string& table, const Query& q
     return s;
 }
 
-Statement buildInsert(const Catalog& cat, const std::string& table, const Query& q, const json::value& body,
-                      const WriteOptions& o)
+Statement buildInsert(const Catalog &cat, const std::string &table, const Query &q, const json::value &body,
+                      const WriteOptions &o)
 {
     Builder b(cat, q);
-    const TableInfo& t = b.table(table);
+    const TableInfo &t = b.table(table);
     json::array rows;
-    if (body.is_object()) rows.push_back(body);
-    else if (body.is_array()) rows = body.as_array();
-    else throw ApiError(400, "PGRST102", "Empty or invalid json");
+    if (body.is_object())
+        rows.push_back(body);
+    else if (body.is_array())
+        rows = body.as_array();
+    else
+        throw ApiError(400, "PGRST102", "Empty or invalid json");
 
     std::vector<std::string> cols;
     if (q.columns) {
         cols = *q.columns;
-        for (auto& c : cols) b.checkBodyColumn(t, c);
+        for (auto &c : cols)
+            b.checkBodyColumn(t, c);
     } else {
         std::vector<std::string> first;
         for (std::size_t i = 0; i < rows.size(); ++i) {
-            if (!rows[i].is_object()) throw ApiError(400, "PGRST102", "Empty or invalid json");
+            if (!rows[i].is_object())
+                throw ApiError(400, "PGRST102", "Empty or invalid json");
             std::vector<std::string> keys;
-            for (auto& kv : rows[i].as_object()) keys.emplace_back(kv.key());
+            for (auto &kv : rows[i].as_object())
+                keys.emplace_back(kv.key());
             std::sort(keys.begin(), keys.end());
-            if (i == 0) first = keys;
-            else if (keys != first) throw ApiError(400, "PGRST102", "All object keys must match");
+            if (i == 0)
+                first = keys;
+            else if (keys != first)
+                throw ApiError(400, "PGRST102", "All object keys must match");
         }
-        for (auto& kv : rows.empty() ? json::object() : rows[0].as_object()) cols.emplace_back(kv.key());
-        for (auto& c : cols) b.checkBodyColumn(t, c);
+        for (auto &kv : rows.empty() ? json::object() : rows[0].as_object())
+            cols.emplace_back(kv.key());
+        for (auto &c : cols)
+            b.checkBodyColumn(t, c);
     }
-    for (auto& r : rows)
-        if (!r.is_object()) throw ApiError(400, "PGRST102", "Empty or invalid json");
+    for (auto &r : rows)
+        if (!r.is_object())
+            throw ApiError(400, "PGRST102", "Empty or invalid json");
 
     std::vector<std::string> qcols;
-    for (auto& c : cols) qcols.push_back(quoteIdent(c));
+    for (auto &c : cols)
+        qcols.push_back(quoteIdent(c));
     std::string target = qualified(cat, t.name);
     std::string ins = "INSERT INTO " + target + " AS t0 ";
     if (cols.empty()) {
@@ -474,19 +533,22 @@ Statement buildInsert(const Catalog& cat, const std::string& table, const Query&
             ins += "DEFAULT VALUES";
         } else {
             // an empty column list cannot be written as VALUES; take the first column's default
-            if (t.columns.empty()) throw ApiError(400, "PGRST102", "Empty or invalid json");
+            if (t.columns.empty())
+                throw ApiError(400, "PGRST102", "Empty or invalid json");
             ins += "(" + quoteIdent(t.columns[0].name) + ") VALUES ";
-            for (std::size_t i = 0; i < rows.size(); ++i) values.push_back("(DEFAULT)");
+            for (std::size_t i = 0; i < rows.size(); ++i)
+                values.push_back("(DEFAULT)");
             ins += joinStrings(values, ", ");
         }
     } else if (o.missingDefault) {
         std::vector<std::string> values;
-        for (auto& r : rows) {
+        for (auto &r : rows) {
             std::string p = b.param(json::serialize(r));
             std::vector<std::string> cells;
-            for (auto& c : cols) {
+            for (auto &c : cols) {
                 if (r.as_object().contains(c))
-                    cells.push_back("(json_populate_record(NULL::" + target + ", " + p + "::json))." + quoteIdent(c));
+                    cells.push_back("(json_populate_record(NULL::" + target + ", " + p + "::json))." +
+                                    quoteIdent(c));
                 else
                     cells.push_back("DEFAULT");
             }
@@ -503,13 +565,14 @@ Statement buildInsert(const Catalog& cat, const std::string& table, const Query&
         if (conflict.empty())
             throw ApiError(400, "PGRST100", "on_conflict is required for a table without a primary key");
         std::vector<std::string> qc;
-        for (auto& c : conflict) {
-            if (!t.column(c)) throw unknownColumn(t.name, c);
+        for (auto &c : conflict) {
+            if (!t.column(c))
+                throw unknownColumn(t.name, c);
             qc.push_back(quoteIdent(c));
         }
         ins += " ON CONFLICT (" + joinStrings(qc, ", ") + ")";
         std::vector<std::string> sets;
-        for (auto& c : cols)
+        for (auto &c : cols)
             if (std::find(conflict.begin(), conflict.end(), c) == conflict.end())
                 sets.push_back(quoteIdent(c) + " = EXCLUDED." + quoteIdent(c));
         if (o.upsert == Upsert::Ignore || sets.empty()) {
@@ -529,7 +592,8 @@ Statement buildInsert(const Catalog& cat, const std::string& table, const Query&
     if (o.representation) {
         auto root = b.root(t, q.select, "t0");
         s.sql = "WITH pgrst_w AS (" + ins + " RETURNING t0 AS pgrst_r" +
-                (merge ? ", (t0.xmax = 0) AS pgrst_ins" : "") + ")" + representation(b, *root, o.singular, merge);
+                (merge ? ", (t0.xmax = 0) AS pgrst_ins" : "") + ")" +
+                representation(b, *root, o.singular, merge);
     } else if (merge) {
         s.sql = "WITH pgrst_w AS (" + ins +
                 " RETURNING (t0.xmax = 0) AS pgrst_ins) SELECT NULL::bigint, count(*)::bigint, NULL::text, "
@@ -542,13 +606,13 @@ Statement buildInsert(const Catalog& cat, const std::string& table, const Query&
     return s;
 }
 
-Statement buildUpdate(const Catalog& cat, const std::string& table, const Query& q, const json::object& body,
-                      const WriteOptions& o)
+Statement buildUpdate(const Catalog &cat, const std::string &table, const Query &q, const json::object &body,
+                      const WriteOptions &o)
 {
     Builder b(cat, q);
-    const TableInfo& t = b.table(table);
+    const TableInfo &t = b.table(table);
     std::vector<std::string> sets;
-    for (auto& kv : body) {
+    for (auto &kv : body) {
         std::string c(kv.key());
         b.checkBodyColumn(t, c);
         sets.push_back(quoteIdent(c) + " = _p." + quoteIdent(c));
@@ -561,7 +625,8 @@ Statement buildUpdate(const Catalog& cat, const std::string& table, const Query&
                       Builder::whereClause(root->where);
     Statement s;
     if (o.representation) {
-        s.sql = "WITH pgrst_w AS (" + upd + " RETURNING t0 AS pgrst_r)" + representation(b, *root, o.singular, false);
+        s.sql = "WITH pgrst_w AS (" + upd + " RETURNING t0 AS pgrst_r)" +
+                representation(b, *root, o.singular, false);
     } else {
         s.sql = upd;
         s.selectForm = false;
@@ -570,15 +635,16 @@ Statement buildUpdate(const Catalog& cat, const std::string& table, const Query&
     return s;
 }
 
-Statement buildDelete(const Catalog& cat, const std::string& table, const Query& q, const WriteOptions& o)
+Statement buildDelete(const Catalog &cat, const std::string &table, const Query &q, const WriteOptions &o)
 {
     Builder b(cat, q);
-    const TableInfo& t = b.table(table);
+    const TableInfo &t = b.table(table);
     auto root = b.root(t, q.select, "t0");
     std::string del = "DELETE FROM " + qualified(cat, t.name) + " AS t0" + Builder::whereClause(root->where);
     Statement s;
     if (o.representation) {
-        s.sql = "WITH pgrst_w AS (" + del + " RETURNING t0 AS pgrst_r)" + representation(b, *root, o.singular, false);
+        s.sql = "WITH pgrst_w AS (" + del + " RETURNING t0 AS pgrst_r)" +
+                representation(b, *root, o.singular, false);
     } else {
         s.sql = del;
         s.selectForm = false;
@@ -587,36 +653,39 @@ Statement buildDelete(const Catalog& cat, const std::string& table, const Query&
     return s;
 }
 
-Statement buildRpc(const Catalog& cat, const std::string& fn, const json::object& args, bool readOnly)
+Statement buildRpc(const Catalog &cat, const std::string &fn, const json::object &args, bool readOnly)
 {
     std::vector<std::string> keys;
-    for (auto& kv : args) keys.emplace_back(kv.key());
+    for (auto &kv : args)
+        keys.emplace_back(kv.key());
     std::sort(keys.begin(), keys.end());
 
-    std::vector<const FunctionInfo*> matches;
+    std::vector<const FunctionInfo *> matches;
     auto range = cat.functions.equal_range(fn);
     for (auto it = range.first; it != range.second; ++it) {
-        const FunctionInfo& f = it->second;
+        const FunctionInfo &f = it->second;
         bool ok = true;
-        for (auto& k : keys)
-            if (std::none_of(f.args.begin(), f.args.end(), [&](const FunctionArg& a) { return a.name == k; }))
+        for (auto &k : keys)
+            if (std::none_of(f.args.begin(), f.args.end(), [&](const FunctionArg &a) { return a.name == k; }))
                 ok = false;
-        for (auto& a : f.args)
-            if (!a.hasDefault && !std::binary_search(keys.begin(), keys.end(), a.name)) ok = false;
-        if (ok) matches.push_back(&f);
+        for (auto &a : f.args)
+            if (!a.hasDefault && !std::binary_search(keys.begin(), keys.end(), a.name))
+                ok = false;
+        if (ok)
+            matches.push_back(&f);
     }
     std::string sig = cat.schema + "." + fn + "(" + joinStrings(keys, ", ") + ")";
     if (matches.empty())
-        throw UnknownName(404, "PGRST202", "Could not find the function " + sig + " in the schema cache",
-                          "Searched for the function " + cat.schema + "." + fn +
-                              (keys.empty() ? " without parameters"
-                                            : " with parameters " + joinStrings(keys, ", ")) +
-                              ", but no matches were found in the schema cache.");
+        throw UnknownName(
+            404, "PGRST202", "Could not find the function " + sig + " in the schema cache",
+            "Searched for the function " + cat.schema + "." + fn +
+                (keys.empty() ? " without parameters" : " with parameters " + joinStrings(keys, ", ")) +
+                ", but no matches were found in the schema cache.");
     if (matches.size() > 1)
         throw ApiError(300, "PGRST203",
                        "Could not choose the best candidate function between: " + cat.schema + "." + fn,
                        std::nullopt, "Try renaming the parameters or the function itself in the database.");
-    const FunctionInfo& f = *matches[0];
+    const FunctionInfo &f = *matches[0];
     if (readOnly && f.volatility == 'v')
         throw ApiError(405, "PGRST101", "Cannot use the GET method on RPC with volatile functions");
 
@@ -625,8 +694,9 @@ Statement buildRpc(const Catalog& cat, const std::string& fn, const json::object
     std::string from;
     if (!keys.empty()) {
         std::vector<std::string> defs, named;
-        for (auto& a : f.args) {
-            if (!std::binary_search(keys.begin(), keys.end(), a.name)) continue;
+        for (auto &a : f.args) {
+            if (!std::binary_search(keys.begin(), keys.end(), a.name))
+                continue;
             defs.push_back(quoteIdent(a.name) + " " + a.type);
             named.push_back(quoteIdent(a.name) + " := _a." + quoteIdent(a.name));
         }
@@ -640,7 +710,8 @@ Statement buildRpc(const Catalog& cat, const std::string& fn, const json::object
                 (from.empty() ? " FROM " : from + ", LATERAL ") + call + " _v";
         s.returnsVoid = true;
     } else if (f.returnsSet) {
-        s.sql = "SELECT NULL::bigint, count(*)::bigint, coalesce(jsonb_agg(_r), '[]'::jsonb)::text, NULL::bigint" +
+        s.sql = "SELECT NULL::bigint, count(*)::bigint, coalesce(jsonb_agg(_r), '[]'::jsonb)::text, "
+                "NULL::bigint" +
                 (from.empty() ? " FROM " : from + ", LATERAL ") + call + " _r";
     } else if (f.returnsComposite) {
         s.sql = "SELECT NULL::bigint, 1::bigint, to_jsonb(_r)::text, NULL::bigint" +
@@ -651,4 +722,4 @@ Statement buildRpc(const Catalog& cat, const std::string& fn, const json::object
     return s;
 }
 
-}  // namespace gw::rest
+} // namespace gw::rest

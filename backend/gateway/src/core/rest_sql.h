@@ -27,7 +27,7 @@ struct Statement {
     // true: one row (total bigint|null, rows bigint, body text|null, inserted bigint|null);
     // false: a plain command whose affected count is the row count.
     bool selectForm = true;
-    bool returnsVoid = false;  // rpc of a void function
+    bool returnsVoid = false; // rpc of a void function
 };
 
 struct ReadOptions {
@@ -47,16 +47,16 @@ struct WriteOptions {
     bool missingDefault = false;
 };
 
-std::string quoteIdent(const std::string& name);
+std::string quoteIdent(const std::string &name);
 
-Statement buildRead(const Catalog& cat, const std::string& table, const Query& q, const ReadOptions& o);
+Statement buildRead(const Catalog &cat, const std::string &table, const Query &q, const ReadOptions &o);
 // body is an object or an array of objects.
-Statement buildInsert(const Catalog& cat, const std::string& table, const Query& q,
-                      const boost::json::value& body, const WriteOptions& o);
-Statement buildUpdate(const Catalog& cat, const std::string& table, const Query& q,
-                      const boost::json::object& body, const WriteOptions& o);
-Statement buildDelete(const Catalog& cat, const std::string& table, const Query& q, const WriteOptions& o);
+Statement buildInsert(const Catalog &cat, const std::string &table, const Query &q,
+                      const boost::json::value &body, const WriteOptions &o);
+Statement buildUpdate(const Catalog &cat, const std::string &table, const Query &q,
+                      const boost::json::object &body, const WriteOptions &o);
+Statement buildDelete(const Catalog &cat, const std::string &table, const Query &q, const WriteOptions &o);
 // args are the named arguments; readOnly asks for a function that is not volatile.
-Statement buildRpc(const Catalog& cat, const std::string& fn, const boost::json::object& args, bool readOnly);
+Statement buildRpc(const Catalog &cat, const std::string &fn, const boost::json::object &args, bool readOnly);
 
-}  // namespace gw::rest
+} // namespace gw::rest

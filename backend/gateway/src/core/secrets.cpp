@@ -15,14 +15,15 @@ namespace gw {
 
 namespace {
 
-void makeDirs(const std::string& dir)
+void makeDirs(const std::string &dir)
 {
     std::string partial;
     std::size_t pos = 0;
     while (pos != std::string::npos) {
         pos = dir.find('/', pos + 1);
         partial = dir.substr(0, pos);
-        if (partial.empty()) continue;
+        if (partial.empty())
+            continue;
         if (::mkdir(partial.c_str(), 0700) != 0 && errno != EEXIST)
             throw std::runtime_error("cannot create data folder " + partial + ": " + std::strerror(errno));
     }
@@ -35,27 +36,31 @@ std::string readAll(int fd)
     for (;;) {
         ssize_t n = ::read(fd, buf, sizeof buf);
         if (n < 0) {
-            if (errno == EINTR) continue;
+            if (errno == EINTR)
+                continue;
             throw std::runtime_error(std::string("cannot read token secret: ") + std::strerror(errno));
         }
-        if (n == 0) break;
+        if (n == 0)
+            break;
         out.append(buf, static_cast<std::size_t>(n));
     }
-    while (!out.empty() && (out.back() == '\n' || out.back() == '\r' || out.back() == ' ')) out.pop_back();
+    while (!out.empty() && (out.back() == '\n' || out.back() == '\r' || out.back() == ' '))
+        out.pop_back();
     return out;
 }
 
-}  // namespace
+} // namespace
 
-std::string loadOrCreateSecret(const std::string& dataDir)
+std::string loadOrCreateSecret(const std::string &dataDir)
 {
-    if (dataDir.empty()) throw std::runtime_error("no data folder given");
+    if (dataDir.empty())
+        throw std::runtime_error("no data folder given");
     makeDirs(dataDir);
     const std::string path = dataDir + "/jwt_secret";
 
     int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
     if (fd >= 0) {
-        struct stat st{};
+        struct stat st {};
         if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
             ::close(fd);
             throw std::runtime_error("token secret is not a regular file: " + path);
@@ -66,20 +71,24 @@ std::string loadOrCreateSecret(const std::string& dataDir)
         }
         std::string s = readAll(fd);
         ::close(fd);
-        if (s.size() < 32) throw std::runtime_error("token secret in " + path + " is too short");
+        if (s.size() < 32)
+            throw std::runtime_error("token secret in " + path + " is too short");
         return s;
     }
-    if (errno != ENOENT) throw std::runtime_error("cannot open token secret " + path + ": " + std::strerror(errno));
+    if (errno != ENOENT)
+        throw std::runtime_error("cannot open token secret " + path + ": " + std::strerror(errno));
 
     unsigned char raw[48];
-    if (RAND_bytes(raw, sizeof raw) != 1) throw std::runtime_error("no random bytes for the token secret");
-    std::string secret = base64urlEncode(std::string_view(reinterpret_cast<char*>(raw), sizeof raw));
+    if (RAND_bytes(raw, sizeof raw) != 1)
+        throw std::runtime_error("no random bytes for the token secret");
+    std::string secret = base64urlEncode(std::string_view(reinterpret_cast<char *>(raw), sizeof raw));
 
     // Write to a private temporary file, then link it in place: a concurrent
     // first start keeps whichever secret landed first.
     std::string tmp = path + ".tmp." + std::to_string(::getpid());
     fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600);
-    if (fd < 0) throw std::runtime_error("cannot create token secret " + tmp + ": " + std::strerror(errno));
+    if (fd < 0)
+        throw std::runtime_error("cannot create token secret " + tmp + ": " + std::strerror(errno));
     std::string line = secret + "\n";
     bool ok = ::write(fd, line.data(), line.size()) == static_cast<ssize_t>(line.size()) && ::fsync(fd) == 0;
     ::close(fd);
@@ -91,10 +100,11 @@ std::string loadOrCreateSecret(const std::string& dataDir)
     int linkErr = errno;
     ::unlink(tmp.c_str());
     if (linked != 0) {
-        if (linkErr == EEXIST) return loadOrCreateSecret(dataDir);
+        if (linkErr == EEXIST)
+            return loadOrCreateSecret(dataDir);
         throw std::runtime_error("cannot store token secret " + path + ": " + std::strerror(linkErr));
     }
     return secret;
 }
 
-}  // namespace gw
+} // namespace gw

@@ -8,6 +8,6 @@ namespace gw {
 // Reads "<dataDir>/jwt_secret", creating it (and the folder) on first use with
 // 48 random bytes as base64url, mode 0600. Throws std::runtime_error when the
 // file cannot be read or written, or is readable by others.
-std::string loadOrCreateSecret(const std::string& dataDir);
+std::string loadOrCreateSecret(const std::string &dataDir);
 
-}  // namespace gw
+} // namespace gw

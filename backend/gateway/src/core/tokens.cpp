@@ -25,8 +25,8 @@ std::string hmacSha256(std::string_view key, std::string_view data)
     std::array<unsigned char, EVP_MAX_MD_SIZE> out{};
     unsigned int len = 0;
     HMAC(EVP_sha256(), key.data(), static_cast<int>(key.size()),
-         reinterpret_cast<const unsigned char*>(data.data()), data.size(), out.data(), &len);
-    return std::string(reinterpret_cast<const char*>(out.data()), len);
+         reinterpret_cast<const unsigned char *>(data.data()), data.size(), out.data(), &len);
+    return std::string(reinterpret_cast<const char *>(out.data()), len);
 }
 
 TokenCheck fail(TokenError e, std::string message)
@@ -37,28 +37,34 @@ TokenCheck fail(TokenError e, std::string message)
     return c;
 }
 
-std::string stringClaim(const boost::json::object& o, std::string_view key)
+std::string stringClaim(const boost::json::object &o, std::string_view key)
 {
-    auto* v = o.if_contains(key);
-    if (v && v->is_string()) return std::string(v->as_string());
+    auto *v = o.if_contains(key);
+    if (v && v->is_string())
+        return std::string(v->as_string());
     return {};
 }
 
 // Numeric claim; false when present but not a number.
-bool numberClaim(const boost::json::object& o, std::string_view key, std::int64_t& out, bool& present)
+bool numberClaim(const boost::json::object &o, std::string_view key, std::int64_t &out, bool &present)
 {
     present = false;
-    auto* v = o.if_contains(key);
-    if (!v) return true;
+    auto *v = o.if_contains(key);
+    if (!v)
+        return true;
     present = true;
-    if (v->is_int64()) out = v->as_int64();
-    else if (v->is_uint64()) out = static_cast<std::int64_t>(v->as_uint64());
-    else if (v->is_double()) out = static_cast<std::int64_t>(v->as_double());
-    else return false;
+    if (v->is_int64())
+        out = v->as_int64();
+    else if (v->is_uint64())
+        out = static_cast<std::int64_t>(v->as_uint64());
+    else if (v->is_double())
+        out = static_cast<std::int64_t>(v->as_double());
+    else
+        return false;
     return true;
 }
 
-}  // namespace
+} // namespace
 
 std::string base64urlEncode(std::string_view bytes)
 {
@@ -66,8 +72,9 @@ std::string base64urlEncode(std::string_view bytes)
     out.reserve((bytes.size() * 4 + 2) / 3);
     std::size_t i = 0;
     for (; i + 2 < bytes.size(); i += 3) {
-        unsigned v = (static_cast<unsigned char>(bytes[i]) << 16) | (static_cast<unsigned char>(bytes[i + 1]) << 8)
-                     | static_cast<unsigned char>(bytes[i + 2]);
+        unsigned v = (static_cast<unsigned char>(bytes[i]) << 16) |
+                     (static_cast<unsigned char>(bytes[i + 1]) << 8) |
+                     static_cast<unsigned char>(bytes[i + 2]);
         out.push_back(kAlphabet[(v >> 18) & 63]);
         out.push_back(kAlphabet[(v >> 12) & 63]);
         out.push_back(kAlphabet[(v >> 6) & 63]);
@@ -78,7 +85,8 @@ std::string base64urlEncode(std::string_view bytes)
         out.push_back(kAlphabet[(v >> 18) & 63]);
         out.push_back(kAlphabet[(v >> 12) & 63]);
     } else if (i + 2 == bytes.size()) {
-        unsigned v = (static_cast<unsigned char>(bytes[i]) << 16) | (static_cast<unsigned char>(bytes[i + 1]) << 8);
+        unsigned v =
+            (static_cast<unsigned char>(bytes[i]) << 16) | (static_cast<unsigned char>(bytes[i + 1]) << 8);
         out.push_back(kAlphabet[(v >> 18) & 63]);
         out.push_back(kAlphabet[(v >> 12) & 63]);
         out.push_back(kAlphabet[(v >> 6) & 63]);
@@ -86,20 +94,27 @@ std::string base64urlEncode(std::string_view bytes)
     return out;
 }
 
-bool base64urlDecode(std::string_view in, std::string& out)
+bool base64urlDecode(std::string_view in, std::string &out)
 {
     out.clear();
-    if (in.size() % 4 == 1) return false;
+    if (in.size() % 4 == 1)
+        return false;
     unsigned acc = 0;
     int bits = 0;
     for (char c : in) {
         int v;
-        if (c >= 'A' && c <= 'Z') v = c - 'A';
-        else if (c >= 'a' && c <= 'z') v = c - 'a' + 26;
-        else if (c >= '0' && c <= '9') v = c - '0' + 52;
-        else if (c == '-') v = 62;
-        else if (c == '_') v = 63;
-        else return false;
+        if (c >= 'A' && c <= 'Z')
+            v = c - 'A';
+        else if (c >= 'a' && c <= 'z')
+            v = c - 'a' + 26;
+        else if (c >= '0' && c <= '9')
+            v = c - '0' + 52;
+        else if (c == '-')
+            v = 62;
+        else if (c == '_')
+            v = 63;
+        else
+            return false;
         acc = (acc << 6) | static_cast<unsigned>(v);
         bits += 6;
         if (bits >= 8) {
@@ -112,10 +127,12 @@ bool base64urlDecode(std::string_view in, std::string& out)
 
 bool isUuid(std::string_view s)
 {
-    if (s.size() != 36) return false;
+    if (s.size() != 36)
+        return false;
     for (std::size_t i = 0; i < s.size(); ++i) {
         if (i == 8 || i == 13 || i == 18 || i == 23) {
-            if (s[i] != '-') return false;
+            if (s[i] != '-')
+                return false;
         } else if (!std::isxdigit(static_cast<unsigned char>(s[i]))) {
             return false;
         }
@@ -130,8 +147,10 @@ TokenVerifier::TokenVerifier(std::string secret, std::function<std::int64_t()> c
 
 std::int64_t TokenVerifier::now() const
 {
-    if (clock_) return clock_();
-    return std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch())
+    if (clock_)
+        return clock_();
+    return std::chrono::duration_cast<std::chrono::seconds>(
+               std::chrono::system_clock::now().time_since_epoch())
         .count();
 }
 
@@ -143,10 +162,13 @@ std::string TokenVerifier::sign(std::string_view claimsJson) const
 
 TokenCheck TokenVerifier::verify(std::string_view token) const
 {
-    if (token.empty()) return fail(TokenError::Missing, "Empty JWT is sent in Authorization header");
+    if (token.empty())
+        return fail(TokenError::Missing, "Empty JWT is sent in Authorization header");
     std::size_t parts = 1;
-    for (char c : token) parts += c == '.';
-    if (parts != 3) return fail(TokenError::Malformed, "Expected 3 parts in JWT; got " + std::to_string(parts));
+    for (char c : token)
+        parts += c == '.';
+    if (parts != 3)
+        return fail(TokenError::Malformed, "Expected 3 parts in JWT; got " + std::to_string(parts));
     auto d1 = token.find('.');
     auto d2 = token.find('.', d1 + 1);
     std::string_view headerPart = token.substr(0, d1);
@@ -154,15 +176,16 @@ TokenCheck TokenVerifier::verify(std::string_view token) const
     std::string_view sigPart = token.substr(d2 + 1);
 
     std::string headerJson, payloadJson, sig;
-    if (!base64urlDecode(headerPart, headerJson) || !base64urlDecode(payloadPart, payloadJson)
-        || !base64urlDecode(sigPart, sig))
+    if (!base64urlDecode(headerPart, headerJson) || !base64urlDecode(payloadPart, payloadJson) ||
+        !base64urlDecode(sigPart, sig))
         return fail(TokenError::Malformed, "JWT cryptographic operation failed");
 
     boost::system::error_code ec;
     boost::json::value header = boost::json::parse(headerJson, ec);
-    if (ec || !header.is_object()) return fail(TokenError::Malformed, "JWT cryptographic operation failed");
+    if (ec || !header.is_object())
+        return fail(TokenError::Malformed, "JWT cryptographic operation failed");
     // The server fixes the algorithm; the header may only confirm it.
-    auto* alg = header.as_object().if_contains("alg");
+    auto *alg = header.as_object().if_contains("alg");
     if (!alg || !alg->is_string() || alg->as_string() != "HS256")
         return fail(TokenError::Algorithm, "JWT algorithm is not allowed");
 
@@ -171,24 +194,28 @@ TokenCheck TokenVerifier::verify(std::string_view token) const
         return fail(TokenError::Signature, "JWT cryptographic operation failed");
 
     boost::json::value payload = boost::json::parse(payloadJson, ec);
-    if (ec || !payload.is_object()) return fail(TokenError::Malformed, "JWT cryptographic operation failed");
-    const auto& claims = payload.as_object();
+    if (ec || !payload.is_object())
+        return fail(TokenError::Malformed, "JWT cryptographic operation failed");
+    const auto &claims = payload.as_object();
 
     TokenCheck check;
     std::int64_t now = this->now();
     std::int64_t exp = 0, nbf = 0, iat = 0;
     bool hasExp, hasNbf, hasIat;
-    if (!numberClaim(claims, "exp", exp, hasExp) || !numberClaim(claims, "nbf", nbf, hasNbf)
-        || !numberClaim(claims, "iat", iat, hasIat))
+    if (!numberClaim(claims, "exp", exp, hasExp) || !numberClaim(claims, "nbf", nbf, hasNbf) ||
+        !numberClaim(claims, "iat", iat, hasIat))
         return fail(TokenError::Malformed, "JWT claims are malformed");
-    if (!hasExp) return fail(TokenError::Malformed, "JWT has no expiry");
+    if (!hasExp)
+        return fail(TokenError::Malformed, "JWT has no expiry");
     if (now > exp + kSkew) {
         auto c = fail(TokenError::Expired, "JWT expired");
         c.expiredFor = now - exp;
         return c;
     }
-    if (hasNbf && nbf > now + kSkew) return fail(TokenError::NotYetValid, "JWT not yet valid");
-    if (hasIat && iat > now + kSkew) return fail(TokenError::NotYetValid, "JWT issued at future");
+    if (hasNbf && nbf > now + kSkew)
+        return fail(TokenError::NotYetValid, "JWT not yet valid");
+    if (hasIat && iat > now + kSkew)
+        return fail(TokenError::NotYetValid, "JWT issued at future");
 
     std::string role = stringClaim(claims, "role");
     if (role != "anon" && role != "authenticated" && role != "service_role")
@@ -206,16 +233,17 @@ TokenCheck TokenVerifier::verify(std::string_view token) const
     return check;
 }
 
-ApiKeys deriveKeys(const TokenVerifier& verifier)
+ApiKeys deriveKeys(const TokenVerifier &verifier)
 {
-    auto key = [&](const char* role) {
-        return verifier.sign(std::string(R"({"iss":"pagora-local","role":")") + role + R"(","iat":)"
-                             + std::to_string(kKeyIssuedAt) + R"(,"exp":)" + std::to_string(kKeyExpiresAt) + "}");
+    auto key = [&](const char *role) {
+        return verifier.sign(std::string(R"({"iss":"pagora-local","role":")") + role + R"(","iat":)" +
+                             std::to_string(kKeyIssuedAt) + R"(,"exp":)" + std::to_string(kKeyExpiresAt) +
+                             "}");
     };
     return ApiKeys{key("anon"), key("service_role")};
 }
 
-bool sessionIsLive(PGconn* conn, const Claims& claims)
+bool sessionIsLive(PGconn *conn, const Claims &claims)
 {
     return checkSession(conn, claims) == SessionState::Live;
 }
@@ -225,70 +253,82 @@ namespace {
 // The check in a transaction of its own, sent as one pipeline: BEGIN, the
 // switch to service_role, the check and COMMIT (skipped by the server when
 // an earlier step failed). One round trip instead of four.
-SessionState checkSessionAlone(PGconn* conn, const std::string& sessionId)
+SessionState checkSessionAlone(PGconn *conn, const std::string &sessionId)
 {
-    if (!PQenterPipelineMode(conn)) return SessionState::Unknown;
-    const char* params[] = {sessionId.c_str()};
-    auto send = [&](const char* sql, int n) {
+    if (!PQenterPipelineMode(conn))
+        return SessionState::Unknown;
+    const char *params[] = {sessionId.c_str()};
+    auto send = [&](const char *sql, int n) {
         return PQsendQueryParams(conn, sql, n, nullptr, n ? params : nullptr, nullptr, nullptr, 0) == 1;
     };
-    bool sent = send("BEGIN", 0) && send("SET LOCAL ROLE service_role", 0)
-                && send("SELECT auth.session_is_live($1::uuid)", 1) && send("COMMIT", 0) && PQpipelineSync(conn) == 1;
+    bool sent = send("BEGIN", 0) && send("SET LOCAL ROLE service_role", 0) &&
+                send("SELECT auth.session_is_live($1::uuid)", 1) && send("COMMIT", 0) &&
+                PQpipelineSync(conn) == 1;
     if (!sent) {
         PQexitPipelineMode(conn);
         return SessionState::Unknown;
     }
     SessionState state = SessionState::Unknown;
     for (int i = 0; i < 4; ++i) {
-        PGresult* r = PQgetResult(conn);
-        if (!r) return SessionState::Unknown;  // connection lost; the pool drops it
+        PGresult *r = PQgetResult(conn);
+        if (!r)
+            return SessionState::Unknown; // connection lost; the pool drops it
         ExecStatusType st = PQresultStatus(r);
         if (i == 2 && st == PGRES_TUPLES_OK && PQntuples(r) == 1)
             state = PQgetvalue(r, 0, 0)[0] == 't' ? SessionState::Live : SessionState::Ended;
         PQclear(r);
-        while (PGresult* extra = PQgetResult(conn)) PQclear(extra);
+        while (PGresult *extra = PQgetResult(conn))
+            PQclear(extra);
     }
     for (;;) {
-        PGresult* r = PQgetResult(conn);
-        if (!r) return SessionState::Unknown;
+        PGresult *r = PQgetResult(conn);
+        if (!r)
+            return SessionState::Unknown;
         bool sync = PQresultStatus(r) == PGRES_PIPELINE_SYNC;
         PQclear(r);
-        if (sync) break;
+        if (sync)
+            break;
     }
-    if (PQexitPipelineMode(conn) != 1) return SessionState::Unknown;
+    if (PQexitPipelineMode(conn) != 1)
+        return SessionState::Unknown;
     if (PQtransactionStatus(conn) != PQTRANS_IDLE) {
-        PGresult* r = PQexec(conn, "ROLLBACK");
+        PGresult *r = PQexec(conn, "ROLLBACK");
         PQclear(r);
     }
     return state;
 }
 
-}  // namespace
+} // namespace
 
-SessionState checkSession(PGconn* conn, const Claims& claims)
+SessionState checkSession(PGconn *conn, const Claims &claims)
 {
-    if (claims.role != "authenticated") return SessionState::Live;
-    if (!isUuid(claims.sessionId)) return SessionState::Ended;
+    if (claims.role != "authenticated")
+        return SessionState::Live;
+    if (!isUuid(claims.sessionId))
+        return SessionState::Ended;
     bool own = PQtransactionStatus(conn) == PQTRANS_IDLE;
-    if (own) return checkSessionAlone(conn, claims.sessionId);
-    auto run = [&](const char* sql) {
-        PGresult* r = PQexec(conn, sql);
+    if (own)
+        return checkSessionAlone(conn, claims.sessionId);
+    auto run = [&](const char *sql) {
+        PGresult *r = PQexec(conn, sql);
         bool ok = PQresultStatus(r) == PGRES_COMMAND_OK;
         PQclear(r);
         return ok;
     };
-    if (own && !run("BEGIN")) return SessionState::Unknown;
+    if (own && !run("BEGIN"))
+        return SessionState::Unknown;
     SessionState state = SessionState::Unknown;
     if (run("SET LOCAL ROLE service_role")) {
-        const char* params[] = {claims.sessionId.c_str()};
-        PGresult* r = PQexecParams(conn, "SELECT auth.session_is_live($1::uuid)", 1, nullptr, params, nullptr,
+        const char *params[] = {claims.sessionId.c_str()};
+        PGresult *r = PQexecParams(conn, "SELECT auth.session_is_live($1::uuid)", 1, nullptr, params, nullptr,
                                    nullptr, 0);
         if (PQresultStatus(r) == PGRES_TUPLES_OK && PQntuples(r) == 1)
             state = PQgetvalue(r, 0, 0)[0] == 't' ? SessionState::Live : SessionState::Ended;
         PQclear(r);
     }
-    if (own) run(state == SessionState::Live ? "COMMIT" : "ROLLBACK");
+    if (own)
+        run(state == SessionState::Live ? "COMMIT" : "ROLLBACK");
     return state;
 }
 
-}  // namespace gw
+} // namespace gw

@@ -12,18 +12,18 @@ namespace gw {
 
 std::string base64urlEncode(std::string_view bytes);
 // False when `in` holds characters outside the base64url alphabet or has a bad length.
-bool base64urlDecode(std::string_view in, std::string& out);
+bool base64urlDecode(std::string_view in, std::string &out);
 
 // For role authenticated: true when the token's session is live (not revoked,
 // not past its end). Other roles have no session and are always live.
 // Runs inside the caller's transaction when one is open (it then leaves the
 // current role as service_role: the caller sets its role afterwards), else in
 // a short transaction of its own.
-bool sessionIsLive(PGconn* conn, const Claims& claims);
+bool sessionIsLive(PGconn *conn, const Claims &claims);
 
 // The same check, telling a database failure apart from an ended session.
 enum class SessionState { Live, Ended, Unknown };
-SessionState checkSession(PGconn* conn, const Claims& claims);
+SessionState checkSession(PGconn *conn, const Claims &claims);
 
 // The gateway's two API keys, derived from the token secret: long-lived tokens
 // with role anon and service_role.
@@ -31,9 +31,9 @@ struct ApiKeys {
     std::string anon;
     std::string service;
 };
-ApiKeys deriveKeys(const TokenVerifier& verifier);
+ApiKeys deriveKeys(const TokenVerifier &verifier);
 
 // True when `s` looks like a canonical uuid (8-4-4-4-12 hex digits).
 bool isUuid(std::string_view s);
 
-}  // namespace gw
+} // namespace gw

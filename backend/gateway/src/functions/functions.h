@@ -9,7 +9,7 @@ namespace gw {
 struct Claims;
 struct Settings;
 struct FunctionResult;
-}  // namespace gw
+} // namespace gw
 
 namespace gw::functions {
 
@@ -18,10 +18,10 @@ namespace gw::functions {
 // function checks that the caller is active staff and works in one
 // transaction. An unknown name answers 404 {"code":"NOT_FOUND",...}.
 // Bodies are JSON objects; errors are {"error":"<text>"}.
-FunctionResult invoke(const std::string& name, const Claims& caller, const std::string& body,
-                      const Settings& settings, PGconn* conn);
+FunctionResult invoke(const std::string &name, const Claims &caller, const std::string &body,
+                      const Settings &settings, PGconn *conn);
 
 // True when `name` is a deployed function.
-bool exists(const std::string& name);
+bool exists(const std::string &name);
 
-}  // namespace gw::functions
+} // namespace gw::functions

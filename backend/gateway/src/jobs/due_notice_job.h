@@ -18,10 +18,10 @@ namespace gw::jobs {
 class DueNoticeJob {
 public:
     // `settings` must outlive the job. Its clock decides "now" when set.
-    DueNoticeJob(boost::asio::io_context& ioc, const Settings& settings);
+    DueNoticeJob(boost::asio::io_context &ioc, const Settings &settings);
     ~DueNoticeJob();
-    DueNoticeJob(const DueNoticeJob&) = delete;
-    DueNoticeJob& operator=(const DueNoticeJob&) = delete;
+    DueNoticeJob(const DueNoticeJob &) = delete;
+    DueNoticeJob &operator=(const DueNoticeJob &) = delete;
 
     // Runs once soon after start and then every `period` (default one hour),
     // off the io_context's threads. Does nothing when jobs are disabled.
@@ -43,4 +43,4 @@ private:
     std::shared_ptr<Impl> impl_;
 };
 
-}  // namespace gw::jobs
+} // namespace gw::jobs

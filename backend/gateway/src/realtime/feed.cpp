@@ -18,7 +18,7 @@ constexpr int kBatch = 500;
 
 // Rows re-read in this session's zone (UTC), so time stamps look the same
 // whoever wrote them.
-const char* const kReadOutbox =
+const char *const kReadOutbox =
     "SELECT id, schema_name, table_name, type, "
     "CASE WHEN record = '{}' OR (schema_name, table_name) <> ('public', 'notifications') THEN record "
     "ELSE to_jsonb(jsonb_populate_record(NULL::public.notifications, record)) END::text, "
@@ -27,7 +27,7 @@ const char* const kReadOutbox =
     "to_char(commit_timestamp AT TIME ZONE 'UTC', 'YYYY-MM-DD\"T\"HH24:MI:SS.MS\"Z\"') "
     "FROM realtime.outbox ORDER BY id LIMIT 500";
 
-}  // namespace
+} // namespace
 
 Feed::Feed(std::string conninfo, ChangeHandler onChange)
     : conninfo_(std::move(conninfo)), onChange_(std::move(onChange))
@@ -38,20 +38,24 @@ Feed::Feed(std::string conninfo, ChangeHandler onChange)
 Feed::~Feed()
 {
     stop();
-    if (wakeFd_ >= 0) ::close(wakeFd_);
+    if (wakeFd_ >= 0)
+        ::close(wakeFd_);
 }
 
 void Feed::start()
 {
-    if (running_.exchange(true)) return;
+    if (running_.exchange(true))
+        return;
     thread_ = std::thread([this] { run(); });
 }
 
 void Feed::stop()
 {
-    if (!running_.exchange(false)) return;
+    if (!running_.exchange(false))
+        return;
     wake();
-    if (thread_.joinable()) thread_.join();
+    if (thread_.joinable())
+        thread_.join();
 }
 
 void Feed::post(Task task)
@@ -70,50 +74,54 @@ void Feed::wake()
     }
 }
 
-PGconn* Feed::connect()
+PGconn *Feed::connect()
 {
-    PGconn* c = PQconnectdb(conninfo_.c_str());
+    PGconn *c = PQconnectdb(conninfo_.c_str());
     if (PQstatus(c) != CONNECTION_OK) {
         PQfinish(c);
         return nullptr;
     }
-    PQsetNoticeProcessor(c, [](void*, const char*) {}, nullptr);
-    if (!execOk(c, "SET TIME ZONE 'UTC'") || !execOk(c, "SET ROLE service_role")
-        || !execOk(c, "LISTEN pagora_realtime")) {
+    PQsetNoticeProcessor(
+        c, [](void *, const char *) {}, nullptr);
+    if (!execOk(c, "SET TIME ZONE 'UTC'") || !execOk(c, "SET ROLE service_role") ||
+        !execOk(c, "LISTEN pagora_realtime")) {
         PQfinish(c);
         return nullptr;
     }
-    Result cols(PQexec(c, "SELECT a.attname, t.typname FROM pg_attribute a JOIN pg_type t ON t.oid = a.atttypid "
-                          "WHERE a.attrelid = 'public.notifications'::regclass AND a.attnum > 0 "
-                          "AND NOT a.attisdropped ORDER BY a.attnum"));
+    Result cols(PQexec(c,
+                       "SELECT a.attname, t.typname FROM pg_attribute a JOIN pg_type t ON t.oid = a.atttypid "
+                       "WHERE a.attrelid = 'public.notifications'::regclass AND a.attnum > 0 "
+                       "AND NOT a.attisdropped ORDER BY a.attnum"));
     if (!cols.ok()) {
         PQfinish(c);
         return nullptr;
     }
     columns_.clear();
-    for (int i = 0; i < cols.rows(); ++i) columns_.push_back({cols.value(i, 0), cols.value(i, 1)});
+    for (int i = 0; i < cols.rows(); ++i)
+        columns_.push_back({cols.value(i, 0), cols.value(i, 1)});
     return c;
 }
 
-void Feed::runTasks(PGconn* conn)
+void Feed::runTasks(PGconn *conn)
 {
     for (;;) {
         Task t;
         {
             std::lock_guard lock(mutex_);
-            if (tasks_.empty()) return;
+            if (tasks_.empty())
+                return;
             t = std::move(tasks_.front());
             tasks_.pop_front();
         }
         try {
             t(conn);
-        } catch (const std::exception& e) {
+        } catch (const std::exception &e) {
             log::write("realtime_task_failed", {log::str("error", e.what())});
         }
     }
 }
 
-void Feed::drain(PGconn* conn)
+void Feed::drain(PGconn *conn)
 {
     for (;;) {
         Result r(PQexec(conn, kReadOutbox));
@@ -121,7 +129,8 @@ void Feed::drain(PGconn* conn)
             log::write("realtime_outbox_failed", {log::str("sqlstate", r.sqlState())});
             return;
         }
-        if (r.rows() == 0) return;
+        if (r.rows() == 0)
+            return;
         std::string ids = "{";
         for (int i = 0; i < r.rows(); ++i) {
             Change ch;
@@ -134,10 +143,11 @@ void Feed::drain(PGconn* conn)
             ch.commitTimestamp = r.value(i, 6);
             try {
                 onChange_(conn, ch);
-            } catch (const std::exception& e) {
+            } catch (const std::exception &e) {
                 log::write("realtime_delivery_failed", {log::str("error", e.what())});
             }
-            if (i) ids += ',';
+            if (i)
+                ids += ',';
             ids += r.value(i, 0);
         }
         ids += '}';
@@ -146,13 +156,14 @@ void Feed::drain(PGconn* conn)
             log::write("realtime_outbox_failed", {log::str("sqlstate", del.sqlState())});
             return;
         }
-        if (r.rows() < kBatch) return;
+        if (r.rows() < kBatch)
+            return;
     }
 }
 
 void Feed::run()
 {
-    PGconn* conn = nullptr;
+    PGconn *conn = nullptr;
     auto retry = std::chrono::milliseconds(200);
     while (running_) {
         if (!conn) {
@@ -160,7 +171,7 @@ void Feed::run()
             if (conn) {
                 log::write("realtime_listening", {});
                 retry = std::chrono::milliseconds(200);
-                drain(conn);  // changes made while nobody listened
+                drain(conn); // changes made while nobody listened
             }
         }
         pollfd fds[2] = {{wakeFd_, POLLIN, 0}, {conn ? PQsocket(conn) : -1, POLLIN, 0}};
@@ -171,7 +182,8 @@ void Feed::run()
             if (::read(wakeFd_, &n, sizeof n) < 0) {
             }
         }
-        if (!running_) break;
+        if (!running_)
+            break;
         if (!conn) {
             runTasks(nullptr);
             retry = std::min(retry * 2, std::chrono::milliseconds(5000));
@@ -186,7 +198,7 @@ void Feed::run()
                 runTasks(nullptr);
                 continue;
             }
-            while (PGnotify* n = PQnotifies(conn)) {
+            while (PGnotify *n = PQnotifies(conn)) {
                 notified = true;
                 PQfreemem(n);
             }
@@ -194,18 +206,21 @@ void Feed::run()
         runTasks(conn);
         // Notifications read while the tasks or a drain ran wait in libpq's queue.
         for (;;) {
-            if (!PQconsumeInput(conn)) break;
-            while (PGnotify* n = PQnotifies(conn)) {
+            if (!PQconsumeInput(conn))
+                break;
+            while (PGnotify *n = PQnotifies(conn)) {
                 PQfreemem(n);
                 notified = true;
             }
-            if (!notified) break;
+            if (!notified)
+                break;
             notified = false;
             drain(conn);
         }
     }
-    if (conn) PQfinish(conn);
+    if (conn)
+        PQfinish(conn);
     runTasks(nullptr);
 }
 
-}  // namespace gw::realtime
+} // namespace gw::realtime

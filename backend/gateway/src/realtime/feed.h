@@ -21,9 +21,9 @@ namespace gw::realtime {
 
 struct Change {
     std::int64_t id = 0;
-    std::string schema, table, type;  // type INSERT, UPDATE or DELETE
-    std::string record, oldRecord;     // JSON objects ({} when absent)
-    std::string commitTimestamp;       // e.g. 2025-11-19T00:22:40.877Z
+    std::string schema, table, type; // type INSERT, UPDATE or DELETE
+    std::string record, oldRecord;   // JSON objects ({} when absent)
+    std::string commitTimestamp;     // e.g. 2025-11-19T00:22:40.877Z
 };
 
 struct Column {
@@ -33,13 +33,13 @@ struct Column {
 class Feed {
 public:
     // `conn` is null when the database cannot be reached.
-    using Task = std::function<void(PGconn* conn)>;
-    using ChangeHandler = std::function<void(PGconn* conn, const Change& change)>;
+    using Task = std::function<void(PGconn *conn)>;
+    using ChangeHandler = std::function<void(PGconn *conn, const Change &change)>;
 
     Feed(std::string conninfo, ChangeHandler onChange);
     ~Feed();
-    Feed(const Feed&) = delete;
-    Feed& operator=(const Feed&) = delete;
+    Feed(const Feed &) = delete;
+    Feed &operator=(const Feed &) = delete;
 
     void start();
     void stop();
@@ -47,13 +47,13 @@ public:
     void post(Task task);
 
     // Columns of public.notifications, read at each connect. Feed thread only.
-    const std::vector<Column>& columns() const { return columns_; }
+    const std::vector<Column> &columns() const { return columns_; }
 
 private:
     void run();
-    PGconn* connect();
-    void drain(PGconn* conn);
-    void runTasks(PGconn* conn);
+    PGconn *connect();
+    void drain(PGconn *conn);
+    void runTasks(PGconn *conn);
     void wake();
 
     std::string conninfo_;
@@ -66,4 +66,4 @@ private:
     std::vector<Column> columns_;
 };
 
-}  // namespace gw::realtime
+} // namespace gw::realtime

@@ -32,14 +32,14 @@ namespace gw::realtime {
 namespace {
 
 constexpr std::size_t kMaxFrameBytes = 5'000'000;
-constexpr auto kSocketIdle = std::chrono::seconds(60);  // no frame at all for this long closes the socket
-constexpr std::size_t kMaxQueuedFrames = 10'000;         // a reader this far behind is dropped
+constexpr auto kSocketIdle = std::chrono::seconds(60); // no frame at all for this long closes the socket
+constexpr std::size_t kMaxQueuedFrames = 10'000;       // a reader this far behind is dropped
 
 class Session;
 
 struct Binding {
     std::int64_t id = 0;
-    std::string event;  // *, INSERT, UPDATE, DELETE
+    std::string event; // *, INSERT, UPDATE, DELETE
     std::string schema, table, filterText;
     Filter filter;
 };
@@ -47,17 +47,20 @@ struct Binding {
 // A joined channel as the feed thread sees it.
 struct Subscriber {
     std::weak_ptr<Session> session;
-    std::uint64_t key = 0;  // this join, so a stale entry is never confused with a rejoin
+    std::uint64_t key = 0; // this join, so a stale entry is never confused with a rejoin
     std::string topic, joinRef;
     Claims claims;
     std::vector<Binding> bindings;
 };
 
-json::value refValue(const json::value* v)
+json::value refValue(const json::value *v)
 {
-    if (!v || v->is_null()) return nullptr;
-    if (v->is_string()) return *v;
-    if (v->is_int64()) return json::string(std::to_string(v->get_int64()));
+    if (!v || v->is_null())
+        return nullptr;
+    if (v->is_string())
+        return *v;
+    if (v->is_int64())
+        return json::string(std::to_string(v->get_int64()));
     return nullptr;
 }
 
@@ -79,45 +82,52 @@ json::object reply(std::string_view status, json::value response)
 }
 
 // exp of a token that failed verification, only to word the refusal.
-std::optional<std::int64_t> unverifiedExp(const std::string& token)
+std::optional<std::int64_t> unverifiedExp(const std::string &token)
 {
     auto a = token.find('.');
     auto b = a == std::string::npos ? a : token.find('.', a + 1);
-    if (b == std::string::npos) return std::nullopt;
+    if (b == std::string::npos)
+        return std::nullopt;
     std::string payload;
-    if (!base64urlDecode(std::string_view(token).substr(a + 1, b - a - 1), payload)) return std::nullopt;
+    if (!base64urlDecode(std::string_view(token).substr(a + 1, b - a - 1), payload))
+        return std::nullopt;
     boost::system::error_code ec;
     json::value v = json::parse(payload, ec);
-    if (ec || !v.is_object()) return std::nullopt;
-    const json::value* exp = v.as_object().if_contains("exp");
-    if (!exp) return std::nullopt;
-    if (exp->is_int64()) return exp->get_int64();
-    if (exp->is_double()) return static_cast<std::int64_t>(exp->get_double());
+    if (ec || !v.is_object())
+        return std::nullopt;
+    const json::value *exp = v.as_object().if_contains("exp");
+    if (!exp)
+        return std::nullopt;
+    if (exp->is_int64())
+        return exp->get_int64();
+    if (exp->is_double())
+        return static_cast<std::int64_t>(exp->get_double());
     return std::nullopt;
 }
 
-}  // namespace
+} // namespace
 
 struct Hub::Impl : std::enable_shared_from_this<Hub::Impl> {
-    Impl(asio::io_context& io, const Settings& s, TokenVerifier v)
+    Impl(asio::io_context &io, const Settings &s, TokenVerifier v)
         : ioc(io), settings(s), verifier(std::move(v)),
-          feed(s.conninfo, [this](PGconn* c, const Change& ch) { deliver(c, ch); })
+          feed(s.conninfo, [this](PGconn *c, const Change &ch) { deliver(c, ch); })
     {
-        const char* off = std::getenv("PAGORA_REALTIME_DISABLED");
-        if (off && std::string_view(off) == "1") enabled = false;
+        const char *off = std::getenv("PAGORA_REALTIME_DISABLED");
+        if (off && std::string_view(off) == "1")
+            enabled = false;
         std::random_device rd;
         nextId = 10'000'000 + static_cast<std::int64_t>(rd() % 90'000'000);
     }
 
-    asio::io_context& ioc;
-    const Settings& settings;
+    asio::io_context &ioc;
+    const Settings &settings;
     TokenVerifier verifier;
     std::atomic<bool> enabled{true};
     std::atomic<bool> stopping{false};
     Feed feed;
 
     std::mutex mutex;
-    std::map<std::uint64_t, Subscriber> subscribers;  // by join key
+    std::map<std::uint64_t, Subscriber> subscribers; // by join key
     std::set<std::shared_ptr<Session>> sessions;
     std::uint64_t nextKey = 1;
     std::int64_t nextId = 0;
@@ -134,19 +144,22 @@ struct Hub::Impl : std::enable_shared_from_this<Hub::Impl> {
     }
 
     // Feed thread: a change goes to every channel that matches it and may read it.
-    void deliver(PGconn* conn, const Change& ch);
+    void deliver(PGconn *conn, const Change &ch);
 
     // Feed thread: whether the subscriber may see the change, per binding.
-    std::vector<std::int64_t> visibleTo(PGconn* conn, const Subscriber& s, const Change& ch, bool& sessionEnded);
+    std::vector<std::int64_t> visibleTo(PGconn *conn, const Subscriber &s, const Change &ch,
+                                        bool &sessionEnded);
 
     // Feed thread: the account behind `claims` is active.
-    static bool activeAccount(PGconn* conn, const Claims& claims)
+    static bool activeAccount(PGconn *conn, const Claims &claims)
     {
-        if (claims.role != "authenticated" || !isUuid(claims.sub)) return false;
-        Result r = execParams(conn,
-                              "SELECT EXISTS (SELECT 1 FROM public.profiles WHERE id = $1::uuid AND is_active "
-                              "AND NOT requires_password_change AND role IN ('ADMIN','STUDENT','FACULTY'))",
-                              {claims.sub});
+        if (claims.role != "authenticated" || !isUuid(claims.sub))
+            return false;
+        Result r =
+            execParams(conn,
+                       "SELECT EXISTS (SELECT 1 FROM public.profiles WHERE id = $1::uuid AND is_active "
+                       "AND NOT requires_password_change AND role IN ('ADMIN','STUDENT','FACULTY'))",
+                       {claims.sub});
         return r.ok() && r.rows() == 1 && r.value(0, 0) == "t";
     }
 };
@@ -155,19 +168,19 @@ namespace {
 
 struct Channel {
     std::string topic, joinRef;
-    std::uint64_t key = 0;      // 0 while the join is being checked
-    std::uint64_t pending = 0;  // the join being checked
+    std::uint64_t key = 0;     // 0 while the join is being checked
+    std::uint64_t pending = 0; // the join being checked
     std::unique_ptr<asio::steady_timer> expiry;
 };
 
 class Session : public std::enable_shared_from_this<Session> {
 public:
-    Session(std::shared_ptr<Hub::Impl> hub, beast::tcp_stream&& stream, std::string apikey)
+    Session(std::shared_ptr<Hub::Impl> hub, beast::tcp_stream &&stream, std::string apikey)
         : hub_(std::move(hub)), ws_(std::move(stream)), apikey_(std::move(apikey))
     {
     }
 
-    void start(boost::beast::http::request<boost::beast::http::string_body>&& req)
+    void start(boost::beast::http::request<boost::beast::http::string_body> &&req)
     {
         beast::get_lowest_layer(ws_).expires_never();
         websocket::stream_base::timeout t{};
@@ -178,7 +191,8 @@ public:
         ws_.read_message_max(kMaxFrameBytes);
         ws_.auto_fragment(false);
         ws_.async_accept(req, [self = shared_from_this()](beast::error_code ec) {
-            if (ec) return self->closed();
+            if (ec)
+                return self->closed();
             self->read();
         });
     }
@@ -195,8 +209,9 @@ public:
     void fail(std::uint64_t key, std::string message)
     {
         asio::post(ws_.get_executor(), [self = shared_from_this(), key, message = std::move(message)] {
-            for (auto& [topic, c] : self->channels_) {
-                if (c.key != key) continue;
+            for (auto &[topic, c] : self->channels_) {
+                if (c.key != key)
+                    continue;
                 self->closeChannel(topic, message);
                 return;
             }
@@ -206,10 +221,12 @@ public:
     void shutdown()
     {
         asio::post(ws_.get_executor(), [self = shared_from_this()] {
-            if (self->closing_ || self->done_) return;
+            if (self->closing_ || self->done_)
+                return;
             self->closing_ = true;
             // A close frame is a write: it waits for the frame being written.
-            if (self->queue_.empty()) self->sendClose();
+            if (self->queue_.empty())
+                self->sendClose();
         });
     }
 
@@ -217,7 +234,8 @@ private:
     void read()
     {
         ws_.async_read(buffer_, [self = shared_from_this()](beast::error_code ec, std::size_t) {
-            if (ec) return self->closed();
+            if (ec)
+                return self->closed();
             std::string text = beast::buffers_to_string(self->buffer_.data());
             self->buffer_.consume(self->buffer_.size());
             self->handle(text);
@@ -227,14 +245,14 @@ private:
 
     void sendClose()
     {
-        ws_.async_close(websocket::close_code::going_away, [self = shared_from_this()](beast::error_code) {
-            self->closed();
-        });
+        ws_.async_close(websocket::close_code::going_away,
+                        [self = shared_from_this()](beast::error_code) { self->closed(); });
     }
 
     void queue(std::string text)
     {
-        if (done_ || closing_) return;
+        if (done_ || closing_)
+            return;
         if (queue_.size() >= kMaxQueuedFrames) {
             log::write("realtime_reader_too_slow", {});
             beast::error_code ec;
@@ -242,63 +260,78 @@ private:
             return;
         }
         queue_.push_back(std::move(text));
-        if (queue_.size() == 1) writeNext();
+        if (queue_.size() == 1)
+            writeNext();
     }
 
     void writeNext()
     {
         ws_.text(true);
-        ws_.async_write(asio::buffer(queue_.front()), [self = shared_from_this()](beast::error_code ec, std::size_t) {
-            if (ec) return self->closed();
-            self->queue_.pop_front();
-            if (self->done_) return;
-            if (!self->queue_.empty()) return self->writeNext();
-            if (self->closing_) self->sendClose();
-        });
+        ws_.async_write(asio::buffer(queue_.front()),
+                        [self = shared_from_this()](beast::error_code ec, std::size_t) {
+                            if (ec)
+                                return self->closed();
+                            self->queue_.pop_front();
+                            if (self->done_)
+                                return;
+                            if (!self->queue_.empty())
+                                return self->writeNext();
+                            if (self->closing_)
+                                self->sendClose();
+                        });
     }
 
     void closed()
     {
-        if (done_) return;
-        done_ = true;  // the frame being written, if any, stays alive until its write ends
-        for (auto& [topic, c] : channels_) unregister(c);
+        if (done_)
+            return;
+        done_ = true; // the frame being written, if any, stays alive until its write ends
+        for (auto &[topic, c] : channels_)
+            unregister(c);
         channels_.clear();
         std::lock_guard lock(hub_->mutex);
         hub_->sessions.erase(shared_from_this());
     }
 
-    void unregister(Channel& c)
+    void unregister(Channel &c)
     {
-        if (c.expiry) c.expiry->cancel();
-        if (!c.key) return;
+        if (c.expiry)
+            c.expiry->cancel();
+        if (!c.key)
+            return;
         std::lock_guard lock(hub_->mutex);
         hub_->subscribers.erase(c.key);
     }
 
-    void handle(const std::string& text)
+    void handle(const std::string &text)
     {
         boost::system::error_code ec;
         json::value v = json::parse(text, ec);
-        if (ec || !v.is_object()) return;
-        const json::object& m = v.as_object();
-        const json::value* topicV = m.if_contains("topic");
-        const json::value* eventV = m.if_contains("event");
-        if (!topicV || !topicV->is_string() || !eventV || !eventV->is_string()) return;
+        if (ec || !v.is_object())
+            return;
+        const json::object &m = v.as_object();
+        const json::value *topicV = m.if_contains("topic");
+        const json::value *eventV = m.if_contains("event");
+        if (!topicV || !topicV->is_string() || !eventV || !eventV->is_string())
+            return;
         std::string topic(topicV->get_string());
         std::string event(eventV->get_string());
         json::value ref = refValue(m.if_contains("ref"));
         json::value joinRef = refValue(m.if_contains("join_ref"));
-        const json::value* payloadV = m.if_contains("payload");
+        const json::value *payloadV = m.if_contains("payload");
         json::object payload = payloadV && payloadV->is_object() ? payloadV->as_object() : json::object{};
 
         if (topic == "phoenix") {
-            if (event == "heartbeat") queue(frame("phoenix", "phx_reply", reply("ok", json::object{}), ref, nullptr));
+            if (event == "heartbeat")
+                queue(frame("phoenix", "phx_reply", reply("ok", json::object{}), ref, nullptr));
             return;
         }
-        if (event == "phx_join") return join(topic, payload, ref, joinRef);
+        if (event == "phx_join")
+            return join(topic, payload, ref, joinRef);
         auto it = channels_.find(topic);
         if (it == channels_.end()) {
-            queue(frame(topic, "phx_reply", reply("error", json::object{{"reason", "unmatched topic"}}), ref, joinRef));
+            queue(frame(topic, "phx_reply", reply("error", json::object{{"reason", "unmatched topic"}}), ref,
+                        joinRef));
             return;
         }
         if (event == "phx_leave") {
@@ -308,36 +341,41 @@ private:
             return;
         }
         if (event == "access_token") {
-            const json::value* t = payload.if_contains("access_token");
+            const json::value *t = payload.if_contains("access_token");
             std::string token = t && t->is_string() ? std::string(t->get_string()) : std::string();
             // Publishable or secret API keys are not user tokens: ignored.
-            if (token.rfind("sb_", 0) == 0) return;
+            if (token.rfind("sb_", 0) == 0)
+                return;
             return refresh(topic, token);
         }
         // broadcast and presence are not served; nothing to answer.
     }
 
-    void refuse(const std::string& topic, const json::value& ref, const json::value& joinRef, const std::string& reason)
+    void refuse(const std::string &topic, const json::value &ref, const json::value &joinRef,
+                const std::string &reason)
     {
         queue(frame(topic, "phx_reply", reply("error", json::object{{"reason", reason}}), ref, joinRef));
     }
 
-    void join(const std::string& topic, const json::object& payload, const json::value& ref, const json::value& joinRef)
+    void join(const std::string &topic, const json::object &payload, const json::value &ref,
+              const json::value &joinRef)
     {
-        if (!hub_->enabled) return refuse(topic, ref, joinRef, "RealtimeDisabled: realtime is disabled");
+        if (!hub_->enabled)
+            return refuse(topic, ref, joinRef, "RealtimeDisabled: realtime is disabled");
         if (topic.rfind("realtime:", 0) != 0 || topic.size() == 9)
             return refuse(topic, ref, joinRef, "TopicNameRequired: You must provide a topic name");
 
         std::vector<Binding> bindings;
-        const json::value* config = payload.if_contains("config");
-        const json::value* changes =
+        const json::value *config = payload.if_contains("config");
+        const json::value *changes =
             config && config->is_object() ? config->as_object().if_contains("postgres_changes") : nullptr;
         if (changes && changes->is_array()) {
-            for (const json::value& c : changes->as_array()) {
-                if (!c.is_object()) return refuse(topic, ref, joinRef, "InvalidFilter: a change entry must be an object");
-                const json::object& o = c.as_object();
-                auto str = [&](const char* k, const char* def) {
-                    const json::value* x = o.if_contains(k);
+            for (const json::value &c : changes->as_array()) {
+                if (!c.is_object())
+                    return refuse(topic, ref, joinRef, "InvalidFilter: a change entry must be an object");
+                const json::object &o = c.as_object();
+                auto str = [&](const char *k, const char *def) {
+                    const json::value *x = o.if_contains(k);
                     return x && x->is_string() ? std::string(x->get_string()) : std::string(def);
                 };
                 Binding b;
@@ -349,15 +387,17 @@ private:
                     return refuse(topic, ref, joinRef, "InvalidFilter: unknown event \"" + b.event + "\"");
                 if (b.schema != "public" || b.table != "notifications")
                     return refuse(topic, ref, joinRef,
-                                  "InvalidFilter: only public.notifications is published, not " + b.schema + "." + b.table);
+                                  "InvalidFilter: only public.notifications is published, not " + b.schema +
+                                      "." + b.table);
                 std::string error;
                 auto f = parseFilter(b.filterText, error);
-                if (!f) return refuse(topic, ref, joinRef, "InvalidFilter: " + error);
+                if (!f)
+                    return refuse(topic, ref, joinRef, "InvalidFilter: " + error);
                 b.filter = std::move(*f);
                 bindings.push_back(std::move(b));
             }
         }
-        const json::value* t = payload.if_contains("access_token");
+        const json::value *t = payload.if_contains("access_token");
         std::string token = t && t->is_string() ? std::string(t->get_string()) : apikey_;
 
         // A join on a joined topic replaces it.
@@ -365,7 +405,7 @@ private:
             unregister(it->second);
             channels_.erase(it);
         }
-        Channel& ch = channels_[topic];
+        Channel &ch = channels_[topic];
         ch.topic = topic;
         ch.joinRef = joinRef.is_string() ? std::string(joinRef.get_string()) : std::string();
         std::uint64_t key = hub_->newKey();
@@ -373,21 +413,21 @@ private:
         ch.pending = key;
         auto self = shared_from_this();
         hub_->feed.post([self, hub = hub_, topic, token, key, bindings = std::move(bindings), ref,
-                         joinRef](PGconn* conn) mutable {
+                         joinRef](PGconn *conn) mutable {
             std::string reason;
             std::optional<Claims> claims = hub->verifier(token);
             if (!claims) {
                 auto exp = unverifiedExp(token);
                 std::int64_t now = hub->settings.now();
-                reason = exp && *exp < now
-                             ? "InvalidJWTExpiration: Token has expired " + std::to_string(now - *exp) + " seconds ago"
-                             : "InvalidJWTToken: the access token is not valid";
+                reason = exp && *exp < now ? "InvalidJWTExpiration: Token has expired " +
+                                                 std::to_string(now - *exp) + " seconds ago"
+                                           : "InvalidJWTToken: the access token is not valid";
             } else if (!conn) {
                 reason = "Unauthorized: the account could not be checked, the database is unavailable";
             } else if (!Hub::Impl::activeAccount(conn, *claims)) {
                 reason = "Unauthorized: account is not active";
             } else {
-                for (Binding& b : bindings) {
+                for (Binding &b : bindings) {
                     std::string error;
                     if (!checkFilter(conn, hub->feed.columns(), b.filter, error)) {
                         reason = "InvalidFilter: " + error;
@@ -404,10 +444,12 @@ private:
     }
 
     // Feed thread: columns exist and the values fit their types.
-    static bool checkFilter(PGconn* conn, const std::vector<Column>& columns, const Filter& filter, std::string& error)
+    static bool checkFilter(PGconn *conn, const std::vector<Column> &columns, const Filter &filter,
+                            std::string &error)
     {
-        for (const Condition& c : filter) {
-            bool known = std::any_of(columns.begin(), columns.end(), [&](const Column& k) { return k.name == c.column; });
+        for (const Condition &c : filter) {
+            bool known = std::any_of(columns.begin(), columns.end(),
+                                     [&](const Column &k) { return k.name == c.column; });
             if (!known) {
                 error = "column \"" + c.column + "\" does not exist in public.notifications";
                 return false;
@@ -424,20 +466,25 @@ private:
         return true;
     }
 
-    void joined(const std::string& topic, std::uint64_t key, const std::string& reason, std::optional<Claims> claims,
-                std::vector<Binding> bindings, const json::value& ref, const json::value& joinRef)
+    void joined(const std::string &topic, std::uint64_t key, const std::string &reason,
+                std::optional<Claims> claims, std::vector<Binding> bindings, const json::value &ref,
+                const json::value &joinRef)
     {
         auto it = channels_.find(topic);
-        if (done_ || it == channels_.end() || it->second.pending != key) return;  // left or replaced meanwhile
+        if (done_ || it == channels_.end() || it->second.pending != key)
+            return; // left or replaced meanwhile
         if (!reason.empty()) {
             channels_.erase(it);
             return refuse(topic, ref, joinRef, reason);
         }
-        Channel& ch = it->second;
+        Channel &ch = it->second;
         ch.key = key;
         json::array list;
-        for (const Binding& b : bindings)
-            list.push_back(json::object{{"id", b.id}, {"event", b.event}, {"schema", b.schema}, {"table", b.table},
+        for (const Binding &b : bindings)
+            list.push_back(json::object{{"id", b.id},
+                                        {"event", b.event},
+                                        {"schema", b.schema},
+                                        {"table", b.table},
                                         {"filter", b.filterText}});
         bool hasChanges = !bindings.empty();
         {
@@ -451,71 +498,86 @@ private:
             s.bindings = std::move(bindings);
             hub_->subscribers[key] = std::move(s);
         }
-        queue(frame(topic, "phx_reply", reply("ok", json::object{{"postgres_changes", std::move(list)}}), ref, joinRef));
+        queue(frame(topic, "phx_reply", reply("ok", json::object{{"postgres_changes", std::move(list)}}), ref,
+                    joinRef));
         if (hasChanges)
             queue(frame(topic, "system",
-                        json::object{{"message", "Subscribed to PostgreSQL"}, {"status", "ok"},
-                                     {"extension", "postgres_changes"}, {"channel", topic.substr(9)}},
+                        json::object{{"message", "Subscribed to PostgreSQL"},
+                                     {"status", "ok"},
+                                     {"extension", "postgres_changes"},
+                                     {"channel", topic.substr(9)}},
                         nullptr, joinRef));
         armExpiry(ch, claims->exp);
     }
 
     // Closes the channel when its token expires without a refresh.
-    void armExpiry(Channel& ch, std::int64_t exp)
+    void armExpiry(Channel &ch, std::int64_t exp)
     {
-        if (!ch.expiry) ch.expiry = std::make_unique<asio::steady_timer>(ws_.get_executor());
+        if (!ch.expiry)
+            ch.expiry = std::make_unique<asio::steady_timer>(ws_.get_executor());
         ch.expiry->cancel();
         std::int64_t left = std::max<std::int64_t>(0, exp - hub_->settings.now());
         ch.expiry->expires_after(std::chrono::seconds(left));
-        ch.expiry->async_wait([self = shared_from_this(), topic = ch.topic, key = ch.key](beast::error_code ec) {
-            if (ec) return;
-            auto it = self->channels_.find(topic);
-            if (it == self->channels_.end() || it->second.key != key) return;
-            self->closeChannel(topic, "Token has expired");
-        });
+        ch.expiry->async_wait(
+            [self = shared_from_this(), topic = ch.topic, key = ch.key](beast::error_code ec) {
+                if (ec)
+                    return;
+                auto it = self->channels_.find(topic);
+                if (it == self->channels_.end() || it->second.key != key)
+                    return;
+                self->closeChannel(topic, "Token has expired");
+            });
     }
 
     // Takes the topic by value: callers may pass a key of the map it erases from.
-    void closeChannel(std::string topic, const std::string& message)
+    void closeChannel(std::string topic, const std::string &message)
     {
         auto it = channels_.find(topic);
-        if (it == channels_.end()) return;
-        json::value joinRef = it->second.joinRef.empty() ? json::value(nullptr) : json::value(it->second.joinRef);
+        if (it == channels_.end())
+            return;
+        json::value joinRef =
+            it->second.joinRef.empty() ? json::value(nullptr) : json::value(it->second.joinRef);
         unregister(it->second);
         channels_.erase(it);
         queue(frame(topic, "system",
-                    json::object{{"message", message}, {"status", "error"}, {"extension", "system"},
+                    json::object{{"message", message},
+                                 {"status", "error"},
+                                 {"extension", "system"},
                                  {"channel", topic.substr(9)}},
                     nullptr, joinRef));
         queue(frame(topic, "phx_close", json::object{}, nullptr, joinRef));
     }
 
-    void refresh(const std::string& topic, const std::string& token)
+    void refresh(const std::string &topic, const std::string &token)
     {
         auto it = channels_.find(topic);
-        if (it == channels_.end() || it->second.key == 0) return;
+        if (it == channels_.end() || it->second.key == 0)
+            return;
         std::uint64_t key = it->second.key;
         auto self = shared_from_this();
-        hub_->feed.post([self, hub = hub_, topic, token, key](PGconn* conn) {
+        hub_->feed.post([self, hub = hub_, topic, token, key](PGconn *conn) {
             std::optional<Claims> claims = hub->verifier(token);
             std::string error;
             if (!claims) {
                 auto exp = unverifiedExp(token);
                 std::int64_t now = hub->settings.now();
-                error = exp && *exp < now ? "InvalidJWTExpiration: Token has expired " + std::to_string(now - *exp) +
-                                                " seconds ago"
+                error = exp && *exp < now ? "InvalidJWTExpiration: Token has expired " +
+                                                std::to_string(now - *exp) + " seconds ago"
                                           : "InvalidJWTToken: the access token is not valid";
             } else if (!conn || !Hub::Impl::activeAccount(conn, *claims)) {
                 error = "Unauthorized: account is not active";
             }
             asio::post(self->ws_.get_executor(), [self, hub, topic, key, error, claims = std::move(claims)] {
                 auto it = self->channels_.find(topic);
-                if (self->done_ || it == self->channels_.end() || it->second.key != key) return;
-                if (!error.empty()) return self->closeChannel(topic, error);
+                if (self->done_ || it == self->channels_.end() || it->second.key != key)
+                    return;
+                if (!error.empty())
+                    return self->closeChannel(topic, error);
                 {
                     std::lock_guard lock(hub->mutex);
                     auto s = hub->subscribers.find(key);
-                    if (s != hub->subscribers.end()) s->second.claims = *claims;
+                    if (s != hub->subscribers.end())
+                        s->second.claims = *claims;
                 }
                 self->armExpiry(it->second, claims->exp);
             });
@@ -532,31 +594,35 @@ private:
     bool closing_ = false;
 };
 
-}  // namespace
+} // namespace
 
-std::vector<std::int64_t> Hub::Impl::visibleTo(PGconn* conn, const Subscriber& s, const Change& ch, bool& sessionEnded)
+std::vector<std::int64_t> Hub::Impl::visibleTo(PGconn *conn, const Subscriber &s, const Change &ch,
+                                               bool &sessionEnded)
 {
     std::vector<std::int64_t> ids;
-    std::vector<const Binding*> candidates;
-    for (const Binding& b : s.bindings)
+    std::vector<const Binding *> candidates;
+    for (const Binding &b : s.bindings)
         if (b.schema == ch.schema && b.table == ch.table && (b.event == "*" || b.event == ch.type))
             candidates.push_back(&b);
-    if (candidates.empty()) return ids;
+    if (candidates.empty())
+        return ids;
 
-    const std::string& row = ch.type == "DELETE" ? ch.oldRecord : ch.record;
-    if (!execOk(conn, "BEGIN READ ONLY")) return ids;
+    const std::string &row = ch.type == "DELETE" ? ch.oldRecord : ch.record;
+    if (!execOk(conn, "BEGIN READ ONLY"))
+        return ids;
     struct Rollback {
-        PGconn* c;
+        PGconn *c;
         ~Rollback() { execOk(c, "ROLLBACK"); }
     } rollback{conn};
-    Result live = execParams(conn,
-                             "SELECT auth.session_is_live($1::uuid), set_config('request.jwt.claims', $2, true)",
-                             {isUuid(s.claims.sessionId) ? s.claims.sessionId : std::string(), s.claims.json});
+    Result live =
+        execParams(conn, "SELECT auth.session_is_live($1::uuid), set_config('request.jwt.claims', $2, true)",
+                   {isUuid(s.claims.sessionId) ? s.claims.sessionId : std::string(), s.claims.json});
     if (!live.ok() || live.rows() != 1 || live.value(0, 0) != "t") {
         sessionEnded = live.ok();
         return ids;
     }
-    if (!execOk(conn, "SET LOCAL ROLE authenticated")) return ids;
+    if (!execOk(conn, "SET LOCAL ROLE authenticated"))
+        return ids;
     // Row security decides: the row is read as the subscriber. A deleted row is
     // gone, so its old copy must be the subscriber's own.
     std::vector<std::string> params{row};
@@ -565,60 +631,75 @@ std::vector<std::int64_t> Hub::Impl::visibleTo(PGconn* conn, const Subscriber& s
             ? "(($1::jsonb ->> 'user_id') = auth.uid()::text AND app.is_active_account())"
             : "EXISTS (SELECT 1 FROM public.notifications n WHERE n.id = ($1::jsonb ->> 'id')::uuid)";
     std::string sql = "SELECT " + visible;
-    for (const Binding* b : candidates) {
-        sql += ", EXISTS (SELECT 1 FROM jsonb_populate_record(NULL::public.notifications, $1::jsonb) r WHERE " +
-               filterSql(b->filter, params) + ")";
+    for (const Binding *b : candidates) {
+        sql +=
+            ", EXISTS (SELECT 1 FROM jsonb_populate_record(NULL::public.notifications, $1::jsonb) r WHERE " +
+            filterSql(b->filter, params) + ")";
     }
     Result r = execParams(conn, sql.c_str(), params);
-    if (!r.ok() || r.rows() != 1 || r.value(0, 0) != "t") return ids;
+    if (!r.ok() || r.rows() != 1 || r.value(0, 0) != "t")
+        return ids;
     for (std::size_t i = 0; i < candidates.size(); ++i)
-        if (r.value(0, static_cast<int>(i + 1)) == "t") ids.push_back(candidates[i]->id);
+        if (r.value(0, static_cast<int>(i + 1)) == "t")
+            ids.push_back(candidates[i]->id);
     return ids;
 }
 
-void Hub::Impl::deliver(PGconn* conn, const Change& ch)
+void Hub::Impl::deliver(PGconn *conn, const Change &ch)
 {
     std::vector<Subscriber> snapshot;
     {
         std::lock_guard lock(mutex);
-        for (const auto& [key, s] : subscribers) snapshot.push_back(s);
+        for (const auto &[key, s] : subscribers)
+            snapshot.push_back(s);
     }
-    if (snapshot.empty()) return;
+    if (snapshot.empty())
+        return;
     json::array columns;
-    for (const Column& c : feed.columns()) columns.push_back(json::object{{"name", c.name}, {"type", c.type}});
+    for (const Column &c : feed.columns())
+        columns.push_back(json::object{{"name", c.name}, {"type", c.type}});
     boost::system::error_code ec;
     json::value record = json::parse(ch.record, ec);
-    if (ec) record = json::object{};
+    if (ec)
+        record = json::object{};
     json::value oldRecord = json::parse(ch.oldRecord, ec);
-    if (ec) oldRecord = json::object{};
+    if (ec)
+        oldRecord = json::object{};
 
-    for (const Subscriber& s : snapshot) {
+    for (const Subscriber &s : snapshot) {
         auto session = s.session.lock();
-        if (!session) continue;
+        if (!session)
+            continue;
         bool ended = false;
         std::vector<std::int64_t> ids = visibleTo(conn, s, ch, ended);
         if (ended) {
             session->fail(s.key, "InvalidJWTToken: the session has ended");
             continue;
         }
-        if (ids.empty()) continue;
+        if (ids.empty())
+            continue;
         json::array idList;
-        for (auto id : ids) idList.push_back(id);
-        json::object data{{"schema", ch.schema},   {"table", ch.table},        {"commit_timestamp", ch.commitTimestamp},
-                          {"type", ch.type},       {"columns", columns},       {"record", record},
-                          {"old_record", oldRecord}, {"errors", nullptr}};
+        for (auto id : ids)
+            idList.push_back(id);
+        json::object data{
+            {"schema", ch.schema},     {"table", ch.table},  {"commit_timestamp", ch.commitTimestamp},
+            {"type", ch.type},         {"columns", columns}, {"record", record},
+            {"old_record", oldRecord}, {"errors", nullptr}};
         json::object payload{{"ids", std::move(idList)}, {"data", std::move(data)}};
         session->send(frame(s.topic, "postgres_changes", std::move(payload), nullptr,
-                         s.joinRef.empty() ? json::value(nullptr) : json::value(s.joinRef)));
+                            s.joinRef.empty() ? json::value(nullptr) : json::value(s.joinRef)));
     }
 }
 
-Hub::Hub(boost::asio::io_context& ioc, const Settings& settings, TokenVerifier verifier)
+Hub::Hub(boost::asio::io_context &ioc, const Settings &settings, TokenVerifier verifier)
     : impl_(std::make_shared<Impl>(ioc, settings, std::move(verifier)))
 {
 }
 
-Hub::~Hub() { stop(); }
+Hub::~Hub()
+{
+    stop();
+}
 
 bool Hub::start()
 {
@@ -629,18 +710,21 @@ bool Hub::start()
 
 void Hub::stop()
 {
-    if (impl_->stopping.exchange(true)) return;
+    if (impl_->stopping.exchange(true))
+        return;
     std::vector<std::shared_ptr<Session>> open;
     {
         std::lock_guard lock(impl_->mutex);
         open.assign(impl_->sessions.begin(), impl_->sessions.end());
         impl_->subscribers.clear();
     }
-    for (auto& s : open) s->shutdown();
+    for (auto &s : open)
+        s->shutdown();
     impl_->feed.stop();
 }
 
-void Hub::accept(boost::beast::tcp_stream&& stream, boost::beast::http::request<boost::beast::http::string_body>&& req)
+void Hub::accept(boost::beast::tcp_stream &&stream,
+                 boost::beast::http::request<boost::beast::http::string_body> &&req)
 {
     if (impl_->stopping) {
         beast::error_code ec;
@@ -648,11 +732,13 @@ void Hub::accept(boost::beast::tcp_stream&& stream, boost::beast::http::request<
         return;
     }
     std::string apikey;
-    if (auto it = req.find("apikey"); it != req.end()) apikey = std::string(it->value());
+    if (auto it = req.find("apikey"); it != req.end())
+        apikey = std::string(it->value());
     if (apikey.empty()) {
         std::string target(req.target());
         auto q = target.find('?');
-        if (q != std::string::npos) queryValue(std::string_view(target).substr(q + 1), "apikey", apikey);
+        if (q != std::string::npos)
+            queryValue(std::string_view(target).substr(q + 1), "apikey", apikey);
     }
     auto session = std::make_shared<Session>(impl_, std::move(stream), std::move(apikey));
     {
@@ -662,7 +748,10 @@ void Hub::accept(boost::beast::tcp_stream&& stream, boost::beast::http::request<
     session->start(std::move(req));
 }
 
-void Hub::setEnabled(bool enabled) { impl_->enabled = enabled; }
+void Hub::setEnabled(bool enabled)
+{
+    impl_->enabled = enabled;
+}
 
 std::size_t Hub::socketCount() const
 {
@@ -670,4 +759,4 @@ std::size_t Hub::socketCount() const
     return impl_->sessions.size();
 }
 
-}  // namespace gw::realtime
+} // namespace gw::realtime

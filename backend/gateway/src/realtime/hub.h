@@ -15,18 +15,18 @@
 namespace gw {
 struct Claims;
 struct Settings;
-}  // namespace gw
+} // namespace gw
 
 namespace gw::realtime {
 
-using TokenVerifier = std::function<std::optional<Claims>(const std::string& token)>;
+using TokenVerifier = std::function<std::optional<Claims>(const std::string &token)>;
 
 class Hub {
 public:
-    Hub(boost::asio::io_context& ioc, const Settings& settings, TokenVerifier verifier);
+    Hub(boost::asio::io_context &ioc, const Settings &settings, TokenVerifier verifier);
     ~Hub();
-    Hub(const Hub&) = delete;
-    Hub& operator=(const Hub&) = delete;
+    Hub(const Hub &) = delete;
+    Hub &operator=(const Hub &) = delete;
 
     // Opens the hub's own database connection and starts listening. Returns
     // false when the database cannot be reached (the hub keeps retrying).
@@ -35,8 +35,8 @@ public:
     void stop();
 
     // Takes over an HTTP request that asks for a websocket upgrade.
-    void accept(boost::beast::tcp_stream&& stream,
-                boost::beast::http::request<boost::beast::http::string_body>&& req);
+    void accept(boost::beast::tcp_stream &&stream,
+                boost::beast::http::request<boost::beast::http::string_body> &&req);
 
     // When disabled, joins are refused with "RealtimeDisabled: realtime is disabled".
     void setEnabled(bool enabled);
@@ -50,4 +50,4 @@ private:
     std::shared_ptr<Impl> impl_;
 };
 
-}  // namespace gw::realtime
+} // namespace gw::realtime

@@ -17,8 +17,7 @@ namespace pagora {
 using DetachedErrorHandler = std::function<void(const QString &errorText)>;
 
 namespace detail {
-template <class T>
-QCoro::Task<> runDetached(QCoro::Task<T> task, DetachedErrorHandler onError)
+template <class T> QCoro::Task<> runDetached(QCoro::Task<T> task, DetachedErrorHandler onError)
 {
     QString failure;
     try {
@@ -38,8 +37,7 @@ QCoro::Task<> runDetached(QCoro::Task<T> task, DetachedErrorHandler onError)
 
 // Runs `task` to its end on its own. Its failure's display text goes to
 // onError (or to the warning log when none is given).
-template <class T>
-void detach(QCoro::Task<T> task, DetachedErrorHandler onError = {})
+template <class T> void detach(QCoro::Task<T> task, DetachedErrorHandler onError = {})
 {
     auto runner = detail::runDetached<T>(std::move(task), std::move(onError));
     Q_UNUSED(runner); // keeps running after this handle is dropped

@@ -37,16 +37,14 @@ struct TaskOutcome {
     std::exception_ptr error;
 };
 
-template <class T>
-struct TypedOutcome : TaskOutcome {
+template <class T> struct TypedOutcome : TaskOutcome {
     std::optional<T> value;
 };
 
-template <>
-struct TypedOutcome<void> : TaskOutcome {};
+template <> struct TypedOutcome<void> : TaskOutcome {
+};
 
-template <class T>
-QCoro::Task<> awaitInto(QCoro::Task<T> task, std::shared_ptr<TypedOutcome<T>> outcome)
+template <class T> QCoro::Task<> awaitInto(QCoro::Task<T> task, std::shared_ptr<TypedOutcome<T>> outcome)
 {
     try {
         if constexpr (std::is_void_v<T>)
@@ -62,8 +60,7 @@ QCoro::Task<> awaitInto(QCoro::Task<T> task, std::shared_ptr<TypedOutcome<T>> ou
 
 // Runs the event loop until the task completes and returns its result (or
 // rethrows its exception). No sleeps: the loop turns until the task is done.
-template <class T>
-T runTask(QCoro::Task<T> task, LoopOptions options = {})
+template <class T> T runTask(QCoro::Task<T> task, LoopOptions options = {})
 {
     ensureApplication();
     auto outcome = std::make_shared<detail::TypedOutcome<T>>();

@@ -40,7 +40,8 @@ struct AuthResponse {
 // The auth service: password sign-in, sign-out, user update, the current session, its
 // automatic refresh and the stream of auth state events.
 //   co_await client.auth().signInWithPassword(email, pw);
-//   auto sub = client.auth().onAuthStateChange([](AuthChangeEvent e, const std::optional<Session> &s) { ... });
+//   auto sub = client.auth().onAuthStateChange([](AuthChangeEvent e, const std::optional<Session> &s) { ...
+//   });
 class AuthClient : public QObject {
     Q_OBJECT
 public:
@@ -97,7 +98,8 @@ private:
     QCoro::Task<void> start();
     QCoro::Task<void> onTick();
     QCoro::Task<Session> runRefresh(QString refreshToken, quint64 generation);
-    QCoro::Task<QJsonObject> call(QByteArray method, QString path, QByteArray query, QJsonObject body, QString bearer);
+    QCoro::Task<QJsonObject> call(QByteArray method, QString path, QByteArray query, QJsonObject body,
+                                  QString bearer);
     void setSession(std::optional<Session> session, std::optional<AuthChangeEvent> event);
     void persist();
     void emitEvent(AuthChangeEvent event);

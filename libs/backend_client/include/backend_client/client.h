@@ -54,7 +54,8 @@ class SupabaseClient : public QObject {
 public:
     // `url` is the project address ("http://127.0.0.1:54321"), `anonKey` the public key.
     // Throws ClientException when the address is not http(s) or the key is empty.
-    SupabaseClient(const QString &url, const QString &anonKey, ClientOptions options = {}, QObject *parent = nullptr);
+    SupabaseClient(const QString &url, const QString &anonKey, ClientOptions options = {},
+                   QObject *parent = nullptr);
     ~SupabaseClient() override;
 
     // Reads the stored session (refreshing it when it has expired) and starts the

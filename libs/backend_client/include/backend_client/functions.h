@@ -13,8 +13,8 @@ class SupabaseClient;
 
 struct FunctionResponse {
     int status = 0;
-    QJsonValue data;     // decoded JSON, or the body as a JSON string when it is not JSON
-    QByteArray raw;      // body as received
+    QJsonValue data; // decoded JSON, or the body as a JSON string when it is not JSON
+    QByteArray raw;  // body as received
     QString contentType;
 };
 

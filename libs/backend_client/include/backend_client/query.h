@@ -57,8 +57,8 @@ struct QueryResult {
 // Everything needed to send one request; built by QueryBuilder, inspectable by tests.
 struct RequestSpec {
     QByteArray method = "GET";
-    QString path; // "/rest/v1/<table>" or "/rest/v1/rpc/<fn>"
-    QList<QPair<QString, QString>> query; // decoded key/value pairs, in order
+    QString path;                                 // "/rest/v1/<table>" or "/rest/v1/rpc/<fn>"
+    QList<QPair<QString, QString>> query;         // decoded key/value pairs, in order
     QList<QPair<QByteArray, QByteArray>> headers; // request-specific (not apikey/authorization)
     std::optional<QByteArray> body;
     bool maybeSingle = false; // client-side "at most one row"
@@ -116,8 +116,8 @@ public:
     QueryBuilder &limit(qint64 count, const QString &referencedTable = {});
     QueryBuilder &range(qint64 from, qint64 to, const QString &referencedTable = {});
     QueryBuilder &count(Count mode = Count::exact); // rows with their total
-    QueryBuilder &single();      // exactly one row as an object, else PGRST116
-    QueryBuilder &maybeSingle(); // null, the row, or an error for several rows
+    QueryBuilder &single();                         // exactly one row as an object, else PGRST116
+    QueryBuilder &maybeSingle();                    // null, the row, or an error for several rows
 
     // The request as it will be sent.
     RequestSpec spec() const;

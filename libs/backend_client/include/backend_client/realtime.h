@@ -45,8 +45,9 @@ struct PostgresChangePayload {
 
 // A channel on the realtime socket ("realtime:<name>").
 //   client.channel("notifications:" + id)
-//       ->onPostgresChanges(PostgresChangeEvent::all, "public", "notifications", "user_id=eq." + id, onChange)
-//       .subscribe([](RealtimeSubscribeStatus s, const std::optional<RealtimeException> &e) { ... });
+//       ->onPostgresChanges(PostgresChangeEvent::all, "public", "notifications", "user_id=eq." + id,
+//       onChange) .subscribe([](RealtimeSubscribeStatus s, const std::optional<RealtimeException> &e) { ...
+//       });
 // Status callbacks: subscribed after the join (again after each rejoin), channelError when
 // the join is refused, the server reports an error or the socket drops (it rejoins by
 // itself after a drop), timedOut when no join answer came, closed after unsubscribe or a
@@ -55,7 +56,8 @@ class RealtimeChannel : public QObject {
     Q_OBJECT
 public:
     using ChangeCallback = std::function<void(const PostgresChangePayload &)>;
-    using StatusCallback = std::function<void(RealtimeSubscribeStatus, const std::optional<RealtimeException> &)>;
+    using StatusCallback =
+        std::function<void(RealtimeSubscribeStatus, const std::optional<RealtimeException> &)>;
     enum class State { closed, joining, joined, errored, leaving };
 
     RealtimeChannel &onPostgresChanges(PostgresChangeEvent event, const QString &schema, const QString &table,
@@ -136,8 +138,8 @@ private:
 
     void ensureConnected();
     // Sends one frame when the socket is open; returns its ref (a new one when `ref` is empty).
-    QString push(const QString &topic, const QString &event, const QJsonObject &payload, const QString &joinRef,
-                 QString ref = {});
+    QString push(const QString &topic, const QString &event, const QJsonObject &payload,
+                 const QString &joinRef, QString ref = {});
     QString nextRef();
     QString currentToken() const;
     void onTextMessage(const QString &message);

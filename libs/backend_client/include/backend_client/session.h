@@ -30,7 +30,10 @@ struct Session {
     User user;
 
     // Expired or expiring within `marginSeconds` of `nowSecs` (unix seconds).
-    bool expiresWithin(qint64 marginSeconds, qint64 nowSecs) const { return expiresAt - nowSecs <= marginSeconds; }
+    bool expiresWithin(qint64 marginSeconds, qint64 nowSecs) const
+    {
+        return expiresAt - nowSecs <= marginSeconds;
+    }
 
     QJsonObject toJson() const;
     // Reads a token answer; expires_at is computed from expires_in when absent.

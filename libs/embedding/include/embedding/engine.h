@@ -63,7 +63,7 @@ private:
     QPointer<View> m_view;
     QLibrary m_library;
     PagoraModuleMain m_entry = nullptr;
-    Host *m_host;  // never deleted: the module may hold it until the process ends
+    Host *m_host; // never deleted: the module may hold it until the process ends
     std::map<QString, std::unique_ptr<PluginRegistrar>> m_registrars;
     std::function<void()> m_nextFrame;
     bool m_started = false;

@@ -11,17 +11,21 @@ namespace embedding {
 struct MethodResult {
     enum class Kind { Success, Error, NotImplemented };
     Kind kind = Kind::NotImplemented;
-    QVariant value;        // Success
-    QString errorCode;     // Error
-    QString errorMessage;  // Error
+    QVariant value;       // Success
+    QString errorCode;    // Error
+    QString errorMessage; // Error
 
     static MethodResult success(QVariant v = {}) { return {Kind::Success, std::move(v), {}, {}}; }
-    static MethodResult error(QString code, QString message) { return {Kind::Error, {}, std::move(code), std::move(message)}; }
+    static MethodResult error(QString code, QString message)
+    {
+        return {Kind::Error, {}, std::move(code), std::move(message)};
+    }
     static MethodResult notImplemented() { return {}; }
 };
 
 using MethodReply = std::function<void(MethodResult)>;
-using MethodHandler = std::function<void(const QString &method, const QVariant &arguments, MethodReply reply)>;
+using MethodHandler =
+    std::function<void(const QString &method, const QVariant &arguments, MethodReply reply)>;
 
 // Named message channels between the module and the host's plug-ins. Both sides run on
 // the GUI thread; a reply may come later (asynchronous plug-ins) but always exactly once.
@@ -42,7 +46,8 @@ public:
     void clear() { m_handlers.clear(); }
 
     // Module side: a call on a channel nobody handles answers NotImplemented.
-    void invokeMethod(const QString &channel, const QString &method, const QVariant &arguments, MethodReply reply) const
+    void invokeMethod(const QString &channel, const QString &method, const QVariant &arguments,
+                      MethodReply reply) const
     {
         auto it = m_handlers.constFind(channel);
         if (it == m_handlers.constEnd()) {

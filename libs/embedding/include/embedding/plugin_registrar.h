@@ -13,7 +13,8 @@ namespace embedding {
 class PluginRegistrar {
 public:
     PluginRegistrar(QString pluginName, Messenger &messenger, QWidget *view, QStringList arguments = {})
-        : m_name(std::move(pluginName)), m_messenger(messenger), m_view(view), m_arguments(std::move(arguments))
+        : m_name(std::move(pluginName)), m_messenger(messenger), m_view(view),
+          m_arguments(std::move(arguments))
     {
     }
 

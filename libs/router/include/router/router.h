@@ -80,10 +80,10 @@ signals:
 struct RouterConfig {
     QString initialLocation = QStringLiteral("/");
     std::vector<RouteEntry> routes;
-    Redirect redirect;              // may be empty
-    int redirectLimit = 5;          // more redirects in a row than this is an error
+    Redirect redirect;                       // may be empty
+    int redirectLimit = 5;                   // more redirects in a row than this is an error
     Listenable *refreshListenable = nullptr; // not owned; each changed() re-runs the redirect
-    ErrorBuilder errorBuilder;      // empty: the default not-found page
+    ErrorBuilder errorBuilder;               // empty: the default not-found page
 };
 
 class Router : public QObject {

@@ -22,8 +22,7 @@ struct WhenOptions {
 // runs the previous data or error is kept (hasValue()/hasError() stay true) and
 // isLoading() is true; isRefreshing() tells an invalidation/refresh, isReloading()
 // a change of a watched holder.
-template <class T>
-class AsyncValue {
+template <class T> class AsyncValue {
 public:
     using ValueType = T;
 
@@ -46,11 +45,8 @@ public:
         return v;
     }
     template <class E>
-        requires std::derived_from<E, std::exception>
-    static AsyncValue error(const E &e)
-    {
-        return error(std::make_exception_ptr(e));
-    }
+    requires std::derived_from<E, std::exception>
+    static AsyncValue error(const E &e) { return error(std::make_exception_ptr(e)); }
 
     bool isLoading() const { return m_loading; }
     bool hasValue() const { return m_value.has_value(); }
@@ -94,8 +90,8 @@ public:
     template <class D, class E, class L>
     auto when(D &&onData, E &&onError, L &&onLoading, WhenOptions options = {}) const
     {
-        const bool skip = m_loading && ((isRefreshing() && options.skipLoadingOnRefresh)
-                                        || (isReloading() && options.skipLoadingOnReload));
+        const bool skip = m_loading && ((isRefreshing() && options.skipLoadingOnRefresh) ||
+                                        (isReloading() && options.skipLoadingOnReload));
         if (m_loading && !skip)
             return onLoading();
         if (m_error)
@@ -107,8 +103,8 @@ public:
 
     friend bool operator==(const AsyncValue &a, const AsyncValue &b)
     {
-        if (a.m_loading != b.m_loading || a.m_refresh != b.m_refresh || a.m_error != b.m_error
-            || a.m_value.has_value() != b.m_value.has_value())
+        if (a.m_loading != b.m_loading || a.m_refresh != b.m_refresh || a.m_error != b.m_error ||
+            a.m_value.has_value() != b.m_value.has_value())
             return false;
         if (!a.m_value)
             return true;

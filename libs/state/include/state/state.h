@@ -6,7 +6,8 @@
 //
 //   inline const auto counterProvider = pagora::state::Provider<int>([](const Ref &) { return 0; });
 //   inline const auto booksProvider = pagora::state::FutureProvider<QList<Book>>(
-//       [](const Ref &ref) -> QCoro::Task<QList<Book>> { co_return co_await ref.watch(repoProvider)->fetch(); });
+//       [](const Ref &ref) -> QCoro::Task<QList<Book>> { co_return co_await ref.watch(repoProvider)->fetch();
+//       });
 //   inline const auto authProvider = pagora::state::NotifierProvider<AuthNotifier, AuthState>();
 //
 // A holder is created on first read, computed by its build function (which may
@@ -86,8 +87,7 @@ private:
 namespace detail {
 
 // A holder whose state is a value of S.
-template <class S>
-class ValueNode : public NodeBase {
+template <class S> class ValueNode : public NodeBase {
 public:
     using NodeBase::NodeBase;
     using Listener = std::function<void(const S &previous, const S &next)>;
@@ -169,14 +169,11 @@ private:
     std::vector<std::pair<quint64, std::shared_ptr<Listener>>> m_listeners;
 };
 
-template <class T>
-using SyncBuild = std::function<T(const Ref &)>;
-template <class T>
-using AsyncBuild = std::function<QCoro::Task<T>(const Ref &)>;
+template <class T> using SyncBuild = std::function<T(const Ref &)>;
+template <class T> using AsyncBuild = std::function<QCoro::Task<T>(const Ref &)>;
 
 // Definition data shared by the copies of one provider object.
-template <class Recipe>
-struct Spec {
+template <class Recipe> struct Spec {
     Key key;
     Recipe recipe;
     Lifetime lifetime;
@@ -184,8 +181,7 @@ struct Spec {
     std::function<Recipe(const void *familyRecipe)> bindFamily;
 };
 
-template <class Recipe>
-Recipe resolveRecipe(ContainerCore &core, const Spec<Recipe> &spec)
+template <class Recipe> Recipe resolveRecipe(ContainerCore &core, const Spec<Recipe> &spec)
 {
     if (const Override *ov = core.findOverride(spec.key)) {
         if (ov->wholeFamily())
@@ -205,16 +201,11 @@ std::shared_ptr<NodeT> obtainNode(ContainerCore &core, const Spec<Recipe> &spec)
     return node;
 }
 
-template <class T>
-class ProviderNode;
-template <class T>
-class FutureNode;
-template <class N, class S>
-class NotifierNode;
-template <class N, class S>
-class AsyncNotifierNode;
-template <class Member, class Arg, class FamilyRecipe, class Bind>
-class FamilyBase;
+template <class T> class ProviderNode;
+template <class T> class FutureNode;
+template <class N, class S> class NotifierNode;
+template <class N, class S> class AsyncNotifierNode;
+template <class Member, class Arg, class FamilyRecipe, class Bind> class FamilyBase;
 
 template <class T>
 QCoro::Task<> driveAsync(std::weak_ptr<ValueNode<AsyncValue<T>>> weak, AsyncBuild<T> build, Ref ref,
@@ -224,18 +215,27 @@ QCoro::Task<> driveAsync(std::weak_ptr<ValueNode<AsyncValue<T>>> weak, AsyncBuil
 
 // Anything the container can hold: has a State, a Node type and obtain().
 template <class P>
-concept ProviderLike = requires(const P &p, detail::ContainerCore &core) {
+concept ProviderLike = requires(const P &p, detail::ContainerCore &core)
+{
     typename P::State;
     typename P::Node;
-    { p.obtain(core) } -> std::same_as<std::shared_ptr<typename P::Node>>;
+    {
+        p.obtain(core)
+        } -> std::same_as<std::shared_ptr<typename P::Node>>;
 };
 
 template <class P>
-concept NotifierProviderLike = ProviderLike<P> && requires { typename P::NotifierType; };
+concept NotifierProviderLike = ProviderLike<P> && requires
+{
+    typename P::NotifierType;
+};
 
 template <class F>
-concept FamilyLike = requires(const F &f) {
-    { f.familyDef() } -> std::same_as<const void *>;
+concept FamilyLike = requires(const F &f)
+{
+    {
+        f.familyDef()
+        } -> std::same_as<const void *>;
 };
 
 // Access to the container from inside a build function or a notifier. A cheap
@@ -251,23 +251,19 @@ public:
     }
 
     // Value of p; a change of p rebuilds this holder.
-    template <ProviderLike P>
-    typename P::State watch(const P &p) const;
+    template <ProviderLike P> typename P::State watch(const P &p) const;
     // Part of p chosen by select; only a change of that part rebuilds this holder.
     template <ProviderLike P, class F>
-    auto watch(const P &p, F select) const -> std::decay_t<std::invoke_result_t<F, const typename P::State &>>;
+    auto watch(const P &p, F select) const
+        -> std::decay_t<std::invoke_result_t<F, const typename P::State &>>;
     // Value of p without depending on it.
-    template <ProviderLike P>
-    typename P::State read(const P &p) const;
+    template <ProviderLike P> typename P::State read(const P &p) const;
     // Calls onChange(previous, next) on every change of p until this holder
     // rebuilds or is disposed.
-    template <ProviderLike P, class F>
-    void listen(const P &p, F onChange) const;
+    template <ProviderLike P, class F> void listen(const P &p, F onChange) const;
     // The notifier of a notifier holder (no dependency).
-    template <NotifierProviderLike P>
-    typename P::NotifierType &notifier(const P &p) const;
-    template <class P>
-    void invalidate(const P &p) const;
+    template <NotifierProviderLike P> typename P::NotifierType &notifier(const P &p) const;
+    template <class P> void invalidate(const P &p) const;
     // Recomputes this holder (later build, same as invalidate from outside).
     void invalidateSelf() const;
     // Runs when this build ends: at a rebuild or at disposal.
@@ -286,8 +282,7 @@ namespace detail {
 
 // What every holder definition shares: its spec (identity key, recipe, lifetime),
 // how the container finds its node, and how an override replaces the recipe.
-template <class NodeT, class RecipeT>
-class HolderDef {
+template <class NodeT, class RecipeT> class HolderDef {
 public:
     using Node = NodeT;
     using Recipe = RecipeT;
@@ -316,8 +311,7 @@ protected:
 } // namespace detail
 
 // A value computed synchronously from other holders.
-template <class T>
-class Provider : public detail::HolderDef<detail::ProviderNode<T>, detail::SyncBuild<T>> {
+template <class T> class Provider : public detail::HolderDef<detail::ProviderNode<T>, detail::SyncBuild<T>> {
     using Base = detail::HolderDef<detail::ProviderNode<T>, detail::SyncBuild<T>>;
 
 public:
@@ -326,8 +320,9 @@ public:
     using typename Base::Recipe;
 
     template <class F>
-        requires std::is_invocable_r_v<T, F &, const Ref &>
-    explicit Provider(F build, Lifetime lifetime = Lifetime::KeepAlive) : Base(Recipe(std::move(build)), lifetime)
+    requires std::is_invocable_r_v<T, F &, const Ref &>
+    explicit Provider(F build, Lifetime lifetime = Lifetime::KeepAlive)
+        : Base(Recipe(std::move(build)), lifetime)
     {
     }
 
@@ -336,15 +331,11 @@ public:
         return overrideWith([value = std::move(value)](const Ref &) { return value; });
     }
     template <class F>
-        requires std::is_invocable_r_v<T, F &, const Ref &>
-    Override overrideWith(F build) const
-    {
-        return this->overrideRecipe(Recipe(std::move(build)));
-    }
+    requires std::is_invocable_r_v<T, F &, const Ref &> Override overrideWith(F build)
+    const { return this->overrideRecipe(Recipe(std::move(build))); }
 
 private:
-    template <class, class, class, class>
-    friend class detail::FamilyBase;
+    template <class, class, class, class> friend class detail::FamilyBase;
     explicit Provider(std::shared_ptr<const detail::Spec<Recipe>> spec) : Base(std::move(spec)) {}
 };
 
@@ -367,8 +358,9 @@ public:
     using typename Base::Recipe;
 
     template <class F>
-        requires std::is_invocable_r_v<QCoro::Task<T>, F &, const Ref &>
-    explicit FutureProvider(F build, Lifetime lifetime = Lifetime::KeepAlive) : Base(Recipe(std::move(build)), lifetime)
+    requires std::is_invocable_r_v<QCoro::Task<T>, F &, const Ref &> explicit FutureProvider(
+        F build, Lifetime lifetime = Lifetime::KeepAlive)
+        : Base(Recipe(std::move(build)), lifetime)
     {
     }
 
@@ -377,17 +369,18 @@ public:
     {
         return this->overrideRecipe([value](const Ref &) -> QCoro::Task<T> { return fixedTask(value); });
     }
-    Override overrideWithData(T value) const { return overrideWithValue(AsyncValue<T>::data(std::move(value))); }
+    Override overrideWithData(T value) const
+    {
+        return overrideWithValue(AsyncValue<T>::data(std::move(value)));
+    }
     template <class F>
-        requires std::is_invocable_r_v<QCoro::Task<T>, F &, const Ref &>
-    Override overrideWith(F build) const
+    requires std::is_invocable_r_v<QCoro::Task<T>, F &, const Ref &> Override overrideWith(F build) const
     {
         return this->overrideRecipe(Recipe(std::move(build)));
     }
 
 private:
-    template <class, class, class, class>
-    friend class detail::FamilyBase;
+    template <class, class, class, class> friend class detail::FamilyBase;
     explicit FutureProvider(std::shared_ptr<const detail::Spec<Recipe>> spec) : Base(std::move(spec)) {}
 
     // Completes with the value, fails with the error, or never completes (loading).
@@ -417,14 +410,10 @@ protected:
     bool mounted() const { return !m_node.expired() && m_ref.mounted(); }
 
 private:
-    template <class, class>
-    friend class detail::NotifierNode;
-    template <class, class>
-    friend class detail::AsyncNotifierNode;
-    template <class>
-    friend class Notifier;
-    template <class>
-    friend class AsyncNotifier;
+    template <class, class> friend class detail::NotifierNode;
+    template <class, class> friend class detail::AsyncNotifierNode;
+    template <class> friend class Notifier;
+    template <class> friend class AsyncNotifier;
     std::weak_ptr<detail::NodeBase> m_node;
     Ref m_ref;
 };
@@ -435,8 +424,7 @@ private:
 //
 // A coroutine method that may outlive the container should check a
 // QPointer<Self>(this) after each co_await.
-template <class S>
-class Notifier : public NotifierBase {
+template <class S> class Notifier : public NotifierBase {
 public:
     using StateType = S;
     virtual S build() = 0;
@@ -460,17 +448,12 @@ public:
         if (auto node = m_node.lock())
             static_cast<detail::ValueNode<S> &>(*node).setState(std::move(next));
     }
-    template <class F>
-    void update(F &&f)
-    {
-        setState(std::forward<F>(f)(state()));
-    }
+    template <class F> void update(F &&f) { setState(std::forward<F>(f)(state())); }
 };
 
 // Holder logic with an asynchronous state: build() is a coroutine giving the
 // first data; methods set AsyncValue states themselves.
-template <class S>
-class AsyncNotifier : public NotifierBase {
+template <class S> class AsyncNotifier : public NotifierBase {
 public:
     using StateType = AsyncValue<S>;
     virtual QCoro::Task<S> build() = 0;
@@ -491,8 +474,7 @@ public:
 };
 
 namespace detail {
-template <class N, class S>
-struct NotifierRecipe {
+template <class N, class S> struct NotifierRecipe {
     std::function<std::shared_ptr<N>()> create;
     std::optional<S> initialState; // set: build() is skipped
 };
@@ -512,7 +494,8 @@ public:
         : NotifierHolderDef([] { return std::make_shared<N>(); }, lifetime)
     {
     }
-    explicit NotifierHolderDef(std::function<std::shared_ptr<N>()> create, Lifetime lifetime = Lifetime::KeepAlive)
+    explicit NotifierHolderDef(std::function<std::shared_ptr<N>()> create,
+                               Lifetime lifetime = Lifetime::KeepAlive)
         : Base(Recipe{std::move(create), std::nullopt}, lifetime)
     {
     }
@@ -543,14 +526,17 @@ public:
     using Base::Base;
 
 private:
-    template <class, class, class, class>
-    friend class detail::FamilyBase;
-    explicit NotifierProvider(std::shared_ptr<const detail::Spec<typename Base::Recipe>> spec) : Base(std::move(spec)) {}
+    template <class, class, class, class> friend class detail::FamilyBase;
+    explicit NotifierProvider(std::shared_ptr<const detail::Spec<typename Base::Recipe>> spec)
+        : Base(std::move(spec))
+    {
+    }
 };
 
 // Holder of an AsyncNotifier N with state AsyncValue<S>.
 template <class N, class S>
-class AsyncNotifierProvider : public detail::NotifierHolderDef<N, AsyncValue<S>, detail::AsyncNotifierNode<N, S>> {
+class AsyncNotifierProvider
+    : public detail::NotifierHolderDef<N, AsyncValue<S>, detail::AsyncNotifierNode<N, S>> {
 public:
     using detail::NotifierHolderDef<N, AsyncValue<S>, detail::AsyncNotifierNode<N, S>>::NotifierHolderDef;
 };
@@ -562,8 +548,7 @@ namespace detail {
 // What every family shares: the recipe with its lifetime, making the member for
 // one argument, and the override that replaces the recipe of every member.
 // Bind::apply(recipe, arg) turns the family recipe into that member's recipe.
-template <class Member, class Arg, class FamilyRecipe, class Bind>
-class FamilyBase {
+template <class Member, class Arg, class FamilyRecipe, class Bind> class FamilyBase {
 public:
     Member operator()(const Arg &arg) const
     {
@@ -585,7 +570,8 @@ protected:
     }
     Override overrideEveryMember(FamilyRecipe recipe) const
     {
-        return Override(Key{m_def.get(), nullptr}, true, std::make_shared<const FamilyRecipe>(std::move(recipe)));
+        return Override(Key{m_def.get(), nullptr}, true,
+                        std::make_shared<const FamilyRecipe>(std::move(recipe)));
     }
 
 private:
@@ -597,20 +583,16 @@ private:
 };
 
 // A member recipe that calls the family build with the member's argument.
-template <class Recipe>
-struct BindBuild {
-    template <class Build, class Arg>
-    static Recipe apply(Build build, Arg arg)
+template <class Recipe> struct BindBuild {
+    template <class Build, class Arg> static Recipe apply(Build build, Arg arg)
     {
         return [build = std::move(build), arg = std::move(arg)](const Ref &ref) { return build(ref, arg); };
     }
 };
 
 // A notifier recipe that makes the notifier from the member's argument.
-template <class Recipe>
-struct BindCreate {
-    template <class Create, class Arg>
-    static Recipe apply(Create create, Arg arg)
+template <class Recipe> struct BindCreate {
+    template <class Create, class Arg> static Recipe apply(Create create, Arg arg)
     {
         return {[create = std::move(create), arg = std::move(arg)] { return create(arg); }, std::nullopt};
     }
@@ -621,15 +603,14 @@ struct BindCreate {
 // One Provider<T> per parameter value: `family(arg)` names the member for arg.
 // Arg needs operator<. Members share the family's lifetime.
 template <class T, class Arg>
-class ProviderFamily
-    : public detail::FamilyBase<Provider<T>, Arg, std::function<T(const Ref &, const Arg &)>,
-                                detail::BindBuild<typename Provider<T>::Recipe>> {
+class ProviderFamily : public detail::FamilyBase<Provider<T>, Arg, std::function<T(const Ref &, const Arg &)>,
+                                                 detail::BindBuild<typename Provider<T>::Recipe>> {
 public:
     using Member = Provider<T>;
     using FamilyRecipe = std::function<T(const Ref &, const Arg &)>;
 
     template <class F>
-        requires std::is_invocable_r_v<T, F &, const Ref &, const Arg &>
+    requires std::is_invocable_r_v<T, F &, const Ref &, const Arg &>
     explicit ProviderFamily(F build, Lifetime lifetime = Lifetime::KeepAlive)
         : ProviderFamily::FamilyBase(FamilyRecipe(std::move(build)), lifetime)
     {
@@ -637,33 +618,33 @@ public:
 
     // Replaces the build of every member.
     template <class F>
-        requires std::is_invocable_r_v<T, F &, const Ref &, const Arg &>
-    Override overrideWith(F build) const
-    {
-        return this->overrideEveryMember(FamilyRecipe(std::move(build)));
-    }
+    requires std::is_invocable_r_v<T, F &, const Ref &, const Arg &> Override overrideWith(F build)
+    const { return this->overrideEveryMember(FamilyRecipe(std::move(build))); }
 };
 
 // One FutureProvider<T> per parameter value. The build coroutine may take the
 // parameter as `const Arg &` or by value: it stays valid for the whole computation.
 template <class T, class Arg>
 class FutureProviderFamily
-    : public detail::FamilyBase<FutureProvider<T>, Arg, std::function<QCoro::Task<T>(const Ref &, const Arg &)>,
+    : public detail::FamilyBase<FutureProvider<T>, Arg,
+                                std::function<QCoro::Task<T>(const Ref &, const Arg &)>,
                                 detail::BindBuild<typename FutureProvider<T>::Recipe>> {
 public:
     using Member = FutureProvider<T>;
     using FamilyRecipe = std::function<QCoro::Task<T>(const Ref &, const Arg &)>;
 
     template <class F>
-        requires std::is_invocable_r_v<QCoro::Task<T>, F &, const Ref &, const Arg &>
-    explicit FutureProviderFamily(F build, Lifetime lifetime = Lifetime::KeepAlive)
+    requires std::is_invocable_r_v<QCoro::Task<T>, F &, const Ref &,
+                                   const Arg &> explicit FutureProviderFamily(F build,
+                                                                              Lifetime lifetime =
+                                                                                  Lifetime::KeepAlive)
         : FutureProviderFamily::FamilyBase(FamilyRecipe(std::move(build)), lifetime)
     {
     }
 
     template <class F>
-        requires std::is_invocable_r_v<QCoro::Task<T>, F &, const Ref &, const Arg &>
-    Override overrideWith(F build) const
+    requires std::is_invocable_r_v<QCoro::Task<T>, F &, const Ref &, const Arg &>
+        Override overrideWith(F build) const
     {
         return this->overrideEveryMember(FamilyRecipe(std::move(build)));
     }
@@ -704,35 +685,29 @@ public:
 
     // Current value (creates and builds the holder when needed). An auto-dispose
     // holder that nothing watches is dropped afterwards on the event loop.
-    template <ProviderLike P>
-    typename P::State read(const P &p);
+    template <ProviderLike P> typename P::State read(const P &p);
 
     // Calls onValue(value) now and after every change until the subscription closes.
     template <ProviderLike P, class F>
-        requires std::invocable<F &, const typename P::State &>
-    Subscription watch(const P &p, F onValue);
+    requires std::invocable<F &, const typename P::State &> Subscription watch(const P &p, F onValue);
 
     // Calls onChange(previous, next) after every change until the subscription closes.
     template <ProviderLike P, class F>
-        requires std::invocable<F &, const typename P::State &, const typename P::State &>
-    Subscription listen(const P &p, F onChange);
+    requires std::invocable<F &, const typename P::State &, const typename P::State &>
+        Subscription listen(const P &p, F onChange);
 
     // The notifier of a notifier holder; valid while the holder lives.
-    template <NotifierProviderLike P>
-    typename P::NotifierType &notifier(const P &p);
+    template <NotifierProviderLike P> typename P::NotifierType &notifier(const P &p);
 
     // Marks the holder (or every member of a family) for recomputation: at once
     // when something watches it, otherwise at its next read.
-    template <class P>
-    void invalidate(const P &p);
+    template <class P> void invalidate(const P &p);
 
     // Invalidates and reads.
-    template <ProviderLike P>
-    typename P::State refresh(const P &p);
+    template <ProviderLike P> typename P::State refresh(const P &p);
 
     // Whether the holder currently exists in this container.
-    template <ProviderLike P>
-    bool exists(const P &p) const;
+    template <ProviderLike P> bool exists(const P &p) const;
 
     // Drops now every auto-dispose holder that nothing watches.
     void disposeUnused();
@@ -747,8 +722,7 @@ private:
 
 namespace detail {
 
-template <class T>
-class ProviderNode final : public ValueNode<T> {
+template <class T> class ProviderNode final : public ValueNode<T> {
 public:
     ProviderNode(ContainerCore &core, Key key, Lifetime lifetime, SyncBuild<T> build)
         : ValueNode<T>(core, std::move(key), lifetime), m_build(std::move(build))
@@ -784,20 +758,19 @@ QCoro::Task<> driveAsync(std::weak_ptr<ValueNode<AsyncValue<T>>> weak, AsyncBuil
     node->setState(std::move(*result));
 }
 
-template <class T>
-void startAsync(ValueNode<AsyncValue<T>> &node, BuildReason reason, AsyncBuild<T> build)
+template <class T> void startAsync(ValueNode<AsyncValue<T>> &node, BuildReason reason, AsyncBuild<T> build)
 {
     AsyncValue<T> loading;
     if (node.hasState() && reason != BuildReason::First)
         loading = AsyncValue<T>().asLoadingFrom(node.stateRef(), reason == BuildReason::Refresh);
     node.setState(loading);
     auto weak = std::static_pointer_cast<ValueNode<AsyncValue<T>>>(node.shared_from_this());
-    auto task = driveAsync<T>(weak, std::move(build), Ref(node.weak_from_this(), node.generation), node.generation);
+    auto task =
+        driveAsync<T>(weak, std::move(build), Ref(node.weak_from_this(), node.generation), node.generation);
     Q_UNUSED(task); // runs on by itself
 }
 
-template <class T>
-class FutureNode final : public ValueNode<AsyncValue<T>> {
+template <class T> class FutureNode final : public ValueNode<AsyncValue<T>> {
 public:
     FutureNode(ContainerCore &core, Key key, Lifetime lifetime, AsyncBuild<T> build)
         : ValueNode<AsyncValue<T>>(core, std::move(key), lifetime), m_build(std::move(build))
@@ -811,8 +784,7 @@ private:
     AsyncBuild<T> m_build;
 };
 
-template <class N, class S>
-class NotifierNode final : public ValueNode<S> {
+template <class N, class S> class NotifierNode final : public ValueNode<S> {
 public:
     NotifierNode(ContainerCore &core, Key key, Lifetime lifetime, NotifierRecipe<N, S> recipe)
         : ValueNode<S>(core, std::move(key), lifetime), m_recipe(std::move(recipe))
@@ -844,10 +816,10 @@ private:
     std::shared_ptr<N> m_notifier;
 };
 
-template <class N, class S>
-class AsyncNotifierNode final : public ValueNode<AsyncValue<S>> {
+template <class N, class S> class AsyncNotifierNode final : public ValueNode<AsyncValue<S>> {
 public:
-    AsyncNotifierNode(ContainerCore &core, Key key, Lifetime lifetime, NotifierRecipe<N, AsyncValue<S>> recipe)
+    AsyncNotifierNode(ContainerCore &core, Key key, Lifetime lifetime,
+                      NotifierRecipe<N, AsyncValue<S>> recipe)
         : ValueNode<AsyncValue<S>>(core, std::move(key), lifetime), m_recipe(std::move(recipe))
     {
     }
@@ -879,8 +851,7 @@ private:
     std::shared_ptr<N> m_notifier;
 };
 
-template <class P>
-const void *defOf(const P &p)
+template <class P> const void *defOf(const P &p)
 {
     if constexpr (FamilyLike<P>)
         return p.familyDef();
@@ -888,8 +859,7 @@ const void *defOf(const P &p)
         return nullptr;
 }
 
-template <class P>
-void invalidateIn(ContainerCore &core, const P &p)
+template <class P> void invalidateIn(ContainerCore &core, const P &p)
 {
     if constexpr (FamilyLike<P>) {
         for (const auto &node : core.nodesOf(p.familyDef()))
@@ -900,8 +870,7 @@ void invalidateIn(ContainerCore &core, const P &p)
     }
 }
 
-template <ProviderLike P>
-typename P::State readIn(ContainerCore &core, const P &p)
+template <ProviderLike P> typename P::State readIn(ContainerCore &core, const P &p)
 {
     auto node = p.obtain(core);
     node->ensureFresh();
@@ -913,8 +882,7 @@ typename P::State readIn(ContainerCore &core, const P &p)
 
 } // namespace detail
 
-template <class T>
-QCoro::Task<> FutureProvider<T>::neverTask()
+template <class T> QCoro::Task<> FutureProvider<T>::neverTask()
 {
     // Suspends forever: the frame is released with its awaiting task.
     struct Never {
@@ -928,8 +896,7 @@ QCoro::Task<> FutureProvider<T>::neverTask()
 
 // ----------------------------------------------------------------- Ref methods
 
-template <ProviderLike P>
-typename P::State Ref::watch(const P &p) const
+template <ProviderLike P> typename P::State Ref::watch(const P &p) const
 {
     auto self = live();
     auto node = p.obtain(self->core);
@@ -941,7 +908,8 @@ typename P::State Ref::watch(const P &p) const
 }
 
 template <ProviderLike P, class F>
-auto Ref::watch(const P &p, F select) const -> std::decay_t<std::invoke_result_t<F, const typename P::State &>>
+auto Ref::watch(const P &p, F select) const
+    -> std::decay_t<std::invoke_result_t<F, const typename P::State &>>
 {
     using R = std::decay_t<std::invoke_result_t<F, const typename P::State &>>;
     auto self = live();
@@ -964,14 +932,12 @@ auto Ref::watch(const P &p, F select) const -> std::decay_t<std::invoke_result_t
     return *last;
 }
 
-template <ProviderLike P>
-typename P::State Ref::read(const P &p) const
+template <ProviderLike P> typename P::State Ref::read(const P &p) const
 {
     return detail::readIn(live()->core, p);
 }
 
-template <ProviderLike P, class F>
-void Ref::listen(const P &p, F onChange) const
+template <ProviderLike P, class F> void Ref::listen(const P &p, F onChange) const
 {
     auto self = live();
     auto node = p.obtain(self->core);
@@ -980,43 +946,40 @@ void Ref::listen(const P &p, F onChange) const
     self->ownedSubscriptions.emplace_back(node, id);
 }
 
-template <NotifierProviderLike P>
-typename P::NotifierType &Ref::notifier(const P &p) const
+template <NotifierProviderLike P> typename P::NotifierType &Ref::notifier(const P &p) const
 {
     auto self = live();
     return p.obtain(self->core)->notifier();
 }
 
-template <class P>
-void Ref::invalidate(const P &p) const
+template <class P> void Ref::invalidate(const P &p) const
 {
     detail::invalidateIn(live()->core, p);
 }
 
 // ----------------------------------------------------------- Container methods
 
-template <ProviderLike P>
-typename P::State Container::read(const P &p)
+template <ProviderLike P> typename P::State Container::read(const P &p)
 {
     return detail::readIn(*m_core, p);
 }
 
 template <ProviderLike P, class F>
-    requires std::invocable<F &, const typename P::State &>
-Subscription Container::watch(const P &p, F onValue)
+requires std::invocable<F &, const typename P::State &> Subscription Container::watch(const P &p, F onValue)
 {
     auto node = p.obtain(*m_core);
     node->ensureFresh();
     auto fn = std::make_shared<F>(std::move(onValue));
-    const quint64 id = node->addListener([fn](const typename P::State &, const typename P::State &next) { (*fn)(next); });
+    const quint64 id =
+        node->addListener([fn](const typename P::State &, const typename P::State &next) { (*fn)(next); });
     Subscription sub(node, id);
     (*fn)(node->stateRef());
     return sub;
 }
 
 template <ProviderLike P, class F>
-    requires std::invocable<F &, const typename P::State &, const typename P::State &>
-Subscription Container::listen(const P &p, F onChange)
+requires std::invocable<F &, const typename P::State &, const typename P::State &>
+    Subscription Container::listen(const P &p, F onChange)
 {
     auto node = p.obtain(*m_core);
     node->ensureFresh();
@@ -1024,8 +987,7 @@ Subscription Container::listen(const P &p, F onChange)
     return Subscription(node, id);
 }
 
-template <NotifierProviderLike P>
-typename P::NotifierType &Container::notifier(const P &p)
+template <NotifierProviderLike P> typename P::NotifierType &Container::notifier(const P &p)
 {
     auto node = p.obtain(*m_core);
     auto &n = node->notifier();
@@ -1034,21 +996,18 @@ typename P::NotifierType &Container::notifier(const P &p)
     return n;
 }
 
-template <class P>
-void Container::invalidate(const P &p)
+template <class P> void Container::invalidate(const P &p)
 {
     detail::invalidateIn(*m_core, p);
 }
 
-template <ProviderLike P>
-typename P::State Container::refresh(const P &p)
+template <ProviderLike P> typename P::State Container::refresh(const P &p)
 {
     invalidate(p);
     return read(p);
 }
 
-template <ProviderLike P>
-bool Container::exists(const P &p) const
+template <ProviderLike P> bool Container::exists(const P &p) const
 {
     auto node = m_core->find(p.key());
     return node && !node->disposed;

@@ -26,22 +26,26 @@ QString AdminWorkspaceModes::homeRoute(AdminWorkspaceMode mode)
 
 QString AdminWorkspaceModes::label(AdminWorkspaceMode mode)
 {
-    return mode == AdminWorkspaceMode::librarian ? QStringLiteral("Librarian Mode") : QStringLiteral("Admin Mode");
+    return mode == AdminWorkspaceMode::librarian ? QStringLiteral("Librarian Mode")
+                                                 : QStringLiteral("Admin Mode");
 }
 
 const QList<AdminDestination> &kAdminModeDestinations()
 {
     static const QList<AdminDestination> list = {
         {QStringLiteral("Dashboard"), QStringLiteral("dashboard"), kAdminHome, AdminWorkspaceMode::admin},
-        {QStringLiteral("Users"), QStringLiteral("group"), QStringLiteral("/admin/users"), AdminWorkspaceMode::admin},
+        {QStringLiteral("Users"), QStringLiteral("group"), QStringLiteral("/admin/users"),
+         AdminWorkspaceMode::admin},
         {QStringLiteral("Library Sessions"), QStringLiteral("schedule"), QStringLiteral("/admin/sessions"),
          AdminWorkspaceMode::admin},
-        {QStringLiteral("Reports"), QStringLiteral("bar_chart"), QStringLiteral("/admin/reports"), AdminWorkspaceMode::admin},
+        {QStringLiteral("Reports"), QStringLiteral("bar_chart"), QStringLiteral("/admin/reports"),
+         AdminWorkspaceMode::admin},
         {QStringLiteral("Notifications"), QStringLiteral("campaign"), QStringLiteral("/admin/notifications"),
          AdminWorkspaceMode::admin},
-        {QStringLiteral("Settings"), QStringLiteral("settings"), QStringLiteral("/admin/settings"), AdminWorkspaceMode::admin},
-        {QStringLiteral("Bulk Operations"), QStringLiteral("upload_file"), QStringLiteral("/admin/bulk-operations"),
+        {QStringLiteral("Settings"), QStringLiteral("settings"), QStringLiteral("/admin/settings"),
          AdminWorkspaceMode::admin},
+        {QStringLiteral("Bulk Operations"), QStringLiteral("upload_file"),
+         QStringLiteral("/admin/bulk-operations"), AdminWorkspaceMode::admin},
         {QStringLiteral("Developer"), QStringLiteral("terminal"), QStringLiteral("/admin/developer"),
          AdminWorkspaceMode::admin},
     };
@@ -51,8 +55,10 @@ const QList<AdminDestination> &kAdminModeDestinations()
 const QList<AdminDestination> &kLibrarianModeDestinations()
 {
     static const QList<AdminDestination> list = {
-        {QStringLiteral("Dashboard"), QStringLiteral("dashboard"), kLibrarianHome, AdminWorkspaceMode::librarian},
-        {QStringLiteral("Books"), QStringLiteral("menu_book"), QStringLiteral("/admin/books"), AdminWorkspaceMode::librarian},
+        {QStringLiteral("Dashboard"), QStringLiteral("dashboard"), kLibrarianHome,
+         AdminWorkspaceMode::librarian},
+        {QStringLiteral("Books"), QStringLiteral("menu_book"), QStringLiteral("/admin/books"),
+         AdminWorkspaceMode::librarian},
         {QStringLiteral("Circulation"), QStringLiteral("swap_horiz"), QStringLiteral("/admin/circulation"),
          AdminWorkspaceMode::librarian},
         {QStringLiteral("Charges"), QStringLiteral("payments"), QStringLiteral("/admin/charges"),

@@ -31,7 +31,8 @@ bool sameRoute(const QString &route, const QString &path)
 class SidebarItem : public QWidget {
 public:
     SidebarItem(const AdminDestination &d, bool selected, QWidget *parent)
-        : QWidget(parent), m_dest(d), m_selected(selected), m_t(selected ? 1 : 0), m_anim(new QVariantAnimation(this))
+        : QWidget(parent), m_dest(d), m_selected(selected), m_t(selected ? 1 : 0),
+          m_anim(new QVariantAnimation(this))
     {
         setFixedHeight(42);
         setCursor(Qt::PointingHandCursor);
@@ -155,7 +156,8 @@ private:
 
 QLabel *sectionLabel(const QString &text, QWidget *parent)
 {
-    auto *l = makeLabel(text, AppTheme::inter(10.5, QFont::Bold, 1.2), AppColors::withOpacity(Qt::white, 0.45), parent);
+    auto *l = makeLabel(text, AppTheme::inter(10.5, QFont::Bold, 1.2),
+                        AppColors::withOpacity(Qt::white, 0.45), parent);
     l->setContentsMargins(12, 10, 0, 6);
     l->setObjectName(QStringLiteral("section"));
     return l;
@@ -170,8 +172,9 @@ QToolButton *iconButton(const QString &icon, const QColor &color, const QString 
     b->setAccessibleName(tip);
     b->setCursor(Qt::PointingHandCursor);
     b->setAutoRaise(true);
-    b->setStyleSheet(QStringLiteral("QToolButton { border: none; padding: 6px; border-radius: 10px; background: transparent; }"
-                                    "QToolButton:hover { background: rgba(127,127,127,0.16); }"));
+    b->setStyleSheet(QStringLiteral(
+        "QToolButton { border: none; padding: 6px; border-radius: 10px; background: transparent; }"
+        "QToolButton:hover { background: rgba(127,127,127,0.16); }"));
     return b;
 }
 
@@ -210,25 +213,29 @@ public:
         names->setSpacing(1);
         auto *nameRow = new QHBoxLayout;
         nameRow->setSpacing(8);
-        nameRow->addWidget(makeLabel(QStringLiteral("Pagora"), AppTheme::inter(17, QFont::ExtraBold), Qt::white, brand));
+        nameRow->addWidget(
+            makeLabel(QStringLiteral("Pagora"), AppTheme::inter(17, QFont::ExtraBold), Qt::white, brand));
         auto *badge = new RoundedPanel(brand);
         badge->setFill(AppColors::withOpacity(kMint, 0.16));
         badge->setBorder(AppColors::withOpacity(kMint, 0.3), 1);
         badge->setRadius(6);
         auto *bdl = new QHBoxLayout(badge);
         bdl->setContentsMargins(6, 1, 6, 1);
-        bdl->addWidget(makeLabel(QStringLiteral("ADMIN"), AppTheme::inter(9, QFont::Bold, 0.8), kMint, badge));
+        bdl->addWidget(
+            makeLabel(QStringLiteral("ADMIN"), AppTheme::inter(9, QFont::Bold, 0.8), kMint, badge));
         nameRow->addWidget(badge, 0, Qt::AlignVCenter);
         nameRow->addStretch();
         names->addLayout(nameRow);
-        names->addWidget(makeLabel(mode == AdminWorkspaceMode::admin ? QStringLiteral("Admin Portal") : QStringLiteral("Librarian Desk"),
+        names->addWidget(makeLabel(mode == AdminWorkspaceMode::admin ? QStringLiteral("Admin Portal")
+                                                                     : QStringLiteral("Librarian Desk"),
                                    AppTheme::inter(12), AppColors::withOpacity(Qt::white, 0.6), brand));
         bl->addLayout(names, 1);
         l->addWidget(brand);
         l->addWidget(new Hairline(AppColors::withOpacity(Qt::white, 0.08), this));
         l->addSpacing(8);
 
-        const QString section = mode == AdminWorkspaceMode::admin ? QStringLiteral("MANAGEMENT") : QStringLiteral("OPERATIONS");
+        const QString section =
+            mode == AdminWorkspaceMode::admin ? QStringLiteral("MANAGEMENT") : QStringLiteral("OPERATIONS");
         l->addWidget(sectionLabel(section, this));
         m_entries << section;
         const auto &destinations = destinationsForMode(mode);
@@ -257,7 +264,8 @@ public:
         const QString name = profile ? profile->fullName : QStringLiteral("Admin User");
         const QString trimmed = profile ? profile->fullName.trimmed() : QString();
         const QString initial = trimmed.isEmpty() ? QStringLiteral("A") : trimmed.left(1).toUpper();
-        const QString id = QStringLiteral("ID: ") + (profile ? profile->libraryId.toUpper() : QStringLiteral("ADMIN"));
+        const QString id =
+            QStringLiteral("ID: ") + (profile ? profile->libraryId.toUpper() : QStringLiteral("ADMIN"));
         m_account = {initial, name, id};
         auto *card = new RoundedPanel(this);
         card->setFill(AppColors::withOpacity(Qt::white, 0.06));
@@ -272,18 +280,21 @@ public:
         avatar->setFixedSize(36, 36);
         auto *al = new QHBoxLayout(avatar);
         al->setContentsMargins(0, 0, 0, 0);
-        al->addWidget(makeLabel(initial, AppTheme::inter(15, QFont::ExtraBold), kForest, avatar, Qt::AlignCenter));
+        al->addWidget(
+            makeLabel(initial, AppTheme::inter(15, QFont::ExtraBold), kForest, avatar, Qt::AlignCenter));
         cl->addWidget(avatar);
         auto *texts = new QVBoxLayout;
         texts->setSpacing(1);
         auto *nameLabel = new ElidedLabel(name, AppTheme::inter(13, QFont::Bold), Qt::white, card);
         nameLabel->setObjectName(QStringLiteral("accountName"));
         texts->addWidget(nameLabel);
-        auto *idLabel = new ElidedLabel(id, AppTheme::inter(11, QFont::Medium), AppColors::withOpacity(Qt::white, 0.6), card);
+        auto *idLabel = new ElidedLabel(id, AppTheme::inter(11, QFont::Medium),
+                                        AppColors::withOpacity(Qt::white, 0.6), card);
         idLabel->setObjectName(QStringLiteral("accountId"));
         texts->addWidget(idLabel);
         cl->addLayout(texts, 1);
-        auto *out = iconButton(QStringLiteral("logout"), AppColors::withOpacity(Qt::white, 0.85), QStringLiteral("Sign Out"), card);
+        auto *out = iconButton(QStringLiteral("logout"), AppColors::withOpacity(Qt::white, 0.85),
+                               QStringLiteral("Sign Out"), card);
         out->setObjectName(QStringLiteral("sidebarSignOut"));
         QObject::connect(out, &QToolButton::clicked, card, [onSignOut] { onSignOut(); });
         cl->addWidget(out);
@@ -336,7 +347,10 @@ protected:
         p.fillRect(QRect(0, 0, width(), 1), AppColors::hairline);
         const QColor indicator = AppColors::withOpacity(
             m_mode == AdminWorkspaceMode::librarian ? QColor(0xFF059669u) : QColor(0xFF2563EBu), 0.18);
-        const struct { QString icon, label; bool selected; } items[] = {
+        const struct {
+            QString icon, label;
+            bool selected;
+        } items[] = {
             {QStringLiteral("swap_horiz"), QStringLiteral("Circulation"), !m_sessions},
             {QStringLiteral("schedule"), QStringLiteral("Sessions"), m_sessions},
         };
@@ -359,7 +373,8 @@ protected:
     {
         if (!onSelect)
             return;
-        onSelect(e->position().x() < width() / 2.0 ? QStringLiteral("/admin/circulation") : QStringLiteral("/admin/sessions"));
+        onSelect(e->position().x() < width() / 2.0 ? QStringLiteral("/admin/circulation")
+                                                   : QStringLiteral("/admin/sessions"));
     }
 
 private:
@@ -369,8 +384,8 @@ private:
 
 // ------------------------------------------------------------------------
 
-AdminShell::AdminShell(QWidget *child, const QString &currentPath, AdminWorkspaceMode mode, std::optional<Profile> profile,
-                       QWidget *parent)
+AdminShell::AdminShell(QWidget *child, const QString &currentPath, AdminWorkspaceMode mode,
+                       std::optional<Profile> profile, QWidget *parent)
     : QWidget(parent), m_child(child), m_path(currentPath), m_mode(mode), m_profile(std::move(profile))
 {
     setObjectName(QStringLiteral("AdminShell"));
@@ -388,7 +403,8 @@ AdminShell::AdminShell(QWidget *child, const QString &currentPath, AdminWorkspac
     m_header->setObjectName(QStringLiteral("shellHeader"));
     m_header->setFixedHeight(64);
     m_header->setAttribute(Qt::WA_StyledBackground);
-    m_header->setStyleSheet(QStringLiteral("#shellHeader { background: white; border-bottom: 1px solid #EEF1F4; }"));
+    m_header->setStyleSheet(
+        QStringLiteral("#shellHeader { background: white; border-bottom: 1px solid #EEF1F4; }"));
     auto *hl = new QHBoxLayout(m_header);
     hl->setContentsMargins(28, 0, 24, 0);
     m_headerTitle = makeLabel(QString(), AppTheme::inter(22, QFont::DemiBold), QColor(0xFF1D1D1Du), m_header);
@@ -404,7 +420,8 @@ AdminShell::AdminShell(QWidget *child, const QString &currentPath, AdminWorkspac
     tl->setContentsMargins(16, 0, 8, 0);
     m_topTitle = makeLabel(QString(), AppTheme::inter(15, QFont::DemiBold), QColor(0xFF1D1D1Du), m_topBar);
     tl->addWidget(m_topTitle, 1);
-    auto *topOut = iconButton(QStringLiteral("logout"), QColor(0xFF1D1D1Du), QStringLiteral("Sign Out"), m_topBar);
+    auto *topOut =
+        iconButton(QStringLiteral("logout"), QColor(0xFF1D1D1Du), QStringLiteral("Sign Out"), m_topBar);
     topOut->setObjectName(QStringLiteral("topBarSignOut"));
     connect(topOut, &QToolButton::clicked, this, [this] { confirmLogout(); });
     tl->addWidget(topOut);
@@ -431,7 +448,8 @@ AdminShell::AdminShell(QWidget *child, const QString &currentPath, AdminWorkspac
     m_bottomBar->setVisible(false);
 }
 
-AdminDestination AdminShell::getCurrentDestination(const QString &path, const QList<AdminDestination> &destinations)
+AdminDestination AdminShell::getCurrentDestination(const QString &path,
+                                                   const QList<AdminDestination> &destinations)
 {
     for (const AdminDestination &d : destinations)
         if (sameRoute(d.route, path))
@@ -476,7 +494,8 @@ void AdminShell::rebuildChrome()
     m_sidebar->build(
         m_mode, current.route, m_profile, [this](const AdminDestination &d) { onSelectDestination(d); },
         [this] { confirmLogout(); });
-    m_bottomBar->set(m_mode, m_path == QLatin1String("/admin/sessions") || m_path.startsWith(QLatin1String("/admin/sessions/")));
+    m_bottomBar->set(m_mode, m_path == QLatin1String("/admin/sessions") ||
+                                 m_path.startsWith(QLatin1String("/admin/sessions/")));
 }
 
 void AdminShell::onSelectDestination(const AdminDestination &destination)
@@ -487,9 +506,10 @@ void AdminShell::onSelectDestination(const AdminDestination &destination)
 
 ConfirmOverlay *AdminShell::confirmLogout()
 {
-    auto *dialog = new ConfirmOverlay(this, QStringLiteral("Sign Out"),
-                                      QStringLiteral("Are you sure you want to sign out of the Admin portal?"),
-                                      QStringLiteral("Cancel"), QStringLiteral("Sign Out"), true);
+    auto *dialog =
+        new ConfirmOverlay(this, QStringLiteral("Sign Out"),
+                           QStringLiteral("Are you sure you want to sign out of the Admin portal?"),
+                           QStringLiteral("Cancel"), QStringLiteral("Sign Out"), true);
     connect(dialog, &ConfirmOverlay::confirmed, this, &AdminShell::signOutConfirmed);
     dialog->open();
     return dialog;

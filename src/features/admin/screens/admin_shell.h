@@ -30,7 +30,8 @@ public:
     void setMode(AdminWorkspaceMode mode);
     void setProfile(const std::optional<Profile> &profile);
 
-    static AdminDestination getCurrentDestination(const QString &path, const QList<AdminDestination> &destinations);
+    static AdminDestination getCurrentDestination(const QString &path,
+                                                  const QList<AdminDestination> &destinations);
     AdminDestination currentDestination() const;
 
     void onSelectDestination(const AdminDestination &destination);

@@ -4,7 +4,8 @@
 
 #include <QPainter>
 
-PlaceholderPage::PlaceholderPage(const QString &screenName, QWidget *parent) : QWidget(parent), m_name(screenName)
+PlaceholderPage::PlaceholderPage(const QString &screenName, QWidget *parent)
+    : QWidget(parent), m_name(screenName)
 {
     setObjectName(screenName);
     setAccessibleName(screenName);
@@ -20,12 +21,14 @@ void PlaceholderPage::paintEvent(QPaintEvent *)
     p.setPen(QPen(AppColors::hairline, 1));
     p.setBrush(Qt::white);
     p.drawRoundedRect(card, 14, 14);
-    MaterialIcons::paint(p, QRectF(card.left() + 24, card.top() + 26, 28, 28), QStringLiteral("construction"), AppColors::slateGrey);
+    MaterialIcons::paint(p, QRectF(card.left() + 24, card.top() + 26, 28, 28), QStringLiteral("construction"),
+                         AppColors::slateGrey);
     p.setPen(AppColors::ink);
     p.setFont(AppTheme::inter(18, QFont::Bold));
-    p.drawText(QRectF(card.left() + 64, card.top() + 24, card.width() - 88, 32), Qt::AlignLeft | Qt::AlignVCenter, m_name);
+    p.drawText(QRectF(card.left() + 64, card.top() + 24, card.width() - 88, 32),
+               Qt::AlignLeft | Qt::AlignVCenter, m_name);
     p.setPen(AppColors::greyText);
     p.setFont(AppTheme::inter(13));
-    p.drawText(QRectF(card.left() + 24, card.top() + 70, card.width() - 48, 60), Qt::AlignLeft | Qt::TextWordWrap,
-               QStringLiteral("This page is on its way."));
+    p.drawText(QRectF(card.left() + 24, card.top() + 70, card.width() - 48, 60),
+               Qt::AlignLeft | Qt::TextWordWrap, QStringLiteral("This page is on its way."));
 }

@@ -26,7 +26,8 @@ ModeLook lookFor(AdminWorkspaceMode mode)
 // One 48 px entry of the menu.
 class ModeEntry : public QWidget {
 public:
-    ModeEntry(AdminWorkspaceMode mode, bool current, QWidget *parent) : QWidget(parent), m_mode(mode), m_current(current)
+    ModeEntry(AdminWorkspaceMode mode, bool current, QWidget *parent)
+        : QWidget(parent), m_mode(mode), m_current(current)
     {
         setFixedSize(300, 48);
         setMouseTracking(true);
@@ -45,10 +46,12 @@ protected:
             p.setBrush(QColor(0xF1F5F9));
             p.drawRoundedRect(QRectF(rect()).adjusted(2, 1, -2, -1), 8, 8);
         }
-        MaterialIcons::paint(p, QRectF(12, 13, 22, 22), lib ? QStringLiteral("local_library") : QStringLiteral("shield"), accent);
+        MaterialIcons::paint(p, QRectF(12, 13, 22, 22),
+                             lib ? QStringLiteral("local_library") : QStringLiteral("shield"), accent);
         p.setFont(AppTheme::inter(13.5, m_current ? QFont::Bold : QFont::DemiBold));
         p.setPen(m_current ? accent : AppColors::ink);
-        p.drawText(QRectF(46, 5, 210, 20), Qt::AlignLeft | Qt::AlignVCenter, AdminWorkspaceModes::label(m_mode));
+        p.drawText(QRectF(46, 5, 210, 20), Qt::AlignLeft | Qt::AlignVCenter,
+                   AdminWorkspaceModes::label(m_mode));
         p.setFont(AppTheme::inter(11.5));
         p.setPen(AppColors::greyText);
         p.drawText(QRectF(46, 24, 220, 18), Qt::AlignLeft | Qt::AlignVCenter,
@@ -75,7 +78,8 @@ private:
 
 } // namespace
 
-HeaderModeSwitcher::HeaderModeSwitcher(AdminWorkspaceMode mode, QWidget *parent) : QWidget(parent), m_mode(mode)
+HeaderModeSwitcher::HeaderModeSwitcher(AdminWorkspaceMode mode, QWidget *parent)
+    : QWidget(parent), m_mode(mode)
 {
     setObjectName(QStringLiteral("HeaderModeSwitcher"));
     setToolTip(QStringLiteral("Switch Workspace Mode"));

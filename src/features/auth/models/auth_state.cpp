@@ -41,10 +41,14 @@ AuthState AuthState::copyWith(const Changes &c) const
 
 bool AuthState::operator==(const AuthState &o) const
 {
-    auto userId = [](const AuthState &s) { return s.user ? std::optional<QString>(s.user->id()) : std::nullopt; };
-    auto profileId = [](const AuthState &s) { return s.profile ? std::optional<QString>(s.profile->id) : std::nullopt; };
-    return status == o.status && userId(*this) == userId(o) && profileId(*this) == profileId(o)
-           && errorMessage == o.errorMessage;
+    auto userId = [](const AuthState &s) {
+        return s.user ? std::optional<QString>(s.user->id()) : std::nullopt;
+    };
+    auto profileId = [](const AuthState &s) {
+        return s.profile ? std::optional<QString>(s.profile->id) : std::nullopt;
+    };
+    return status == o.status && userId(*this) == userId(o) && profileId(*this) == profileId(o) &&
+           errorMessage == o.errorMessage;
 }
 
 std::size_t AuthState::hash() const

@@ -29,7 +29,10 @@ struct AuthState {
     std::optional<QString> errorMessage;
 
     static AuthState initial() { return {}; }
-    static AuthState signedOut() { return {AuthStatus::unauthenticated, std::nullopt, std::nullopt, std::nullopt}; }
+    static AuthState signedOut()
+    {
+        return {AuthStatus::unauthenticated, std::nullopt, std::nullopt, std::nullopt};
+    }
 
     struct Changes {
         std::optional<AuthStatus> status = {};

@@ -22,7 +22,8 @@ std::optional<bool> optionalBool(const QJsonObject &row, const char *key)
     if (v.isUndefined() || v.isNull())
         return std::nullopt;
     if (!v.isBool())
-        throw pagora::Exception(QStringLiteral("Profile column \"%1\" is not a boolean").arg(QLatin1String(key)));
+        throw pagora::Exception(
+            QStringLiteral("Profile column \"%1\" is not a boolean").arg(QLatin1String(key)));
     return v.toBool();
 }
 

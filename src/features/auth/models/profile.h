@@ -21,7 +21,8 @@ struct Profile {
 
     // Throws pagora::Exception when a text column holds no text or a flag no boolean.
     // The row's "requires_password_change" wins over the fallback; without both, false.
-    static Profile fromJson(const QJsonObject &row, std::optional<bool> requiresPasswordChange = std::nullopt);
+    static Profile fromJson(const QJsonObject &row,
+                            std::optional<bool> requiresPasswordChange = std::nullopt);
     QJsonObject toJson() const;
 
     struct Changes {

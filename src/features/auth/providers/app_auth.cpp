@@ -15,14 +15,16 @@ AuthState read(const pagora::state::Ref &ref)
     return ref.read(authProvider);
 }
 
-pagora::state::Subscription watch(pagora::state::Container &container, std::function<void(const AuthState &)> onState)
+pagora::state::Subscription watch(pagora::state::Container &container,
+                                  std::function<void(const AuthState &)> onState)
 {
     return container.watch(authProvider, std::move(onState));
 }
 
 void listen(const pagora::state::Ref &ref, std::function<void()> onChange)
 {
-    ref.listen(authProvider, [onChange = std::move(onChange)](const AuthState &, const AuthState &) { onChange(); });
+    ref.listen(authProvider,
+               [onChange = std::move(onChange)](const AuthState &, const AuthState &) { onChange(); });
 }
 
 void signIn(pagora::state::Container &container, const QString &libraryId, const QString &password)
@@ -43,12 +45,15 @@ void retry(pagora::state::Container &container)
 QCoro::Task<void> changePassword(pagora::state::Container &container, QString newPassword,
                                  std::optional<QString> currentPassword)
 {
-    return container.notifier(authProvider).changePassword(std::move(newPassword), std::move(currentPassword));
+    return container.notifier(authProvider)
+        .changePassword(std::move(newPassword), std::move(currentPassword));
 }
 
-QCoro::Task<void> updateMemberPassword(pagora::state::Container &container, QString currentPassword, QString newPassword)
+QCoro::Task<void> updateMemberPassword(pagora::state::Container &container, QString currentPassword,
+                                       QString newPassword)
 {
-    return container.notifier(authProvider).updateMemberPassword(std::move(currentPassword), std::move(newPassword));
+    return container.notifier(authProvider)
+        .updateMemberPassword(std::move(currentPassword), std::move(newPassword));
 }
 
 } // namespace AppAuth

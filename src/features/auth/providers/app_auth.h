@@ -13,7 +13,8 @@ namespace AppAuth {
 
 AuthState read(pagora::state::Container &container);
 AuthState read(const pagora::state::Ref &ref);
-pagora::state::Subscription watch(pagora::state::Container &container, std::function<void(const AuthState &)> onState);
+pagora::state::Subscription watch(pagora::state::Container &container,
+                                  std::function<void(const AuthState &)> onState);
 // Calls onChange for every new state until the holder of ref rebuilds or is disposed.
 void listen(const pagora::state::Ref &ref, std::function<void()> onChange);
 
@@ -25,6 +26,7 @@ void retry(pagora::state::Container &container);
 // Raise an error whose text is shown.
 QCoro::Task<void> changePassword(pagora::state::Container &container, QString newPassword,
                                  std::optional<QString> currentPassword);
-QCoro::Task<void> updateMemberPassword(pagora::state::Container &container, QString currentPassword, QString newPassword);
+QCoro::Task<void> updateMemberPassword(pagora::state::Container &container, QString currentPassword,
+                                       QString newPassword);
 
 } // namespace AppAuth

@@ -57,17 +57,19 @@ QJsonObject passwordAudit(const QString &entityId, const QJsonObject &details)
 
 QJsonObject forcedChangeAudit(const User &updated, const std::optional<Profile> &profile)
 {
-    return passwordAudit(profile ? profile->libraryId : updated.id(),
-                         QJsonObject{{QStringLiteral("user_id"), updated.id()},
-                                     {QStringLiteral("role"), profile ? QJsonValue(UserRoles::toString(profile->role))
-                                                                      : QJsonValue(QJsonValue::Null)}});
+    return passwordAudit(
+        profile ? profile->libraryId : updated.id(),
+        QJsonObject{{QStringLiteral("user_id"), updated.id()},
+                    {QStringLiteral("role"), profile ? QJsonValue(UserRoles::toString(profile->role))
+                                                     : QJsonValue(QJsonValue::Null)}});
 }
 
 QJsonObject voluntaryChangeAudit(const User &updated, const Profile &profile)
 {
-    return passwordAudit(profile.libraryId, QJsonObject{{QStringLiteral("user_id"), updated.id()},
-                                                        {QStringLiteral("role"), UserRoles::toString(profile.role)},
-                                                        {QStringLiteral("context"), QStringLiteral("MEMBER_PROFILE")}});
+    return passwordAudit(profile.libraryId,
+                         QJsonObject{{QStringLiteral("user_id"), updated.id()},
+                                     {QStringLiteral("role"), UserRoles::toString(profile.role)},
+                                     {QStringLiteral("context"), QStringLiteral("MEMBER_PROFILE")}});
 }
 
 } // namespace
@@ -77,7 +79,9 @@ AuthNotifier::Dependencies AuthNotifier::defaultDependencies()
     Dependencies deps;
     deps.client = [] { return SupabaseService::authBackend(); };
     deps.credentials = std::make_shared<SystemRememberedCredentials>();
-    deps.clearUserScopedCaches = [](QString userId) { return AppCacheService::instance().clearUserScopedCaches(userId); };
+    deps.clearUserScopedCaches = [](QString userId) {
+        return AppCacheService::instance().clearUserScopedCaches(userId);
+    };
     return deps;
 }
 
@@ -128,10 +132,11 @@ QCoro::Task<void> AuthNotifier::initialize()
         co_return;
     }
     QPointer<AuthNotifier> self(this);
-    m_unsubscribe = backend->onAuthStateChange([self](AuthChangeEvent event, const std::optional<Session> &session) {
-        if (self)
-            self->onAuthEvent(event, session);
-    });
+    m_unsubscribe =
+        backend->onAuthStateChange([self](AuthChangeEvent event, const std::optional<Session> &session) {
+            if (self)
+                self->onAuthEvent(event, session);
+        });
     if (const auto session = backend->currentSession()) {
         loadProfile(session->user);
         co_return;
@@ -220,7 +225,8 @@ QCoro::Task<void> AuthNotifier::loadProfile(User user)
         if (!row) {
             setState(state().copyWith(
                 {.status = AuthStatus::profileMissing,
-                 .errorMessage = QString::fromUtf8("Your library account is not fully set up. Please contact the administrator."),
+                 .errorMessage = QString::fromUtf8(
+                     "Your library account is not fully set up. Please contact the administrator."),
                  .clearProfile = true}));
             co_return;
         }
@@ -230,12 +236,14 @@ QCoro::Task<void> AuthNotifier::loadProfile(User user)
             setState(state().copyWith(
                 {.status = AuthStatus::inactive,
                  .profile = profile,
-                 .errorMessage = QString::fromUtf8("Your library account is inactive. Please contact the library administrator.")}));
+                 .errorMessage = QString::fromUtf8(
+                     "Your library account is inactive. Please contact the library administrator.")}));
         } else if (profile.role == UserRole::unknown) {
             setState(state().copyWith(
                 {.status = AuthStatus::unknownRole,
                  .profile = profile,
-                 .errorMessage = QString::fromUtf8("Your account has an unrecognized role. Please contact the administrator.")}));
+                 .errorMessage = QString::fromUtf8(
+                     "Your account has an unrecognized role. Please contact the administrator.")}));
         } else if (flag) {
             setState(state().copyWith({.status = AuthStatus::passwordChangeRequired, .profile = profile}));
         } else {
@@ -245,7 +253,8 @@ QCoro::Task<void> AuthNotifier::loadProfile(User user)
         if (generation == m_requestGeneration)
             setState(state().copyWith(
                 {.status = AuthStatus::error,
-                 .errorMessage = QString::fromUtf8("Failed to load profile. Please check your connection and try again.")}));
+                 .errorMessage = QString::fromUtf8(
+                     "Failed to load profile. Please check your connection and try again.")}));
     }
 }
 
@@ -256,7 +265,8 @@ QCoro::Task<void> AuthNotifier::signIn(QString libraryId, QString password, bool
     const QString id = libraryId.trimmed();
     if (id.isEmpty() || password.isEmpty()) {
         setState(state().copyWith(
-            {.status = AuthStatus::error, .errorMessage = QString::fromUtf8("Please enter both Library ID and Password.")}));
+            {.status = AuthStatus::error,
+             .errorMessage = QString::fromUtf8("Please enter both Library ID and Password.")}));
         co_return;
     }
     const quint64 generation = ++m_requestGeneration;
@@ -269,11 +279,13 @@ QCoro::Task<void> AuthNotifier::signIn(QString libraryId, QString password, bool
     }
     std::optional<QString> failure;
     try {
-        const std::optional<User> user = co_await backend->signInWithPassword(AuthUtils::libraryIdToEmail(id), password);
+        const std::optional<User> user =
+            co_await backend->signInWithPassword(AuthUtils::libraryIdToEmail(id), password);
         if (generation != m_requestGeneration)
             co_return;
         if (!user) {
-            setState(state().copyWith({.status = AuthStatus::error, .errorMessage = AuthUtils::invalidCredentialsMessage}));
+            setState(state().copyWith(
+                {.status = AuthStatus::error, .errorMessage = AuthUtils::invalidCredentialsMessage}));
             co_return;
         }
         if (remember && m_deps.credentials) {
@@ -335,7 +347,8 @@ QCoro::Task<void> AuthNotifier::signOut()
         failed = true;
     }
     if (failed)
-        setState(state().copyWith({.errorMessage = QString::fromUtf8("Failed to sign out properly. Please check your connection.")}));
+        setState(state().copyWith({.errorMessage = QString::fromUtf8(
+                                       "Failed to sign out properly. Please check your connection.")}));
     else
         setState(AuthState::signedOut());
 }
@@ -389,7 +402,8 @@ QCoro::Task<void> AuthNotifier::changePassword(QString newPassword, std::optiona
     const QString password = newPassword.trimmed();
     AuthBackend *backend = client();
     if (!backend)
-        throw pagora::Exception(QString::fromUtf8("Backend service is unavailable. Please check your connection."));
+        throw pagora::Exception(
+            QString::fromUtf8("Backend service is unavailable. Please check your connection."));
 
     pagora::backend::UserAttributes attributes;
     attributes.password = password;
@@ -405,10 +419,11 @@ QCoro::Task<void> AuthNotifier::changePassword(QString newPassword, std::optiona
         clearanceFailure = pagora::errorText(e);
     }
     if (clearanceFailure)
-        throw pagora::Exception(QString::fromUtf8("Password was updated, but database clearance failed (")
-                                + withoutFirstExceptionPrefix(*clearanceFailure)
-                                + QString::fromUtf8("). You remain locked out until the change is verified. Please retry or "
-                                                 "contact administrator."));
+        throw pagora::Exception(
+            QString::fromUtf8("Password was updated, but database clearance failed (") +
+            withoutFirstExceptionPrefix(*clearanceFailure) +
+            QString::fromUtf8("). You remain locked out until the change is verified. Please retry or "
+                              "contact administrator."));
 
     co_await rememberPassword(password);
 
@@ -426,7 +441,8 @@ QCoro::Task<void> AuthNotifier::updateMemberPassword(QString currentPassword, QS
 {
     AuthBackend *backend = client();
     if (!backend)
-        throw pagora::Exception(QString::fromUtf8("Backend service is unavailable. Please check your connection."));
+        throw pagora::Exception(
+            QString::fromUtf8("Backend service is unavailable. Please check your connection."));
     std::optional<User> user;
     if (const auto session = backend->currentSession())
         user = session->user;
@@ -441,7 +457,8 @@ QCoro::Task<void> AuthNotifier::updateMemberPassword(QString currentPassword, QS
     const QString password = newPassword.trimmed();
     const Profile profile = *state().profile;
 
-    const QString email = user->email().isEmpty() ? AuthUtils::libraryIdToEmail(profile.libraryId) : user->email();
+    const QString email =
+        user->email().isEmpty() ? AuthUtils::libraryIdToEmail(profile.libraryId) : user->email();
     const QString incorrect = QString::fromUtf8("Current password is incorrect.");
     std::optional<User> confirmed;
     std::optional<QString> failure;
@@ -451,9 +468,9 @@ QCoro::Task<void> AuthNotifier::updateMemberPassword(QString currentPassword, QS
         failure = AuthUtils::mentionsInvalidCredentials(e.message()) ? incorrect : AuthUtils::mapAuthError(e);
     } catch (const std::exception &e) {
         const QString lower = pagora::errorText(e).toLower();
-        failure = lower.contains(QLatin1String("current password is incorrect"))
-                          || lower.contains(QLatin1String("invalid login credentials"))
-                          || lower.contains(QLatin1String("invalid credentials"))
+        failure = lower.contains(QLatin1String("current password is incorrect")) ||
+                          lower.contains(QLatin1String("invalid login credentials")) ||
+                          lower.contains(QLatin1String("invalid credentials"))
                       ? incorrect
                       : AuthUtils::mapAuthError(e);
     }

@@ -5,11 +5,11 @@
 #include <QCoroTask>
 #include <QObject>
 #include <QPointer>
-#include <state/state.h>
 #include <chrono>
 #include <functional>
 #include <memory>
 #include <optional>
+#include <state/state.h>
 
 class AuthBackend;
 class RememberedCredentials;
@@ -30,8 +30,8 @@ public:
         std::chrono::milliseconds autoLoginDelay{500};
     };
 
-    static inline const QString notInitializedMessage =
-        QStringLiteral("Library backend service is not initialized. Please check network/configuration and retry.");
+    static inline const QString notInitializedMessage = QStringLiteral(
+        "Library backend service is not initialized. Please check network/configuration and retry.");
     static inline const QString unavailableMessage = QStringLiteral("Backend service is unavailable.");
 
     // The process's backend, credential store, push service and response cache.
@@ -52,14 +52,16 @@ public:
     QCoro::Task<void> retry();
 
     // Forced change while the account holds a temporary password.
-    QCoro::Task<void> changePassword(QString newPassword, std::optional<QString> currentPassword = std::nullopt);
+    QCoro::Task<void> changePassword(QString newPassword,
+                                     std::optional<QString> currentPassword = std::nullopt);
     // Voluntary change by a signed-in user who knows the current password.
     QCoro::Task<void> updateMemberPassword(QString currentPassword, QString newPassword);
 
     quint64 requestGeneration() const { return m_requestGeneration; }
 
 private:
-    void onAuthEvent(pagora::backend::AuthChangeEvent event, const std::optional<pagora::backend::Session> &session);
+    void onAuthEvent(pagora::backend::AuthChangeEvent event,
+                     const std::optional<pagora::backend::Session> &session);
     QCoro::Task<void> clearCaches(QString userId);
     QCoro::Task<void> rememberPassword(QString password);
     QCoro::Task<void> writeAudit(QJsonObject row);
@@ -74,5 +76,5 @@ private:
     quint64 m_requestGeneration = 0;
 };
 
-inline const auto authProvider = pagora::state::NotifierProvider<AuthNotifier, AuthState>(
-    [] { return std::make_shared<AuthNotifier>(); });
+inline const auto authProvider =
+    pagora::state::NotifierProvider<AuthNotifier, AuthState>([] { return std::make_shared<AuthNotifier>(); });

@@ -22,7 +22,8 @@ ChangePasswordScreen::ChangePasswordScreen(QWidget *parent) : QWidget(parent)
     auto *scroll = new QScrollArea(this);
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setStyleSheet(QStringLiteral("QScrollArea, QScrollArea > QWidget > QWidget { background: transparent; }"));
+    scroll->setStyleSheet(
+        QStringLiteral("QScrollArea, QScrollArea > QWidget > QWidget { background: transparent; }"));
     root->addWidget(scroll);
     auto *outer = new QWidget;
     auto *ol = new QHBoxLayout(outer);
@@ -44,13 +45,15 @@ ChangePasswordScreen::ChangePasswordScreen(QWidget *parent) : QWidget(parent)
     auto *icon = new IconView(QStringLiteral("lock_reset"), 32, AppColors::brandGreen, card);
     icon->setBackdrop(AppColors::withOpacity(AppColors::mint, 0.9), 32, 64);
     l->addWidget(icon, 0, Qt::AlignHCenter);
-    l->addWidget(makeLabel(QStringLiteral("Set New Password"), AppTheme::inter(22, QFont::ExtraBold, -0.3), AppColors::ink, card,
-                           Qt::AlignCenter));
-    m_greeting = makeLabel(QString(), AppTheme::inter(14, QFont::DemiBold), AppColors::brandGreen, card, Qt::AlignCenter, true);
+    l->addWidget(makeLabel(QStringLiteral("Set New Password"), AppTheme::inter(22, QFont::ExtraBold, -0.3),
+                           AppColors::ink, card, Qt::AlignCenter));
+    m_greeting = makeLabel(QString(), AppTheme::inter(14, QFont::DemiBold), AppColors::brandGreen, card,
+                           Qt::AlignCenter, true);
     l->addWidget(m_greeting);
-    l->addWidget(makeLabel(QStringLiteral("Your account was assigned a temporary password. For security, please choose a "
-                                          "permanent password before continuing."),
-                           AppTheme::inter(13), AppColors::greyText, card, Qt::AlignCenter, true));
+    l->addWidget(makeLabel(
+        QStringLiteral("Your account was assigned a temporary password. For security, please choose a "
+                       "permanent password before continuing."),
+        AppTheme::inter(13), AppColors::greyText, card, Qt::AlignCenter, true));
     l->addSpacing(4);
     m_banner = new FormErrorBanner(card);
     l->addWidget(m_banner);
@@ -81,7 +84,8 @@ ChangePasswordScreen::ChangePasswordScreen(QWidget *parent) : QWidget(parent)
 
 void ChangePasswordScreen::setProfile(const std::optional<Profile> &profile)
 {
-    m_greeting->setText(QStringLiteral("Welcome, ") + (profile ? profile->fullName : QStringLiteral("Library Member")) +
+    m_greeting->setText(QStringLiteral("Welcome, ") +
+                        (profile ? profile->fullName : QStringLiteral("Library Member")) +
                         QStringLiteral("!"));
 }
 
@@ -116,7 +120,8 @@ void ChangePasswordScreen::submit()
     const QString current = m_current->text();
     const QString next = m_new->text().trimmed();
     const QString confirm = m_confirm->text().trimmed();
-    const std::optional<QString> currentOrNone = current.isEmpty() ? std::nullopt : std::optional<QString>(current);
+    const std::optional<QString> currentOrNone =
+        current.isEmpty() ? std::nullopt : std::optional<QString>(current);
     if (const auto problem = AuthUtils::validatePassword(next, currentOrNone, true)) {
         showMessage(problem);
         return;

@@ -18,7 +18,8 @@ class ChangePasswordScreen : public QWidget {
     Q_OBJECT
 public:
     // Runs the change; raises an error whose text is shown.
-    using ChangeAction = std::function<QCoro::Task<void>(QString newPassword, std::optional<QString> currentPassword)>;
+    using ChangeAction =
+        std::function<QCoro::Task<void>(QString newPassword, std::optional<QString> currentPassword)>;
 
     explicit ChangePasswordScreen(QWidget *parent = nullptr);
 

@@ -45,10 +45,11 @@ public:
         auto *logo = new LogoCircle(this);
         l->addWidget(logo, 0, Qt::AlignHCenter);
         l->addSpacing(6);
-        l->addWidget(makeLabel(QStringLiteral("Pagora"), AppTheme::inter(26, QFont::ExtraBold, -0.4), Qt::white, this,
+        l->addWidget(makeLabel(QStringLiteral("Pagora"), AppTheme::inter(26, QFont::ExtraBold, -0.4),
+                               Qt::white, this, Qt::AlignCenter));
+        l->addWidget(makeLabel(QStringLiteral("Orvianta Campus Central Library"),
+                               AppTheme::inter(13, QFont::Medium), AppColors::withOpacity(kMint, 0.9), this,
                                Qt::AlignCenter));
-        l->addWidget(makeLabel(QStringLiteral("Orvianta Campus Central Library"), AppTheme::inter(13, QFont::Medium),
-                               AppColors::withOpacity(kMint, 0.9), this, Qt::AlignCenter));
         l->addStretch();
     }
 
@@ -67,7 +68,8 @@ protected:
 private:
     class LogoCircle : public QWidget {
     public:
-        explicit LogoCircle(QWidget *parent) : QWidget(parent), m_logo(AppAssets::image(QStringLiteral("assets/images/app_icon.png")))
+        explicit LogoCircle(QWidget *parent)
+            : QWidget(parent), m_logo(AppAssets::image(QStringLiteral("assets/images/app_icon.png")))
         {
             setFixedSize(68, 68);
         }
@@ -103,7 +105,10 @@ private:
 // Submits or moves the focus on Return, unless the screen is busy.
 class KeyRelay : public QObject {
 public:
-    KeyRelay(LoginScreen *screen, std::function<void()> action) : QObject(screen), m_screen(screen), m_action(std::move(action)) {}
+    KeyRelay(LoginScreen *screen, std::function<void()> action)
+        : QObject(screen), m_screen(screen), m_action(std::move(action))
+    {
+    }
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override
@@ -144,7 +149,8 @@ LoginScreen::LoginScreen(QWidget *parent) : QWidget(parent), m_wave(new QVariant
     auto *scroll = new QScrollArea(this);
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setStyleSheet(QStringLiteral("QScrollArea { background: transparent; } QScrollArea > QWidget > QWidget { background: transparent; }"));
+    scroll->setStyleSheet(QStringLiteral("QScrollArea { background: transparent; } QScrollArea > QWidget > "
+                                         "QWidget { background: transparent; }"));
     auto *outer = new QWidget;
     auto *ol = new QHBoxLayout(outer);
     ol->setContentsMargins(20, 22, 20, 18);
@@ -162,7 +168,8 @@ LoginScreen::LoginScreen(QWidget *parent) : QWidget(parent), m_wave(new QVariant
     auto *titleRow = new QHBoxLayout;
     auto *titles = new QVBoxLayout;
     titles->setSpacing(2);
-    titles->addWidget(makeLabel(QStringLiteral("Member Login"), AppTheme::inter(22, QFont::ExtraBold, -0.3), AppColors::ink, column));
+    titles->addWidget(makeLabel(QStringLiteral("Member Login"), AppTheme::inter(22, QFont::ExtraBold, -0.3),
+                                AppColors::ink, column));
     titles->addWidget(makeLabel(QStringLiteral("Access your student or faculty account"), AppTheme::inter(13),
                                 AppColors::greyText, column));
     titleRow->addLayout(titles, 1);
@@ -184,8 +191,10 @@ LoginScreen::LoginScreen(QWidget *parent) : QWidget(parent), m_wave(new QVariant
     auto *bnl = new QHBoxLayout(m_banner);
     bnl->setContentsMargins(12, 10, 12, 10);
     bnl->setSpacing(10);
-    bnl->addWidget(new IconView(QStringLiteral("error_outline"), 20, AppColors::errorRed, m_banner), 0, Qt::AlignTop);
-    m_bannerText = makeLabel(QString(), AppTheme::inter(13, QFont::Medium), AppColors::errorRed, m_banner, Qt::AlignLeft | Qt::AlignVCenter, true);
+    bnl->addWidget(new IconView(QStringLiteral("error_outline"), 20, AppColors::errorRed, m_banner), 0,
+                   Qt::AlignTop);
+    m_bannerText = makeLabel(QString(), AppTheme::inter(13, QFont::Medium), AppColors::errorRed, m_banner,
+                             Qt::AlignLeft | Qt::AlignVCenter, true);
     bnl->addWidget(m_bannerText, 1);
     m_banner->hide();
     cl->addWidget(m_banner);
@@ -247,13 +256,15 @@ LoginScreen::LoginScreen(QWidget *parent) : QWidget(parent), m_wave(new QVariant
     privacy->setObjectName(QStringLiteral("privacyLink"));
     terms->setObjectName(QStringLiteral("termsLink"));
     legal->addWidget(privacy);
-    legal->addWidget(makeLabel(QStringLiteral("\u00B7"), AppTheme::inter(14, QFont::Bold), AppColors::slateGrey, column));
+    legal->addWidget(
+        makeLabel(QStringLiteral("\u00B7"), AppTheme::inter(14, QFont::Bold), AppColors::slateGrey, column));
     legal->addWidget(terms);
     legal->addStretch();
     cl->addLayout(legal);
     cl->addSpacing(12);
-    cl->addWidget(makeLabel(QStringLiteral("Orvianta Campus Library System"), AppTheme::inter(11.5, QFont::DemiBold),
-                            AppColors::slateGrey, column, Qt::AlignCenter));
+    cl->addWidget(makeLabel(QStringLiteral("Orvianta Campus Library System"),
+                            AppTheme::inter(11.5, QFont::DemiBold), AppColors::slateGrey, column,
+                            Qt::AlignCenter));
     cl->addWidget(makeLabel(QStringLiteral("Official institutional access only"), AppTheme::inter(11),
                             AppColors::withOpacity(AppColors::slateGrey, 0.8), column, Qt::AlignCenter));
     cl->addStretch();
@@ -262,10 +273,12 @@ LoginScreen::LoginScreen(QWidget *parent) : QWidget(parent), m_wave(new QVariant
 
     connect(m_signIn, &PaintedButton::clicked, this, &LoginScreen::submit);
     connect(m_forgot, &PaintedButton::clicked, this, [this] { openForgotPasswordSheet(); });
-    connect(privacy, &PaintedButton::clicked, this,
-            [] { LegalUrlLauncher::openUrl(LegalUrlLauncher::productPage(LegalUrlLauncher::privacyPolicyPath)); });
-    connect(terms, &PaintedButton::clicked, this,
-            [] { LegalUrlLauncher::openUrl(LegalUrlLauncher::productPage(LegalUrlLauncher::termsOfServicePath)); });
+    connect(privacy, &PaintedButton::clicked, this, [] {
+        LegalUrlLauncher::openUrl(LegalUrlLauncher::productPage(LegalUrlLauncher::privacyPolicyPath));
+    });
+    connect(terms, &PaintedButton::clicked, this, [] {
+        LegalUrlLauncher::openUrl(LegalUrlLauncher::productPage(LegalUrlLauncher::termsOfServicePath));
+    });
 
     // Header animation: 8 s per turn, for the life of the page.
     m_wave->setStartValue(0.0);
@@ -309,7 +322,8 @@ void LoginScreen::togglePasswordHidden()
     m_eye->setToolTip(hide ? QStringLiteral("Show password") : QStringLiteral("Hide password"));
 }
 
-std::optional<QString> LoginScreen::bannerMessage(const std::optional<QString> &localError, const AuthState &state)
+std::optional<QString> LoginScreen::bannerMessage(const std::optional<QString> &localError,
+                                                  const AuthState &state)
 {
     if (localError)
         return localError;
@@ -390,20 +404,23 @@ BottomSheet *LoginScreen::openForgotPasswordSheet()
     auto *icon = new IconView(QStringLiteral("support_agent"), 30, kBrand, c);
     icon->setBackdrop(kMint, 28, 56);
     l->addWidget(icon, 0, Qt::AlignHCenter);
-    l->addWidget(makeLabel(QStringLiteral("Need to Reset Your Password?"), AppTheme::inter(19, QFont::ExtraBold), AppColors::ink, c,
-                           Qt::AlignCenter));
-    l->addWidget(makeLabel(QStringLiteral("Please visit the library help desk and connect with a librarian to reset your password.\n\n"
-                                          "Our team will gladly verify your Library ID in person and help you regain access right away."),
-                           AppTheme::inter(14), AppColors::greyText, c, Qt::AlignCenter, true));
+    l->addWidget(makeLabel(QStringLiteral("Need to Reset Your Password?"),
+                           AppTheme::inter(19, QFont::ExtraBold), AppColors::ink, c, Qt::AlignCenter));
+    l->addWidget(makeLabel(
+        QStringLiteral(
+            "Please visit the library help desk and connect with a librarian to reset your password.\n\n"
+            "Our team will gladly verify your Library ID in person and help you regain access right away."),
+        AppTheme::inter(14), AppColors::greyText, c, Qt::AlignCenter, true));
     auto *note = new RoundedPanel(c);
     note->setFill(AppColors::withOpacity(kMint, 0.55));
     note->setRadius(12);
     auto *nl = new QHBoxLayout(note);
     nl->setContentsMargins(12, 10, 12, 10);
     nl->addWidget(new IconView(QStringLiteral("badge"), 20, kBrand, note));
-    nl->addWidget(makeLabel(QStringLiteral("Remember to bring your physical Library ID Card or campus badge."),
-                            AppTheme::inter(13, QFont::Medium), kForest, note, Qt::AlignLeft | Qt::AlignVCenter, true),
-                  1);
+    nl->addWidget(
+        makeLabel(QStringLiteral("Remember to bring your physical Library ID Card or campus badge."),
+                  AppTheme::inter(13, QFont::Medium), kForest, note, Qt::AlignLeft | Qt::AlignVCenter, true),
+        1);
     l->addWidget(note);
     auto *ok = new PaintedButton(QStringLiteral("Got It"), PaintedButton::Kind::filled, c);
     ok->setColors(kBrand, Qt::white);

@@ -22,7 +22,8 @@ public:
     bool isBusy() const { return m_busy; }
 
     // The banner's text: the local message first, then the one of the state.
-    static std::optional<QString> bannerMessage(const std::optional<QString> &localError, const AuthState &state);
+    static std::optional<QString> bannerMessage(const std::optional<QString> &localError,
+                                                const AuthState &state);
     std::optional<QString> shownBanner() const;
 
     QLineEdit *libraryIdField() const { return m_id; }

@@ -46,13 +46,16 @@ MemberChangePasswordScreen::MemberChangePasswordScreen(QWidget *parent) : QWidge
     bl->setContentsMargins(8, 0, 16, 0);
     m_back = makeBackButton(bar, QStringLiteral("Back to Profile"));
     bl->addWidget(m_back);
-    bl->addWidget(makeLabel(QStringLiteral("Change Password"), AppTheme::inter(15, QFont::DemiBold), AppColors::onSurface, bar), 1);
+    bl->addWidget(makeLabel(QStringLiteral("Change Password"), AppTheme::inter(15, QFont::DemiBold),
+                            AppColors::onSurface, bar),
+                  1);
     root->addWidget(bar);
 
     auto *scroll = new QScrollArea(this);
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setStyleSheet(QStringLiteral("QScrollArea, QScrollArea > QWidget > QWidget { background: transparent; }"));
+    scroll->setStyleSheet(
+        QStringLiteral("QScrollArea, QScrollArea > QWidget > QWidget { background: transparent; }"));
     auto *outer = new QWidget;
     auto *ol = new QHBoxLayout(outer);
     ol->setContentsMargins(20, 12, 20, 24);
@@ -73,9 +76,11 @@ MemberChangePasswordScreen::MemberChangePasswordScreen(QWidget *parent) : QWidge
     auto *icon = new IconView(QStringLiteral("lock_reset"), 28, AppColors::brandGreen, card);
     icon->setBackdrop(AppColors::mint, 16, 52);
     l->addWidget(icon);
-    l->addWidget(makeLabel(QStringLiteral("Update Password"), AppTheme::inter(19, QFont::ExtraBold), AppColors::ink, card));
-    l->addWidget(makeLabel(QStringLiteral("Choose a strong, unique password to secure your library account and borrowings."),
-                           AppTheme::inter(13), AppColors::greyText, card, Qt::AlignLeft, true));
+    l->addWidget(makeLabel(QStringLiteral("Update Password"), AppTheme::inter(19, QFont::ExtraBold),
+                           AppColors::ink, card));
+    l->addWidget(makeLabel(
+        QStringLiteral("Choose a strong, unique password to secure your library account and borrowings."),
+        AppTheme::inter(13), AppColors::greyText, card, Qt::AlignLeft, true));
     m_banner = new FormErrorBanner(card);
     l->addWidget(m_banner);
     m_current = makePasswordField(QStringLiteral("Enter your current password"), card);
@@ -102,7 +107,8 @@ MemberChangePasswordScreen::MemberChangePasswordScreen(QWidget *parent) : QWidge
     auto *tl = new QHBoxLayout(m_toast);
     tl->setContentsMargins(14, 10, 16, 10);
     tl->addWidget(new IconView(QStringLiteral("check_circle"), 20, QColor(0x10B981), m_toast));
-    tl->addWidget(makeLabel(QStringLiteral("Password updated successfully!"), AppTheme::inter(13, QFont::DemiBold), Qt::white, m_toast));
+    tl->addWidget(makeLabel(QStringLiteral("Password updated successfully!"),
+                            AppTheme::inter(13, QFont::DemiBold), Qt::white, m_toast));
     m_toast->hide();
 
     connect(m_back, &QToolButton::clicked, this, [this] { emit finished(false); });
@@ -181,7 +187,8 @@ QCoro::Task<void> MemberChangePasswordScreen::run(QString current, QString next)
     self->m_done = true;
     self->applyEnabled();
     self->m_toast->adjustSize();
-    self->m_toast->move((self->width() - self->m_toast->width()) / 2, self->height() - self->m_toast->height() - 24);
+    self->m_toast->move((self->width() - self->m_toast->width()) / 2,
+                        self->height() - self->m_toast->height() - 24);
     self->m_toast->show();
     self->m_toast->raise();
     QTimer::singleShot(2000, self->m_toast, &QWidget::hide);

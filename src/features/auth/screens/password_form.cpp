@@ -1,7 +1,7 @@
 #include "features/auth/screens/password_form.h"
 
-#include "core/theme/app_theme.h"
 #include "async/exception.h"
+#include "core/theme/app_theme.h"
 #include "core/widgets/app_text_field.h"
 #include "core/widgets/rounded_panel.h"
 
@@ -28,7 +28,8 @@ FormErrorBanner::FormErrorBanner(QWidget *parent) : QWidget(parent)
     auto *l = new QHBoxLayout(panel);
     l->setContentsMargins(12, 10, 12, 10);
     l->setSpacing(10);
-    l->addWidget(new IconView(QStringLiteral("error_outline"), 20, AppColors::errorRed, panel), 0, Qt::AlignTop);
+    l->addWidget(new IconView(QStringLiteral("error_outline"), 20, AppColors::errorRed, panel), 0,
+                 Qt::AlignTop);
     m_text = makeLabel(QString(), AppTheme::inter(13, QFont::Medium), AppColors::errorRed, panel,
                        Qt::AlignLeft | Qt::AlignVCenter, true);
     l->addWidget(m_text, 1);

@@ -8,17 +8,18 @@
 #include <QLabel>
 #include <QPainter>
 #include <QPainterPath>
-#include <cmath>
 #include <QPropertyAnimation>
 #include <QStackedLayout>
 #include <QVBoxLayout>
+#include <cmath>
 
 namespace {
 
 // White tile with a soft green shadow holding the logo image or a book icon.
 class LogoTile : public QWidget {
 public:
-    explicit LogoTile(QWidget *parent) : QWidget(parent), m_logo(AppAssets::image(QStringLiteral("assets/images/windows_icon.PNG")))
+    explicit LogoTile(QWidget *parent)
+        : QWidget(parent), m_logo(AppAssets::image(QStringLiteral("assets/images/windows_icon.PNG")))
     {
         setFixedSize(100 + 2 * kMargin, 100 + 2 * kMargin);
     }
@@ -30,7 +31,8 @@ protected:
         p.setRenderHint(QPainter::Antialiasing);
         p.setRenderHint(QPainter::SmoothPixmapTransform);
         const QRectF tile(kMargin, kMargin, 100, 100);
-        paintShadow(p, tile, 24, ShadowSpec{AppColors::withOpacity(AppColors::brandGreen, 0.12), QPointF(0, 8), 20, 0});
+        paintShadow(p, tile, 24,
+                    ShadowSpec{AppColors::withOpacity(AppColors::brandGreen, 0.12), QPointF(0, 8), 20, 0});
         p.setPen(Qt::NoPen);
         p.setBrush(Qt::white);
         p.drawRoundedRect(tile, 24, 24);
@@ -39,7 +41,8 @@ protected:
             clip.addRoundedRect(tile, 24, 24);
             p.setClipPath(clip);
             const QSizeF s = QSizeF(m_logo.size()).scaled(tile.size() - QSizeF(24, 24), Qt::KeepAspectRatio);
-            p.drawPixmap(QRectF(tile.center().x() - s.width() / 2, tile.center().y() - s.height() / 2, s.width(), s.height()),
+            p.drawPixmap(QRectF(tile.center().x() - s.width() / 2, tile.center().y() - s.height() / 2,
+                                s.width(), s.height()),
                          m_logo, QRectF(m_logo.rect()));
         } else {
             MaterialIcons::paint(p, QRectF(tile.center().x() - 27, tile.center().y() - 27, 54, 54),
@@ -105,11 +108,12 @@ void SplashScreen::build()
     outer->addLayout(logoRow);
     outer->addSpacing(-4);
 
-    outer->addWidget(makeLabel(QStringLiteral("Pagora"), AppTheme::inter(32, QFont::ExtraBold, -0.6), AppColors::ink, this,
-                               Qt::AlignCenter));
+    outer->addWidget(makeLabel(QStringLiteral("Pagora"), AppTheme::inter(32, QFont::ExtraBold, -0.6),
+                               AppColors::ink, this, Qt::AlignCenter));
     outer->addSpacing(4);
-    outer->addWidget(makeLabel(QStringLiteral("College Library Management"), AppTheme::inter(14, QFont::Medium),
-                               AppColors::greyText, this, Qt::AlignCenter));
+    outer->addWidget(makeLabel(QStringLiteral("College Library Management"),
+                               AppTheme::inter(14, QFont::Medium), AppColors::greyText, this,
+                               Qt::AlignCenter));
     outer->addSpacing(36);
 
     auto *statusHost = new QWidget(this);
@@ -125,8 +129,8 @@ void SplashScreen::build()
     barRow->addStretch();
     pl->addLayout(barRow);
     pl->addSpacing(14);
-    pl->addWidget(makeLabel(QStringLiteral("Getting your library ready..."), AppTheme::inter(13.5), AppColors::greyText,
-                            progress, Qt::AlignCenter));
+    pl->addWidget(makeLabel(QStringLiteral("Getting your library ready..."), AppTheme::inter(13.5),
+                            AppColors::greyText, progress, Qt::AlignCenter));
     pl->addStretch();
     m_statusStack->addWidget(progress);
 
@@ -147,7 +151,8 @@ void SplashScreen::build()
     iconRow->addWidget(new IconView(QStringLiteral("wifi_off"), 32, AppColors::errorRed, card));
     iconRow->addStretch();
     cl->addLayout(iconRow);
-    m_errorLabel = makeLabel(QString(), AppTheme::inter(13.5), AppColors::errorRed, card, Qt::AlignCenter, true);
+    m_errorLabel =
+        makeLabel(QString(), AppTheme::inter(13.5), AppColors::errorRed, card, Qt::AlignCenter, true);
     cl->addWidget(m_errorLabel);
     auto *buttons = new QHBoxLayout;
     buttons->setSpacing(10);
@@ -180,7 +185,8 @@ void SplashScreen::setAuthState(const AuthState &state)
 {
     if (state.status == AuthStatus::error) {
         const QString message = state.errorMessage.value_or(QString());
-        m_errorLabel->setText(message.isEmpty() ? QStringLiteral("Failed to connect to the library system.") : message);
+        m_errorLabel->setText(message.isEmpty() ? QStringLiteral("Failed to connect to the library system.")
+                                                : message);
         m_statusStack->setCurrentIndex(1);
     } else {
         m_statusStack->setCurrentIndex(0);

@@ -46,7 +46,11 @@ class IndeterminateBar : public QWidget {
 public:
     explicit IndeterminateBar(QWidget *parent = nullptr);
     qreal phase() const { return m_phase; }
-    void setPhase(qreal p) { m_phase = p; update(); }
+    void setPhase(qreal p)
+    {
+        m_phase = p;
+        update();
+    }
 
 protected:
     void paintEvent(QPaintEvent *) override;

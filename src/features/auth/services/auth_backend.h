@@ -12,8 +12,8 @@
 // stand-in in tests. SupabaseAuthBackend is the real one.
 class AuthBackend {
 public:
-    using Listener =
-        std::function<void(pagora::backend::AuthChangeEvent, const std::optional<pagora::backend::Session> &)>;
+    using Listener = std::function<void(pagora::backend::AuthChangeEvent,
+                                        const std::optional<pagora::backend::Session> &)>;
 
     virtual ~AuthBackend() = default;
 
@@ -22,9 +22,11 @@ public:
 
     // The answer's user, or none when the answer has no user. Refusals raise
     // pagora::backend::AuthException, no answer NetworkException.
-    virtual QCoro::Task<std::optional<pagora::backend::User>> signInWithPassword(QString email, QString password) = 0;
+    virtual QCoro::Task<std::optional<pagora::backend::User>> signInWithPassword(QString email,
+                                                                                 QString password) = 0;
     virtual QCoro::Task<void> signOut() = 0;
-    virtual QCoro::Task<std::optional<pagora::backend::User>> updateUser(pagora::backend::UserAttributes attributes) = 0;
+    virtual QCoro::Task<std::optional<pagora::backend::User>>
+    updateUser(pagora::backend::UserAttributes attributes) = 0;
 
     // Returns the function that ends the subscription.
     virtual std::function<void()> onAuthStateChange(Listener listener) = 0;

@@ -47,7 +47,8 @@ QCoro::Task<bool> SystemRememberedCredentials::runJob(std::unique_ptr<QKeychain:
     throw pagora::Exception(QStringLiteral("Credential store: ") + text);
 }
 
-SystemRememberedCredentials::SystemRememberedCredentials(QString keychainService, std::chrono::milliseconds timeout)
+SystemRememberedCredentials::SystemRememberedCredentials(QString keychainService,
+                                                         std::chrono::milliseconds timeout)
     : m_service(std::move(keychainService)), m_timeout(timeout)
 {
 }

@@ -14,8 +14,9 @@ QString libraryIdToEmail(const QString &libraryId)
 bool mentionsInvalidCredentials(const QString &text)
 {
     const QString lower = text.toLower();
-    return lower.contains(QLatin1String("invalid login credentials")) || lower.contains(QLatin1String("invalid credentials"))
-           || lower.contains(QLatin1String("invalid_grant"));
+    return lower.contains(QLatin1String("invalid login credentials")) ||
+           lower.contains(QLatin1String("invalid credentials")) ||
+           lower.contains(QLatin1String("invalid_grant"));
 }
 
 QString mapAuthError(const std::exception &error)
@@ -33,24 +34,30 @@ QString mapAuthError(const std::exception &error)
     return QStringLiteral("Unable to connect. Please check your internet connection.");
 }
 
-std::optional<QString> validatePassword(const QString &newPassword, const std::optional<QString> &currentPassword,
+std::optional<QString> validatePassword(const QString &newPassword,
+                                        const std::optional<QString> &currentPassword,
                                         bool currentIsTemporary)
 {
-    return validatePassword(newPassword, currentPassword, currentIsTemporary, DeploymentSettings::temporaryPassword());
+    return validatePassword(newPassword, currentPassword, currentIsTemporary,
+                            DeploymentSettings::temporaryPassword());
 }
 
-std::optional<QString> validatePassword(const QString &newPassword, const std::optional<QString> &currentPassword,
-                                        bool currentIsTemporary, const std::optional<QString> &temporaryPassword)
+std::optional<QString> validatePassword(const QString &newPassword,
+                                        const std::optional<QString> &currentPassword,
+                                        bool currentIsTemporary,
+                                        const std::optional<QString> &temporaryPassword)
 {
     const QString password = newPassword.trimmed();
     if (password.isEmpty())
         return QStringLiteral("Please enter a new password.");
-    if (temporaryPassword && !temporaryPassword->isEmpty()
-        && password.compare(*temporaryPassword, Qt::CaseInsensitive) == 0)
-        return QStringLiteral("New password cannot be \"%1\". Please choose a different password.").arg(*temporaryPassword);
+    if (temporaryPassword && !temporaryPassword->isEmpty() &&
+        password.compare(*temporaryPassword, Qt::CaseInsensitive) == 0)
+        return QStringLiteral("New password cannot be \"%1\". Please choose a different password.")
+            .arg(*temporaryPassword);
     if (currentPassword && !currentPassword->isEmpty() && password == *currentPassword)
-        return currentIsTemporary ? QStringLiteral("New password cannot be the same as your current temporary password.")
-                                  : QStringLiteral("New password cannot be the same as your current password.");
+        return currentIsTemporary
+                   ? QStringLiteral("New password cannot be the same as your current temporary password.")
+                   : QStringLiteral("New password cannot be the same as your current password.");
     if (password.size() < 8)
         return QStringLiteral("New password must be at least 8 characters long.");
     bool letter = false;

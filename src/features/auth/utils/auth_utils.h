@@ -19,9 +19,12 @@ QString mapAuthError(const std::exception &error);
 
 // The first broken password rule's message, or none. The temporary password is the
 // deployment's (PAGORA_TEMPORARY_PASSWORD); without one, rule 2 is skipped.
-std::optional<QString> validatePassword(const QString &newPassword, const std::optional<QString> &currentPassword,
+std::optional<QString> validatePassword(const QString &newPassword,
+                                        const std::optional<QString> &currentPassword,
                                         bool currentIsTemporary);
-std::optional<QString> validatePassword(const QString &newPassword, const std::optional<QString> &currentPassword,
-                                        bool currentIsTemporary, const std::optional<QString> &temporaryPassword);
+std::optional<QString> validatePassword(const QString &newPassword,
+                                        const std::optional<QString> &currentPassword,
+                                        bool currentIsTemporary,
+                                        const std::optional<QString> &temporaryPassword);
 
 } // namespace AuthUtils

@@ -32,8 +32,7 @@ struct ArgBase {
     virtual bool less(const ArgBase &other) const = 0;
 };
 
-template <class A>
-struct ArgHolder final : ArgBase {
+template <class A> struct ArgHolder final : ArgBase {
     explicit ArgHolder(A v) : value(std::move(v)) {}
     bool less(const ArgBase &other) const override
     {
@@ -71,8 +70,7 @@ enum class BuildReason {
     Dependency, // a watched holder changed
 };
 
-template <class S>
-bool equalStates(const S &a, const S &b)
+template <class S> bool equalStates(const S &a, const S &b)
 {
     if constexpr (std::equality_comparable<S>)
         return a == b;
