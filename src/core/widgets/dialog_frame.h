@@ -70,7 +70,7 @@ private:
     QList<QWidget *> tabStops() const;
 
     QWidget *m_panel = nullptr;
-    BusyFocus *m_busyFocus = nullptr;
+    QPointer<BusyFocus> m_busyFocus;
     QPointer<QWidget> m_returnFocus;
     QPointer<QWidget> m_initialFocus;
     bool m_closesOnOutsideClick = true;

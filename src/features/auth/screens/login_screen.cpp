@@ -1,6 +1,7 @@
 #include "features/auth/screens/login_screen.h"
 
 #include "core/config/app_assets.h"
+#include "core/config/motion.h"
 #include "core/theme/app_theme.h"
 #include "core/widgets/bottom_sheet.h"
 #include "core/widgets/busy_focus.h"
@@ -291,7 +292,7 @@ LoginScreen::LoginScreen(QWidget *parent) : QWidget(parent), m_wave(new QVariant
         m_phase = v.toReal();
         m_header->update();
     });
-    m_wave->start();
+    Motion::start(m_wave); // still with reduced motion
 }
 
 QWidget *LoginScreen::field(const QString &caption, QLineEdit *edit, const QString &icon)
