@@ -1,5 +1,6 @@
 #include "app/offline_status_tag.h"
 
+#include "core/config/motion.h"
 #include "core/theme/app_theme.h"
 
 #include <QGuiApplication>
@@ -148,9 +149,9 @@ void OfflineStatusTag::setOffline(bool offline)
         m_opaque = isWindow() && !NoticeWindows::translucent();
         updateShape();
         show();
-        m_pulse->start();
+        Motion::start(m_pulse);
     }
-    m_show->start();
+    Motion::start(m_show);
 }
 
 // The pill where it stands at the current point of the slide.

@@ -1,6 +1,7 @@
 #include "app/vesko_notification_host.h"
 
 #include "app/offline_status_tag.h"
+#include "core/config/motion.h"
 #include "core/theme/app_theme.h"
 
 #include <QApplication>
@@ -75,7 +76,7 @@ FloatingNotificationCard::FloatingNotificationCard(const VeskoNotificationItem &
             emit closed();
     });
     setCardWidth(m_cardWidth);
-    m_anim->start();
+    Motion::start(m_anim);
 }
 
 void FloatingNotificationCard::setCardWidth(int width)
@@ -117,7 +118,7 @@ void FloatingNotificationCard::close()
     m_anim->stop();
     m_anim->setDirection(QAbstractAnimation::Backward);
     m_anim->setCurrentTime(qRound(m_progress * m_anim->duration()));
-    m_anim->start();
+    Motion::start(m_anim);
 }
 
 QRect FloatingNotificationCard::closeButtonRect() const

@@ -1,5 +1,6 @@
 #include "core/widgets/app_button.h"
 
+#include "core/config/motion.h"
 #include "core/theme/app_theme.h"
 
 #include <QPainter>
@@ -32,7 +33,7 @@ void AppButton::setLoading(bool loading)
         return;
     m_loading = loading;
     setEnabled(!loading);
-    if (loading)
+    if (loading && !Motion::reduceMotion())
         m_spin->start();
     else
         m_spin->stop();

@@ -1,9 +1,8 @@
 #include "core/widgets/bottom_sheet.h"
 
+#include "core/config/motion.h"
 #include "core/theme/app_theme.h"
 
-#include <QKeyEvent>
-#include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
 #include <QVBoxLayout>
@@ -33,11 +32,11 @@ protected:
 } // namespace
 
 BottomSheet::BottomSheet(QWidget *anchor)
-    : QWidget(anchor->window()), m_panel(new SheetPanel(this)), m_content(new QWidget(m_panel)),
+    : ModalOverlay(anchor), m_panel(new SheetPanel(this)), m_content(new QWidget(m_panel)),
       m_anim(new QVariantAnimation(this))
 {
     setObjectName(QStringLiteral("BottomSheet"));
-    setFocusPolicy(Qt::StrongFocus);
+    setPanel(m_panel);
     auto *pl = new QVBoxLayout(m_panel);
     pl->setContentsMargins(24, 28, 24, 24);
     pl->addWidget(m_content);
@@ -45,20 +44,14 @@ BottomSheet::BottomSheet(QWidget *anchor)
     m_anim->setEasingCurve(QEasingCurve::OutCubic);
     connect(m_anim, &QVariantAnimation::valueChanged, this, [this](const QVariant &v) {
         m_t = v.toReal();
-        place();
+        layoutPanel();
         update();
     });
     connect(m_anim, &QVariantAnimation::finished, this, [this] {
-        if (!m_open) {
-            hide();
-            emit closed();
-            deleteLater();
-        }
+        if (!isOpen())
+            endClose();
     });
-    parentWidget()->installEventFilter(this);
-    // Goes with the page that opened it, e.g. when the router replaces that page.
-    connect(anchor, &QObject::destroyed, this, &QObject::deleteLater);
-    hide();
+    connect(this, &ModalOverlay::finished, this, &BottomSheet::closed);
 }
 
 QRect BottomSheet::sheetRect() const
@@ -69,59 +62,30 @@ QRect BottomSheet::sheetRect() const
     return QRect((width() - w) / 2, y, w, h);
 }
 
-void BottomSheet::place()
+void BottomSheet::layoutPanel()
 {
-    setGeometry(parentWidget()->rect());
     m_panel->setGeometry(sheetRect());
 }
 
-void BottomSheet::open()
+void BottomSheet::slideTo(qreal end)
 {
-    m_open = true;
-    place();
-    show();
-    raise();
-    setFocus();
     m_anim->stop();
     m_anim->setStartValue(m_t);
-    m_anim->setEndValue(1.0);
-    m_anim->start();
+    m_anim->setEndValue(end);
+    Motion::start(m_anim);
 }
 
-void BottomSheet::dismiss()
+void BottomSheet::startOpen()
 {
-    if (!m_open)
-        return;
-    m_open = false;
-    m_anim->stop();
-    m_anim->setStartValue(m_t);
-    m_anim->setEndValue(0.0);
-    m_anim->start();
+    slideTo(1.0);
 }
 
-void BottomSheet::paintEvent(QPaintEvent *)
+void BottomSheet::startClose()
 {
-    QPainter p(this);
-    p.fillRect(rect(), QColor(0, 0, 0, int(110 * m_t)));
+    slideTo(0.0);
 }
 
-void BottomSheet::mousePressEvent(QMouseEvent *e)
+QColor BottomSheet::barrierColor() const
 {
-    if (!m_panel->geometry().contains(e->position().toPoint()))
-        dismiss();
-}
-
-void BottomSheet::keyPressEvent(QKeyEvent *e)
-{
-    if (e->key() == Qt::Key_Escape)
-        dismiss();
-    else
-        QWidget::keyPressEvent(e);
-}
-
-bool BottomSheet::eventFilter(QObject *watched, QEvent *event)
-{
-    if (watched == parentWidget() && event->type() == QEvent::Resize)
-        place();
-    return QWidget::eventFilter(watched, event);
+    return QColor(0, 0, 0, int(110 * m_t));
 }

@@ -1,39 +1,28 @@
 #pragma once
 
-#include <QWidget>
+#include "core/widgets/dialog_frame.h"
 
 class PaintedButton;
 
 // A modal confirmation drawn inside the window over a dimmed page: a title, a text,
 // a cancel and a confirm button. Clicking outside or Escape cancels.
-class ConfirmOverlay : public QWidget {
+class ConfirmOverlay : public DialogFrame {
     Q_OBJECT
 public:
     ConfirmOverlay(QWidget *anchor, const QString &title, const QString &text, const QString &cancelLabel,
                    const QString &confirmLabel, bool destructive = false);
-    void open();
     PaintedButton *cancelButton() const { return m_cancel; }
     PaintedButton *confirmButton() const { return m_confirm; }
-    QString title() const { return m_title; }
     QString text() const { return m_text; }
     // Closes without a choice (as clicking outside does).
-    void cancel();
+    void cancel() { reject(); }
 
 signals:
     void confirmed();
     void cancelled();
 
-protected:
-    void paintEvent(QPaintEvent *) override;
-    void mousePressEvent(QMouseEvent *) override;
-    void keyPressEvent(QKeyEvent *) override;
-    bool eventFilter(QObject *, QEvent *) override;
-
 private:
-    void finish(bool confirmed);
-    QString m_title, m_text;
-    QWidget *m_card;
+    QString m_text;
     PaintedButton *m_cancel;
     PaintedButton *m_confirm;
-    bool m_done = false;
 };

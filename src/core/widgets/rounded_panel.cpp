@@ -1,5 +1,7 @@
 #include "core/widgets/rounded_panel.h"
 
+#include "core/config/motion.h"
+
 #include <QAccessibleWidget>
 #include <QKeyEvent>
 #include <QLabel>
@@ -160,7 +162,7 @@ void PaintedButton::setBusy(bool busy)
             update();
         });
     }
-    busy ? m_spin->start() : m_spin->stop();
+    busy && !Motion::reduceMotion() ? m_spin->start() : m_spin->stop();
     update();
 }
 

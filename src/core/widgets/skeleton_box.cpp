@@ -1,5 +1,7 @@
 #include "core/widgets/skeleton_box.h"
 
+#include "core/config/motion.h"
+
 #include <QPainter>
 #include <QPropertyAnimation>
 #include <QSequentialAnimationGroup>
@@ -37,7 +39,7 @@ bool SkeletonBox::isAnimating() const
 
 void SkeletonBox::showEvent(QShowEvent *)
 {
-    m_anim->start();
+    Motion::start(m_anim); // still with reduced motion
 }
 
 void SkeletonBox::hideEvent(QHideEvent *)

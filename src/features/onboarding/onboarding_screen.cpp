@@ -1,6 +1,7 @@
 #include "features/onboarding/onboarding_screen.h"
 
 #include "core/config/app_assets.h"
+#include "core/config/motion.h"
 #include "core/theme/app_theme.h"
 #include "core/widgets/rounded_panel.h"
 #include "features/onboarding/onboarding_illustrations.h"
@@ -22,8 +23,6 @@ const QColor kForest(0xFF013B2Au);
 const QColor kBrand(0xFF015B3Du);
 const QColor kMint(0xFFD9EFE4u);
 const QColor kCream(0xFFF5F3EBu);
-
-bool g_reduceMotion = qEnvironmentVariableIntValue("PAGORA_REDUCE_MOTION") != 0;
 
 struct PageText {
     const char *title;
@@ -140,7 +139,7 @@ void OnboardingPager::animateTo(int index)
     m_slide->stop();
     m_slide->setStartValue(m_offset);
     m_slide->setEndValue(qreal(index));
-    m_slide->start();
+    Motion::start(m_slide);
 }
 
 void OnboardingPager::jumpTo(int index)
@@ -224,7 +223,7 @@ void PageIndicator::setCurrent(int index)
     m_current = index;
     m_t = 0;
     m_anim->stop();
-    m_anim->start();
+    Motion::start(m_anim);
     setAccessibleName(QStringLiteral("Step %1 of %2").arg(index + 1).arg(m_count));
 }
 
@@ -254,12 +253,12 @@ void PageIndicator::paintEvent(QPaintEvent *)
 
 void OnboardingScreen::setReduceMotion(bool reduce)
 {
-    g_reduceMotion = reduce;
+    Motion::setReduceMotionForTesting(reduce);
 }
 
 bool OnboardingScreen::reduceMotion()
 {
-    return g_reduceMotion;
+    return Motion::reduceMotion();
 }
 
 OnboardingScreen::OnboardingScreen(QWidget *parent) : QWidget(parent), m_entrance(new QVariantAnimation(this))
@@ -358,8 +357,7 @@ OnboardingScreen::OnboardingScreen(QWidget *parent) : QWidget(parent), m_entranc
     connect(m_next, &PaintedButton::clicked, this, &OnboardingScreen::goToNextPage);
     connect(m_pager, &OnboardingPager::pageChanged, this, &OnboardingScreen::onPageChanged);
     refresh();
-    if (!g_reduceMotion)
-        m_entrance->start();
+    Motion::start(m_entrance);
 }
 
 void OnboardingScreen::goToNextPage()
@@ -368,7 +366,7 @@ void OnboardingScreen::goToNextPage()
         completeAndGoToLogin();
         return;
     }
-    if (g_reduceMotion)
+    if (Motion::reduceMotion())
         m_pager->jumpTo(m_page + 1);
     else
         m_pager->animateTo(m_page + 1);
@@ -379,11 +377,7 @@ void OnboardingScreen::onPageChanged(int index)
     m_page = index;
     refresh();
     m_entrance->stop();
-    if (g_reduceMotion) {
-        m_entrance->setCurrentTime(m_entrance->duration());
-        return;
-    }
-    m_entrance->start();
+    Motion::start(m_entrance);
 }
 
 void OnboardingScreen::completeAndGoToLogin()
@@ -421,7 +415,7 @@ void OnboardingScreen::keyPressEvent(QKeyEvent *e)
     if (e->key() == Qt::Key_Right)
         goToNextPage();
     else if (e->key() == Qt::Key_Left && m_page > 0)
-        g_reduceMotion ? m_pager->jumpTo(m_page - 1) : m_pager->animateTo(m_page - 1);
+        Motion::reduceMotion() ? m_pager->jumpTo(m_page - 1) : m_pager->animateTo(m_page - 1);
     else
         QWidget::keyPressEvent(e);
 }

@@ -1,5 +1,6 @@
 #include "features/admin/screens/admin_shell.h"
 
+#include "core/config/motion.h"
 #include "core/theme/app_theme.h"
 #include "core/widgets/confirm_overlay.h"
 #include "core/widgets/rounded_panel.h"
@@ -51,7 +52,7 @@ public:
         m_anim->stop();
         m_anim->setStartValue(m_t);
         m_anim->setEndValue(s ? 1.0 : 0.0);
-        m_anim->start();
+        Motion::start(m_anim);
     }
     const AdminDestination &destination() const { return m_dest; }
     bool selected() const { return m_selected; }

@@ -3,6 +3,7 @@
 #include "core/theme/app_theme.h"
 #include "core/widgets/app_button.h"
 #include "core/widgets/app_text_field.h"
+#include "core/widgets/busy_focus.h"
 #include "core/widgets/rounded_panel.h"
 #include "features/auth/screens/password_form.h"
 #include "features/auth/utils/auth_utils.h"
@@ -17,6 +18,7 @@
 ChangePasswordScreen::ChangePasswordScreen(QWidget *parent) : QWidget(parent)
 {
     setObjectName(QStringLiteral("ChangePasswordScreen"));
+    m_busyFocus = new BusyFocus(this);
     auto *root = new QVBoxLayout(this);
     root->setContentsMargins(0, 0, 0, 0);
     auto *scroll = new QScrollArea(this);
@@ -107,10 +109,12 @@ void ChangePasswordScreen::showMessage(const std::optional<QString> &message)
 void ChangePasswordScreen::setBusy(bool busy)
 {
     m_busy = busy;
-    for (AppTextField *f : {m_current, m_new, m_confirm})
-        f->setEnabled(!busy);
-    m_submit->setLoading(busy);
-    m_signOut->setEnabled(!busy);
+    m_busyFocus->setBusy(busy, [this, busy] {
+        for (AppTextField *f : {m_current, m_new, m_confirm})
+            f->setEnabled(!busy);
+        m_submit->setLoading(busy);
+        m_signOut->setEnabled(!busy);
+    });
 }
 
 void ChangePasswordScreen::submit()

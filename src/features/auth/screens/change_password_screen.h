@@ -9,6 +9,7 @@
 
 class AppTextField;
 class AppButton;
+class BusyFocus;
 class FormErrorBanner;
 class PaintedButton;
 class QLabel;
@@ -57,4 +58,5 @@ private:
     AppTextField *m_confirm;
     AppButton *m_submit;
     PaintedButton *m_signOut;
+    BusyFocus *m_busyFocus;
 };

@@ -1,8 +1,10 @@
 #include "features/auth/screens/login_screen.h"
 
 #include "core/config/app_assets.h"
+#include "core/config/motion.h"
 #include "core/theme/app_theme.h"
 #include "core/widgets/bottom_sheet.h"
+#include "core/widgets/busy_focus.h"
 #include "core/widgets/legal_url_launcher.h"
 #include "core/widgets/rounded_panel.h"
 #include "features/auth/screens/geometric_line_wave_painter.h"
@@ -139,6 +141,7 @@ int LoginScreen::headerHeightFor(int windowHeight)
 LoginScreen::LoginScreen(QWidget *parent) : QWidget(parent), m_wave(new QVariantAnimation(this))
 {
     setObjectName(QStringLiteral("LoginScreen"));
+    m_busyFocus = new BusyFocus(this);
     auto *root = new QVBoxLayout(this);
     root->setContentsMargins(0, 0, 0, 0);
     root->setSpacing(0);
@@ -289,7 +292,7 @@ LoginScreen::LoginScreen(QWidget *parent) : QWidget(parent), m_wave(new QVariant
         m_phase = v.toReal();
         m_header->update();
     });
-    m_wave->start();
+    Motion::start(m_wave); // still with reduced motion
 }
 
 QWidget *LoginScreen::field(const QString &caption, QLineEdit *edit, const QString &icon)
@@ -360,11 +363,13 @@ void LoginScreen::setAuthState(const AuthState &state)
 
 void LoginScreen::applyBusy()
 {
-    m_id->setEnabled(!m_busy);
-    m_password->setEnabled(!m_busy);
-    m_forgot->setEnabled(!m_busy);
-    m_signIn->setEnabled(!m_busy);
-    m_signIn->setBusy(m_busy);
+    m_busyFocus->setBusy(m_busy, [this] {
+        m_id->setEnabled(!m_busy);
+        m_password->setEnabled(!m_busy);
+        m_forgot->setEnabled(!m_busy);
+        m_signIn->setEnabled(!m_busy);
+        m_signIn->setBusy(m_busy);
+    });
 }
 
 void LoginScreen::refreshBanner()

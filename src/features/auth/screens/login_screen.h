@@ -11,6 +11,7 @@ class QVariantAnimation;
 class PaintedButton;
 class RoundedPanel;
 class BottomSheet;
+class BusyFocus;
 
 // The page on which staff and members sign in with Library ID and password.
 class LoginScreen : public QWidget {
@@ -59,6 +60,7 @@ private:
 
     QWidget *m_header = nullptr;
     QVariantAnimation *m_wave = nullptr;
+    BusyFocus *m_busyFocus = nullptr;
     RoundedPanel *m_banner = nullptr;
     QLabel *m_bannerText = nullptr;
     QLineEdit *m_id = nullptr;

@@ -4,6 +4,7 @@
 #include "core/widgets/app_button.h"
 #include "core/widgets/app_text_field.h"
 #include "core/widgets/back_button.h"
+#include "core/widgets/busy_focus.h"
 #include "core/widgets/rounded_panel.h"
 #include "features/auth/screens/password_form.h"
 #include "features/auth/utils/auth_utils.h"
@@ -36,6 +37,7 @@ QWidget *captioned(const QString &caption, AppTextField *field, QWidget *parent)
 MemberChangePasswordScreen::MemberChangePasswordScreen(QWidget *parent) : QWidget(parent)
 {
     setObjectName(QStringLiteral("MemberChangePasswordScreen"));
+    m_busyFocus = new BusyFocus(this);
     auto *root = new QVBoxLayout(this);
     root->setContentsMargins(0, 0, 0, 0);
     root->setSpacing(0);
@@ -127,11 +129,13 @@ bool MemberChangePasswordScreen::confirmationShown() const
 
 void MemberChangePasswordScreen::applyEnabled()
 {
-    const bool editable = !m_busy && !m_done;
-    for (AppTextField *f : {m_current, m_new, m_confirm})
-        f->setEnabled(editable);
-    m_back->setEnabled(!m_busy);
-    m_save->setLoading(m_busy);
+    m_busyFocus->setBusy(m_busy, [this] {
+        const bool editable = !m_busy && !m_done;
+        for (AppTextField *f : {m_current, m_new, m_confirm})
+            f->setEnabled(editable);
+        m_back->setEnabled(!m_busy);
+        m_save->setLoading(m_busy);
+    });
 }
 
 void MemberChangePasswordScreen::setBusy(bool busy)

@@ -7,6 +7,7 @@
 
 class AppTextField;
 class AppButton;
+class BusyFocus;
 class FormErrorBanner;
 class QToolButton;
 class RoundedPanel;
@@ -55,4 +56,5 @@ private:
     AppTextField *m_confirm;
     AppButton *m_save;
     RoundedPanel *m_toast;
+    BusyFocus *m_busyFocus;
 };

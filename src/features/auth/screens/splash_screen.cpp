@@ -1,6 +1,7 @@
 #include "features/auth/screens/splash_screen.h"
 
 #include "core/config/app_assets.h"
+#include "core/config/motion.h"
 #include "core/theme/app_theme.h"
 #include "core/widgets/rounded_panel.h"
 
@@ -65,7 +66,9 @@ IndeterminateBar::IndeterminateBar(QWidget *parent) : QWidget(parent)
     anim->setEndValue(1.0);
     anim->setDuration(1600);
     anim->setLoopCount(-1);
-    anim->start();
+    Motion::start(anim);
+    if (Motion::reduceMotion())
+        setPhase(0.5); // a still segment in the middle
 }
 
 void IndeterminateBar::paintEvent(QPaintEvent *)

@@ -1,0 +1,277 @@
+#include "core/widgets/dialog_frame.h"
+
+#include "core/config/motion.h"
+#include "core/widgets/busy_focus.h"
+#include "core/widgets/rounded_panel.h"
+
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QTimer>
+#include <QVBoxLayout>
+
+namespace {
+
+// A turning arc; still with reduced motion.
+class BusySpinner : public QWidget {
+public:
+    explicit BusySpinner(QWidget *parent) : QWidget(parent), m_timer(new QTimer(this))
+    {
+        setFixedSize(20, 20);
+        m_timer->setInterval(16);
+        connect(m_timer, &QTimer::timeout, this, [this] {
+            m_angle = (m_angle + 8) % 360;
+            update();
+        });
+    }
+
+protected:
+    void showEvent(QShowEvent *) override
+    {
+        if (!Motion::reduceMotion())
+            m_timer->start();
+    }
+    void hideEvent(QHideEvent *) override { m_timer->stop(); }
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        QPen pen(AppColors::brandGreen, 2);
+        pen.setCapStyle(Qt::RoundCap);
+        p.setPen(pen);
+        p.drawArc(QRectF(rect()).adjusted(2, 2, -2, -2), -m_angle * 16, 270 * 16);
+    }
+
+private:
+    QTimer *m_timer;
+    int m_angle = 0;
+};
+
+} // namespace
+
+// ---------------------------------------------------------------- overlay
+
+ModalOverlay::ModalOverlay(QWidget *anchor) : QWidget(anchor->window())
+{
+    // Clicks on the barrier leave the focus where it is; open() focuses it when nothing inside can.
+    setFocusPolicy(Qt::NoFocus);
+    parentWidget()->installEventFilter(this);
+    connect(anchor, &QObject::destroyed, this, &QObject::deleteLater);
+    hide();
+}
+
+void ModalOverlay::setPanel(QWidget *panel)
+{
+    m_panel = panel;
+    delete m_busyFocus;
+    m_busyFocus = new BusyFocus(panel);
+}
+
+void ModalOverlay::open()
+{
+    if (m_open || m_closing)
+        return;
+    m_open = true;
+    QWidget *focus = window()->focusWidget();
+    if (focus && focus != this && !isAncestorOf(focus))
+        m_returnFocus = focus;
+    place();
+    show();
+    raise();
+    QWidget *first = m_initialFocus && m_initialFocus->isEnabled() && isAncestorOf(m_initialFocus)
+                         ? m_initialFocus.data()
+                         : tabStops().value(0, this);
+    first->setFocus(Qt::OtherFocusReason);
+    startOpen();
+}
+
+bool ModalOverlay::done(int result)
+{
+    if (m_closing || m_busy)
+        return false;
+    m_open = false;
+    m_closing = true;
+    m_result = result;
+    QWidget *focus = window()->focusWidget();
+    if (m_returnFocus && m_returnFocus->isEnabled() && m_returnFocus->isVisible())
+        m_returnFocus->setFocus(Qt::OtherFocusReason);
+    else if (focus == this || isAncestorOf(focus))
+        parentWidget()->setFocus(Qt::OtherFocusReason); // not the next widget of the chain
+    startClose();
+    return true;
+}
+
+void ModalOverlay::endClose()
+{
+    hide();
+    emit finished(m_result);
+    deleteLater();
+}
+
+void ModalOverlay::setBusy(bool busy)
+{
+    if (busy == m_busy)
+        return;
+    m_busy = busy;
+    if (!m_busyFocus)
+        m_busyFocus = new BusyFocus(this);
+    m_busyFocus->setBusy(busy, [this, busy] { applyBusy(busy); });
+    emit busyChanged(busy);
+}
+
+QList<QWidget *> ModalOverlay::tabStops() const
+{
+    QList<QWidget *> stops;
+    for (QWidget *w = nextInFocusChain(); w && w != this; w = w->nextInFocusChain()) {
+        if (isAncestorOf(w) && w->isEnabled() && w->isVisibleTo(this) && (w->focusPolicy() & Qt::TabFocus) &&
+            !w->focusProxy())
+            stops << w;
+    }
+    return stops;
+}
+
+bool ModalOverlay::focusNextPrevChild(bool next)
+{
+    if (m_busy)
+        return true;
+    const QList<QWidget *> stops = tabStops();
+    if (stops.isEmpty()) {
+        setFocus(Qt::OtherFocusReason);
+        return true;
+    }
+    const qsizetype n = stops.size();
+    const qsizetype at = stops.indexOf(window()->focusWidget());
+    const qsizetype to = at < 0 ? (next ? 0 : n - 1) : (at + (next ? 1 : n - 1)) % n;
+    stops[to]->setFocus(next ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+    return true;
+}
+
+QColor ModalOverlay::barrierColor() const
+{
+    return QColor(15, 23, 42, 110);
+}
+
+void ModalOverlay::place()
+{
+    setGeometry(parentWidget()->rect());
+    layoutPanel();
+}
+
+void ModalOverlay::paintEvent(QPaintEvent *)
+{
+    QPainter p(this);
+    p.fillRect(rect(), barrierColor());
+}
+
+void ModalOverlay::mousePressEvent(QMouseEvent *e)
+{
+    if (m_closesOnOutsideClick && m_panel && !m_panel->geometry().contains(e->position().toPoint()))
+        reject();
+    e->accept();
+}
+
+void ModalOverlay::keyPressEvent(QKeyEvent *e)
+{
+    if (e->key() == Qt::Key_Escape && m_closesOnEscape)
+        reject();
+    e->accept(); // nothing reaches the page underneath
+}
+
+bool ModalOverlay::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == parentWidget() && event->type() == QEvent::Resize && isVisible())
+        place();
+    return QWidget::eventFilter(watched, event);
+}
+
+// ---------------------------------------------------------------- card
+
+DialogFrame::DialogFrame(QWidget *anchor, const QString &title)
+    : ModalOverlay(anchor), m_card(new RoundedPanel(this))
+{
+    setObjectName(QStringLiteral("DialogFrame"));
+    m_card->setRadius(18);
+    m_card->setShadowMargin(16);
+    m_card->setShadows({ShadowSpec{QColor(0, 0, 0, 40), QPointF(0, 10), 28, -4}});
+    setPanel(m_card);
+    m_layout = new QVBoxLayout(m_card);
+    m_layout->setContentsMargins(16 + 24, 16 + 22, 16 + 24, 16 + 18);
+    m_layout->setSpacing(10);
+    m_title = makeLabel(title, AppTheme::inter(18, QFont::Bold), AppColors::ink, m_card);
+    m_title->setVisible(!title.isEmpty());
+    m_layout->addWidget(m_title);
+    m_layout->addSpacing(8);
+    m_actions = new QHBoxLayout;
+    m_spinner = new BusySpinner(m_card);
+    m_spinner->hide();
+    m_busyText = makeLabel(QString(), AppTheme::inter(13, QFont::Medium), AppColors::greyText, m_card);
+    m_busyText->hide();
+    m_actions->addWidget(m_spinner);
+    m_actions->addWidget(m_busyText);
+    m_actions->addStretch();
+    m_layout->addLayout(m_actions);
+}
+
+void DialogFrame::setTitle(const QString &title)
+{
+    m_title->setText(title);
+    m_title->setVisible(!title.isEmpty());
+}
+
+QString DialogFrame::title() const
+{
+    return m_title->text();
+}
+
+void DialogFrame::setBody(QWidget *body)
+{
+    delete m_body;
+    m_body = body;
+    if (!body)
+        return;
+    body->setParent(m_card);
+    body->setEnabled(!isBusy());
+    m_layout->insertWidget(1, body);
+}
+
+void DialogFrame::addAction(QWidget *action)
+{
+    action->setParent(m_card);
+    action->setEnabled(!isBusy());
+    m_actionWidgets << action;
+    m_actions->addWidget(action);
+}
+
+void DialogFrame::setBusyText(const QString &text)
+{
+    m_busyText->setText(text);
+    m_busyText->setVisible(isBusy() && !text.isEmpty());
+}
+
+void DialogFrame::setMaximumCardWidth(int width)
+{
+    m_maxCardWidth = width;
+    if (isVisible())
+        layoutPanel();
+}
+
+void DialogFrame::layoutPanel()
+{
+    m_card->setFixedWidth(qMax(0, qMin(m_maxCardWidth, width() - 32)));
+    m_card->adjustSize();
+    if (m_card->height() > height())
+        m_card->resize(m_card->width(), height());
+    m_card->move((width() - m_card->width()) / 2, (height() - m_card->height()) / 2);
+}
+
+void DialogFrame::applyBusy(bool busy)
+{
+    if (m_body)
+        m_body->setEnabled(!busy);
+    for (QWidget *action : std::as_const(m_actionWidgets))
+        action->setEnabled(!busy);
+    m_spinner->setVisible(busy);
+    m_busyText->setVisible(busy && !m_busyText->text().isEmpty());
+}
