@@ -154,7 +154,7 @@ void NodeBase::addDependent(NodeBase &dependent, std::function<bool()> filter)
     dependent.deps[this].push_back(std::move(filter));
 }
 
-void NodeBase::propagate()
+void NodeBase::propagate(Propagation which)
 {
     auto keep = shared_from_this();
     const std::vector<NodeBase *> targets(dependents.begin(), dependents.end());
@@ -166,7 +166,7 @@ void NodeBase::propagate()
             continue;
         bool changed = false;
         for (auto &filter : it->second) {
-            if (!filter || filter())
+            if (filter ? filter() : which == Propagation::Everyone)
                 changed = true;
         }
         if (changed)

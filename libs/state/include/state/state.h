@@ -100,12 +100,12 @@ public:
         return *m_state;
     }
 
-    // Stores the new state; watchers hear of it only when it differs.
+    // Stores every new state; watchers hear of it only when it differs from the
+    // previous one. An equal state still reaches selected watches (its other parts
+    // may have changed, e.g. a type compared by id only).
     void setState(S next)
     {
         if (disposed)
-            return;
-        if (m_state && equalStates(*m_state, next))
             return;
         if (building) {
             if (!m_deferred && m_state)
@@ -117,7 +117,7 @@ public:
         std::optional<S> previous = std::move(m_state);
         m_state = std::move(next);
         if (previous)
-            announce(*previous);
+            changedFrom(*previous);
     }
 
     quint64 addListener(Listener listener)
@@ -139,11 +139,21 @@ protected:
             return;
         m_deferred = false;
         std::optional<S> before = std::exchange(m_beforeBuild, std::nullopt);
-        if (before && m_state && !equalStates(*before, *m_state))
-            announce(*before);
+        if (before && m_state)
+            changedFrom(*before);
     }
 
 private:
+    void changedFrom(const S &previous)
+    {
+        if (!equalStates(previous, *m_state)) {
+            announce(previous);
+        } else {
+            auto keep = shared_from_this();
+            propagate(Propagation::SelectedOnly);
+        }
+    }
+
     void announce(const S &previous)
     {
         auto keep = shared_from_this();
@@ -924,10 +934,9 @@ auto Ref::watch(const P &p, F select) const
         if (!n || !n->hasState())
             return true;
         R now = select(n->stateRef());
-        if (detail::equalStates(now, *last))
-            return false;
+        const bool changed = !detail::equalStates(now, *last);
         *last = std::move(now);
-        return true;
+        return changed;
     });
     return *last;
 }

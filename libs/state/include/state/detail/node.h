@@ -125,8 +125,12 @@ protected:
     virtual void doBuild(BuildReason reason) = 0;
     // Tells listeners about a change made while building (once, after the build).
     virtual void flushDeferred() = 0;
-    // Marks dependents stale or rebuilds them; called after every change.
-    void propagate();
+    enum class Propagation {
+        Everyone,     // a change: every dependent
+        SelectedOnly, // an equal new state: dependents whose selected part changed
+    };
+    // Marks dependents stale or rebuilds them; called after every new state.
+    void propagate(Propagation which = Propagation::Everyone);
 
 private:
     void dependencyChanged();
