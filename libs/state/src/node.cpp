@@ -1,4 +1,8 @@
-#include "state/state.h"
+#include "state/detail/node.h"
+#include "state/container.h"
+#include "state/override.h"
+#include "state/ref.h"
+#include "state/subscription.h"
 
 #include <QTimer>
 

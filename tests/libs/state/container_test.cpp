@@ -197,14 +197,14 @@ public:
         });
     }
 };
-inline const auto profileProvider = NotifierProvider<ProfileNotifier, Profile>();
+inline const auto profileProvider = NotifierProvider<ProfileNotifier>();
 
 class NameNotifier : public Notifier<QString> {
 public:
     QString build() override { return QStringLiteral("ada"); }
     void set(const QString &name) { setState(name); }
 };
-inline const auto nameProvider = NotifierProvider<NameNotifier, QString>();
+inline const auto nameProvider = NotifierProvider<NameNotifier>();
 inline const auto derivedProfileProvider = Provider<Profile>([](const Ref &ref) {
     return Profile{1, ref.watch(nameProvider)};
 });
@@ -214,7 +214,7 @@ public:
     QCoro::Task<Profile> build() override { co_return Profile{1, QStringLiteral("ada")}; }
     void rename(const QString &name) { setData({state().value().id, name}); }
 };
-inline const auto asyncProfileProvider = AsyncNotifierProvider<AsyncProfileNotifier, Profile>();
+inline const auto asyncProfileProvider = AsyncNotifierProvider<AsyncProfileNotifier>();
 
 QString nameOf(const Profile &p)
 {
