@@ -1,4 +1,8 @@
-#include "state/state.h"
+#include "state/detail/node.h"
+#include "state/container.h"
+#include "state/override.h"
+#include "state/ref.h"
+#include "state/subscription.h"
 
 #include <QTimer>
 
@@ -154,7 +158,7 @@ void NodeBase::addDependent(NodeBase &dependent, std::function<bool()> filter)
     dependent.deps[this].push_back(std::move(filter));
 }
 
-void NodeBase::propagate()
+void NodeBase::propagate(Propagation which)
 {
     auto keep = shared_from_this();
     const std::vector<NodeBase *> targets(dependents.begin(), dependents.end());
@@ -166,7 +170,7 @@ void NodeBase::propagate()
             continue;
         bool changed = false;
         for (auto &filter : it->second) {
-            if (!filter || filter())
+            if (filter ? filter() : which == Propagation::Everyone)
                 changed = true;
         }
         if (changed)

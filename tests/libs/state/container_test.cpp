@@ -170,6 +170,132 @@ TEST_F(ContainerTest, SelectedWatchRebuildsOnlyWhenTheSelectedPartChanges)
     EXPECT_EQ(c.read(byId), 2);
 }
 
+} // namespace
+
+// Equal by id only, like a sign-in state: a renamed profile is equal to the old one.
+// (Outside the anonymous namespace: it is the result type of a coroutine.)
+namespace pagora::state::test {
+struct Profile {
+    int id = 0;
+    QString name;
+    bool operator==(const Profile &other) const { return id == other.id; }
+};
+} // namespace pagora::state::test
+
+namespace {
+using pagora::state::test::Profile;
+
+class ProfileNotifier : public Notifier<Profile> {
+public:
+    Profile build() override { return {1, QStringLiteral("ada")}; }
+    void rename(const QString &name) { setState({state().id, name}); }
+    void renameByUpdate(const QString &name)
+    {
+        update([&](Profile p) {
+            p.name = name;
+            return p;
+        });
+    }
+};
+inline const auto profileProvider = NotifierProvider<ProfileNotifier>();
+
+class NameNotifier : public Notifier<QString> {
+public:
+    QString build() override { return QStringLiteral("ada"); }
+    void set(const QString &name) { setState(name); }
+};
+inline const auto nameProvider = NotifierProvider<NameNotifier>();
+inline const auto derivedProfileProvider = Provider<Profile>([](const Ref &ref) {
+    return Profile{1, ref.watch(nameProvider)};
+});
+
+class AsyncProfileNotifier : public AsyncNotifier<Profile> {
+public:
+    QCoro::Task<Profile> build() override { co_return Profile{1, QStringLiteral("ada")}; }
+    void rename(const QString &name) { setData({state().value().id, name}); }
+};
+inline const auto asyncProfileProvider = AsyncNotifierProvider<AsyncProfileNotifier>();
+
+QString nameOf(const Profile &p)
+{
+    return p.name;
+}
+QString nameOf(const AsyncValue<Profile> &v)
+{
+    return v.hasValue() ? v.value().name : QString();
+}
+
+// After rename(c) gives p a renamed, equal state: it is stored and read back,
+// listeners, watchers and plain dependents hear nothing, a watch selecting the
+// name rebuilds.
+template <class P, class Rename>
+void expectStoredWithoutAnnouncing(const char *name, std::vector<Override> overrides, const P &p,
+                                   Rename rename)
+{
+    using S = typename P::State;
+    int plainBuilds = 0;
+    int selectedBuilds = 0;
+    const auto plain = Provider<int>([&](const Ref &ref) {
+        ref.watch(p);
+        return ++plainBuilds;
+    });
+    const auto selected = Provider<QString>([&](const Ref &ref) {
+        ++selectedBuilds;
+        return ref.watch(p, [](const S &s) { return nameOf(s); });
+    });
+    Container c(std::move(overrides));
+    int heard = 0;
+    int watched = 0;
+    auto a = c.listen(p, [&](const S &, const S &) { ++heard; });
+    auto b = c.watch(p, [&](const S &) { ++watched; });
+    auto d = c.watch(plain, [](int) {});
+    auto e = c.watch(selected, [](const QString &) {});
+    ASSERT_EQ(nameOf(c.read(p)), "ada") << name;
+    const int plainBefore = plainBuilds;
+    const int selectedBefore = selectedBuilds;
+    const int watchedBefore = watched;
+
+    rename(c);
+    EXPECT_EQ(nameOf(c.read(p)), "grace") << name;
+    EXPECT_EQ(heard, 0) << name;
+    EXPECT_EQ(watched, watchedBefore) << name;
+    EXPECT_EQ(plainBuilds, plainBefore) << name;
+    EXPECT_EQ(selectedBuilds, selectedBefore + 1) << name;
+    EXPECT_EQ(c.read(selected), "grace") << name;
+}
+
+TEST_F(ContainerTest, EqualNewStateIsStoredAndReachesOnlySelectedWatches)
+{
+    expectStoredWithoutAnnouncing("setState", {}, profileProvider,
+                                  [](Container &c) { c.notifier(profileProvider).rename("grace"); });
+    expectStoredWithoutAnnouncing("update", {}, profileProvider,
+                                  [](Container &c) { c.notifier(profileProvider).renameByUpdate("grace"); });
+    expectStoredWithoutAnnouncing("state override", {profileProvider.overrideWithState({1, "ada"})},
+                                  profileProvider,
+                                  [](Container &c) { c.notifier(profileProvider).rename("grace"); });
+    expectStoredWithoutAnnouncing("provider rebuild", {}, derivedProfileProvider,
+                                  [](Container &c) { c.notifier(nameProvider).set("grace"); });
+    expectStoredWithoutAnnouncing(
+        "overridden build", {derivedProfileProvider.overrideWith([](const Ref &ref) {
+            return Profile{1, ref.watch(nameProvider).toLower()};
+        })},
+        derivedProfileProvider, [](Container &c) { c.notifier(nameProvider).set("GRACE"); });
+    expectStoredWithoutAnnouncing("async data", {}, asyncProfileProvider,
+                                  [](Container &c) { c.notifier(asyncProfileProvider).rename("grace"); });
+}
+
+TEST_F(ContainerTest, StateThatIsNotEqualIsAnnouncedWithPreviousAndNext)
+{
+    Container c;
+    std::vector<std::pair<QString, QString>> seen;
+    auto sub = c.listen(profileProvider, [&](const Profile &prev, const Profile &next) {
+        seen.emplace_back(prev.name, next.name);
+    });
+    c.notifier(profileProvider).rename("grace"); // equal: stored quietly
+    c.notifier(profileProvider).setState({2, "bob"});
+    EXPECT_EQ(seen, (std::vector<std::pair<QString, QString>>{{"grace", "bob"}}));
+}
+
 TEST_F(ContainerTest, ListenGivesPreviousAndNextAndStopsWhenClosed)
 {
     Container c;

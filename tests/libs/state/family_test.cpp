@@ -1,5 +1,6 @@
 #include "pending.h"
-#include "state/state.h"
+#include "state/container.h"
+#include "state/family.h"
 
 #include "async/testing.h"
 
@@ -8,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <type_traits>
 
 using namespace pagora::state;
 using pagora::state::test::Pending;
@@ -132,7 +134,11 @@ public:
 private:
     QString m_owner;
 };
-inline const auto cartFamily = NotifierProviderFamily<CartNotifier, QStringList, QString>();
+inline const auto cartFamily = NotifierProviderFamily<CartNotifier, QString>();
+// Older spelling, with the state type: its members are the same holder type.
+inline const auto olderCartFamily = NotifierProviderFamily<CartNotifier, QStringList, QString>();
+static_assert(std::is_same_v<decltype(cartFamily("x")), NotifierProvider<CartNotifier>>);
+static_assert(std::is_same_v<decltype(olderCartFamily("x")), NotifierProvider<CartNotifier, QStringList>>);
 
 TEST_F(FamilyTest, NotifierMembersAreMadeFromTheirKeyAndKeptApart)
 {
@@ -142,6 +148,9 @@ TEST_F(FamilyTest, NotifierMembersAreMadeFromTheirKeyAndKeptApart)
     c.notifier(cartFamily("ada")).add("pen");
     EXPECT_EQ(c.read(cartFamily("ada")), (QStringList{"ada", "book", "pen"}));
     EXPECT_EQ(c.read(cartFamily("bob")), (QStringList{"bob", "map"}));
+    c.notifier(olderCartFamily("ada")).add("ink"); // a family of its own
+    EXPECT_EQ(c.read(olderCartFamily("ada")), (QStringList{"ada", "ink"}));
+    EXPECT_EQ(c.read(cartFamily("ada")), (QStringList{"ada", "book", "pen"}));
 
     Container fake({cartFamily.overrideWith(
                         [](const QString &owner) { return std::make_shared<CartNotifier>(owner.toUpper()); }),

@@ -1,5 +1,6 @@
 #include "pending.h"
-#include "state/state.h"
+#include "state/container.h"
+#include "state/notifier.h"
 
 #include "async/testing.h"
 
@@ -7,6 +8,8 @@
 #include <QPointer>
 
 #include <gtest/gtest.h>
+
+#include <type_traits>
 
 using namespace pagora::state;
 using pagora::state::test::Pending;
@@ -50,7 +53,12 @@ public:
     QString kind() const override { return QStringLiteral("fake"); }
 };
 
-inline const auto sessionProvider = NotifierProvider<SessionNotifier, Session>();
+inline const auto sessionProvider = NotifierProvider<SessionNotifier>();
+
+// The state type comes from the notifier; the older spelling with it names the
+// same holder type, so a declaration and a definition may use either.
+static_assert(std::is_same_v<NotifierProvider<SessionNotifier>, NotifierProvider<SessionNotifier, Session>>);
+static_assert(std::is_same_v<NotifierProvider<FakeSessionNotifier>::State, Session>);
 
 TEST_F(NotifierTest, BuildGivesTheInitialStateAndMethodsChangeIt)
 {
@@ -116,7 +124,7 @@ public:
     }
     void shout() { setState(state().toUpper()); }
 };
-inline const auto greetingProvider = NotifierProvider<GreetingNotifier, QString>();
+inline const auto greetingProvider = NotifierProvider<GreetingNotifier, QString>(); // older spelling
 
 TEST_F(NotifierTest, NotifierWatchingAHolderStartsAgainWhenItChanges)
 {
@@ -156,7 +164,10 @@ public:
     }
     int m_loaded = 0;
 };
-inline const auto listProvider = AsyncNotifierProvider<ListNotifier, QStringList>(Lifetime::AutoDispose);
+inline const auto listProvider = AsyncNotifierProvider<ListNotifier>(Lifetime::AutoDispose);
+static_assert(
+    std::is_same_v<AsyncNotifierProvider<ListNotifier>, AsyncNotifierProvider<ListNotifier, QStringList>>);
+static_assert(std::is_same_v<AsyncNotifierProvider<ListNotifier>::State, AsyncValue<QStringList>>);
 
 TEST_F(NotifierTest, AsyncNotifierLoadsThenAcceptsChanges)
 {

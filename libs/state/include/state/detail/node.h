@@ -1,7 +1,10 @@
 #pragma once
 
-// Internals of the state container: holder identity, the dependency graph and
-// the per-container store. Not for direct use.
+// Internals of the state container: the dependency graph and the
+// per-container store. Not for direct use.
+
+#include "state/detail/key.h"
+#include "state/lifetime.h"
 
 #include <QObject>
 #include <QtGlobal>
@@ -19,50 +22,7 @@ namespace pagora::state {
 class Subscription;
 class Override;
 
-enum class Lifetime {
-    KeepAlive,   // created on first read, kept until the container ends
-    AutoDispose, // dropped once nothing watches or listens to it
-};
-
 namespace detail {
-
-// Parameter of a family member, compared by value.
-struct ArgBase {
-    virtual ~ArgBase() = default;
-    virtual bool less(const ArgBase &other) const = 0;
-};
-
-template <class A> struct ArgHolder final : ArgBase {
-    explicit ArgHolder(A v) : value(std::move(v)) {}
-    bool less(const ArgBase &other) const override
-    {
-        return value < static_cast<const ArgHolder &>(other).value;
-    }
-    A value;
-};
-
-// Identity of a holder: its definition and, for a family member, the parameter.
-struct Key {
-    const void *def = nullptr;
-    std::shared_ptr<const ArgBase> arg;
-};
-
-struct KeyLess {
-    bool operator()(const Key &a, const Key &b) const
-    {
-        if (a.def != b.def)
-            return std::less<const void *>()(a.def, b.def);
-        if (!a.arg || !b.arg)
-            return !a.arg && b.arg;
-        return a.arg->less(*b.arg);
-    }
-};
-
-inline bool sameKey(const Key &a, const Key &b)
-{
-    KeyLess less;
-    return !less(a, b) && !less(b, a);
-}
 
 enum class BuildReason {
     First,      // nothing kept
@@ -125,8 +85,12 @@ protected:
     virtual void doBuild(BuildReason reason) = 0;
     // Tells listeners about a change made while building (once, after the build).
     virtual void flushDeferred() = 0;
-    // Marks dependents stale or rebuilds them; called after every change.
-    void propagate();
+    enum class Propagation {
+        Everyone,     // a change: every dependent
+        SelectedOnly, // an equal new state: dependents whose selected part changed
+    };
+    // Marks dependents stale or rebuilds them; called after every new state.
+    void propagate(Propagation which = Propagation::Everyone);
 
 private:
     void dependencyChanged();
