@@ -1,5 +1,6 @@
 #include "core/widgets/confirm_overlay.h"
 
+#include "core/widgets/app_button.h"
 #include "core/widgets/rounded_panel.h"
 
 #include <QHBoxLayout>
@@ -29,17 +30,17 @@ ConfirmOverlay::ConfirmOverlay(QWidget *anchor, const QString &title, const QStr
     l->addSpacing(8);
     auto *row = new QHBoxLayout;
     row->addStretch();
-    m_cancel = new PaintedButton(cancelLabel, PaintedButton::Kind::text, card);
+    m_cancel = new AppButton(cancelLabel, AppButton::Variant::text, card);
     m_cancel->setColors(Qt::transparent, AppColors::slateGrey);
-    m_confirm = new PaintedButton(confirmLabel, PaintedButton::Kind::filled, card);
+    m_confirm = new AppButton(confirmLabel, AppButton::Variant::filled, card);
     m_confirm->setColors(destructive ? AppColors::errorRed : AppColors::brandGreen, Qt::white);
     m_confirm->setRadius(12);
     m_confirm->setFixedHeight(42);
     row->addWidget(m_cancel);
     row->addWidget(m_confirm);
     l->addLayout(row);
-    connect(m_cancel, &PaintedButton::clicked, this, [this] { finish(false); });
-    connect(m_confirm, &PaintedButton::clicked, this, [this] { finish(true); });
+    connect(m_cancel, &AppButton::clicked, this, [this] { finish(false); });
+    connect(m_confirm, &AppButton::clicked, this, [this] { finish(true); });
     parentWidget()->installEventFilter(this);
     // Goes with the page that opened it, e.g. when the router replaces that page.
     connect(anchor, &QObject::destroyed, this, &QObject::deleteLater);

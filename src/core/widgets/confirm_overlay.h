@@ -2,7 +2,7 @@
 
 #include <QWidget>
 
-class PaintedButton;
+class AppButton;
 
 // A modal confirmation drawn inside the window over a dimmed page: a title, a text,
 // a cancel and a confirm button. Clicking outside or Escape cancels.
@@ -12,8 +12,8 @@ public:
     ConfirmOverlay(QWidget *anchor, const QString &title, const QString &text, const QString &cancelLabel,
                    const QString &confirmLabel, bool destructive = false);
     void open();
-    PaintedButton *cancelButton() const { return m_cancel; }
-    PaintedButton *confirmButton() const { return m_confirm; }
+    AppButton *cancelButton() const { return m_cancel; }
+    AppButton *confirmButton() const { return m_confirm; }
     QString title() const { return m_title; }
     QString text() const { return m_text; }
     // Closes without a choice (as clicking outside does).
@@ -33,7 +33,7 @@ private:
     void finish(bool confirmed);
     QString m_title, m_text;
     QWidget *m_card;
-    PaintedButton *m_cancel;
-    PaintedButton *m_confirm;
+    AppButton *m_cancel;
+    AppButton *m_confirm;
     bool m_done = false;
 };

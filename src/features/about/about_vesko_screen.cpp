@@ -2,6 +2,7 @@
 
 #include "core/config/app_assets.h"
 #include "core/theme/app_theme.h"
+#include "core/widgets/app_button.h"
 #include "core/widgets/back_button.h"
 #include "core/widgets/legal_url_launcher.h"
 #include "core/widgets/rounded_panel.h"
@@ -273,14 +274,14 @@ AboutVeskoScreen::AboutVeskoScreen(VersionLookup lookup, QWidget *parent) : QWid
                             AppColors::greyText, maker));
     mh->addLayout(mt, 1);
     ml->addLayout(mh);
-    auto *visit = new PaintedButton(QStringLiteral("Visit KOVRA"), PaintedButton::Kind::filled, maker);
+    auto *visit = new AppButton(QStringLiteral("Visit KOVRA"), AppButton::Variant::filled, maker);
     visit->setObjectName(QStringLiteral("kovra_website_button"));
     visit->setColors(kMakerBlue, Qt::white);
     visit->setIconName(QStringLiteral("open_in_new"), true);
     visit->setRadius(14);
     visit->setFixedHeight(46);
     visit->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-    connect(visit, &PaintedButton::clicked, this,
+    connect(visit, &AppButton::clicked, this,
             [] { LegalUrlLauncher::openUrl(LegalUrlLauncher::makerSite()); });
     ml->addWidget(visit);
     cl->addWidget(maker);

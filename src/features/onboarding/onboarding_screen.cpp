@@ -2,6 +2,7 @@
 
 #include "core/config/app_assets.h"
 #include "core/theme/app_theme.h"
+#include "core/widgets/app_button.h"
 #include "core/widgets/rounded_panel.h"
 #include "features/onboarding/onboarding_illustrations.h"
 
@@ -280,7 +281,7 @@ OnboardingScreen::OnboardingScreen(QWidget *parent) : QWidget(parent), m_entranc
     bl->addWidget(
         makeLabel(QStringLiteral("PAGORA"), AppTheme::inter(15, QFont::ExtraBold, 1.2), kForest, bar));
     bl->addStretch();
-    m_skip = new PaintedButton(QStringLiteral("Skip"), PaintedButton::Kind::text, bar);
+    m_skip = new AppButton(QStringLiteral("Skip"), AppButton::Variant::text, bar);
     m_skip->setColors(Qt::transparent, kBrand);
     m_skip->setFixedSize(64, 36);
     m_skipSpacer = new QWidget(bar);
@@ -331,7 +332,7 @@ OnboardingScreen::OnboardingScreen(QWidget *parent) : QWidget(parent), m_entranc
     root->addWidget(m_indicator, 0, Qt::AlignHCenter);
     root->addSpacing(24);
 
-    m_next = new PaintedButton(QStringLiteral("Next"), PaintedButton::Kind::filled, this);
+    m_next = new AppButton(QStringLiteral("Next"), AppButton::Variant::filled, this);
     m_next->setColors(kForest, kCream);
     m_next->setRadius(16);
     m_next->setFont(AppTheme::inter(16, QFont::Bold));
@@ -354,8 +355,8 @@ OnboardingScreen::OnboardingScreen(QWidget *parent) : QWidget(parent), m_entranc
         content->layout()->setContentsMargins(12, qRound(0.12 * scroll->height() * (1 - t)), 12, 0);
     });
 
-    connect(m_skip, &PaintedButton::clicked, this, &OnboardingScreen::completeAndGoToLogin);
-    connect(m_next, &PaintedButton::clicked, this, &OnboardingScreen::goToNextPage);
+    connect(m_skip, &AppButton::clicked, this, &OnboardingScreen::completeAndGoToLogin);
+    connect(m_next, &AppButton::clicked, this, &OnboardingScreen::goToNextPage);
     connect(m_pager, &OnboardingPager::pageChanged, this, &OnboardingScreen::onPageChanged);
     refresh();
     if (!g_reduceMotion)

@@ -85,7 +85,7 @@ TEST(CategoryBookCover, BlankOrFailingAddressShowsPlaceholder)
 TEST(AppButton, LoadingIgnoresPresses)
 {
     AppButton button(QStringLiteral("Save"));
-    QSignalSpy clicked(&button, &QPushButton::clicked);
+    QSignalSpy clicked(&button, &AppButton::clicked);
     button.resize(200, 48);
     button.show();
     button.setLoading(true);
@@ -189,10 +189,10 @@ TEST(LegalUrlLauncher, OpensOnlyWebAddresses)
     LegalUrlLauncher::setOpenerForTesting({});
 }
 
-TEST(PaintedButton, ReadsAsAButtonThatCanBePressed)
+TEST(AppButton, ReadsAsAButtonThatCanBePressed)
 {
-    PaintedButton link(QStringLiteral("Privacy Policy"), PaintedButton::Kind::text);
-    QSignalSpy clicked(&link, &PaintedButton::clicked);
+    AppButton link(QStringLiteral("Privacy Policy"), AppButton::Variant::text);
+    QSignalSpy clicked(&link, &AppButton::clicked);
     QAccessibleInterface *a = QAccessible::queryAccessibleInterface(&link);
     ASSERT_NE(a, nullptr);
     EXPECT_EQ(a->role(), QAccessible::Button);
@@ -200,7 +200,7 @@ TEST(PaintedButton, ReadsAsAButtonThatCanBePressed)
     ASSERT_NE(a->actionInterface(), nullptr);
     a->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
     EXPECT_EQ(clicked.count(), 1);
-    link.setBusy(true); // a busy button ignores presses
+    link.setLoading(true); // a loading button ignores presses
     link.click();
     EXPECT_EQ(clicked.count(), 1);
 }

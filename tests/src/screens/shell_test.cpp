@@ -1,4 +1,5 @@
 #include "async/testing.h"
+#include "core/widgets/app_button.h"
 #include "core/widgets/confirm_overlay.h"
 #include "core/widgets/rounded_panel.h"
 #include "features/admin/screens/admin_shell.h"

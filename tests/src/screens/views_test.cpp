@@ -118,7 +118,7 @@ TEST(LoginScreen, BusyWhileAuthenticating)
     EXPECT_FALSE(screen.libraryIdField()->isEnabled());
     EXPECT_FALSE(screen.passwordField()->isEnabled());
     EXPECT_FALSE(screen.forgotButton()->isEnabled());
-    EXPECT_TRUE(screen.signInButton()->isBusy());
+    EXPECT_TRUE(screen.signInButton()->isLoading());
     screen.submit();
     QTest::keyClick(screen.passwordField(), Qt::Key_Return);
     EXPECT_EQ(requested.count(), 0);

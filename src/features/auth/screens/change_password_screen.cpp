@@ -69,16 +69,16 @@ ChangePasswordScreen::ChangePasswordScreen(QWidget *parent) : QWidget(parent)
             submit();
     });
     l->addSpacing(6);
-    m_submit = new AppButton(QStringLiteral("Change Password & Continue"), card);
-    m_submit->setColors(AppColors::brandGreen, Qt::white);
+    m_submit = new AppButton(QStringLiteral("Change Password & Continue"), AppButton::Variant::filled, card);
+    formButtonLook(m_submit);
     l->addWidget(m_submit);
-    m_signOut = new PaintedButton(QStringLiteral("Sign Out"), PaintedButton::Kind::text, card);
+    m_signOut = new AppButton(QStringLiteral("Sign Out"), AppButton::Variant::text, card);
     m_signOut->setIconName(QStringLiteral("logout"));
     m_signOut->setColors(Qt::transparent, AppColors::slateGrey);
     l->addWidget(m_signOut, 0, Qt::AlignHCenter);
 
-    connect(m_submit, &QPushButton::clicked, this, &ChangePasswordScreen::submit);
-    connect(m_signOut, &PaintedButton::clicked, this, &ChangePasswordScreen::signOutRequested);
+    connect(m_submit, &AppButton::clicked, this, &ChangePasswordScreen::submit);
+    connect(m_signOut, &AppButton::clicked, this, &ChangePasswordScreen::signOutRequested);
     setProfile(std::nullopt);
 }
 
@@ -109,6 +109,7 @@ void ChangePasswordScreen::setBusy(bool busy)
     m_busy = busy;
     for (AppTextField *f : {m_current, m_new, m_confirm})
         f->setEnabled(!busy);
+    m_submit->setEnabled(!busy);
     m_submit->setLoading(busy);
     m_signOut->setEnabled(!busy);
 }

@@ -10,7 +10,6 @@
 class AppTextField;
 class AppButton;
 class FormErrorBanner;
-class PaintedButton;
 class QLabel;
 
 // The forced change at "/change-password" for accounts with a temporary password.
@@ -33,7 +32,7 @@ public:
     AppTextField *newField() const { return m_new; }
     AppTextField *confirmField() const { return m_confirm; }
     AppButton *submitButton() const { return m_submit; }
-    PaintedButton *signOutButton() const { return m_signOut; }
+    AppButton *signOutButton() const { return m_signOut; }
 
     void submit();
 
@@ -56,5 +55,5 @@ private:
     AppTextField *m_new;
     AppTextField *m_confirm;
     AppButton *m_submit;
-    PaintedButton *m_signOut;
+    AppButton *m_signOut;
 };

@@ -2,6 +2,7 @@
 
 #include "core/config/app_assets.h"
 #include "core/theme/app_theme.h"
+#include "core/widgets/app_button.h"
 #include "core/widgets/bottom_sheet.h"
 #include "core/widgets/legal_url_launcher.h"
 #include "core/widgets/rounded_panel.h"
@@ -228,7 +229,7 @@ LoginScreen::LoginScreen(QWidget *parent) : QWidget(parent), m_wave(new QVariant
 
     auto *forgotRow = new QHBoxLayout;
     forgotRow->addStretch();
-    m_forgot = new PaintedButton(QStringLiteral("Forgot password?"), PaintedButton::Kind::text, column);
+    m_forgot = new AppButton(QStringLiteral("Forgot password?"), AppButton::Variant::text, column);
     m_forgot->setFont(AppTheme::inter(13, QFont::DemiBold));
     m_forgot->setColors(Qt::transparent, kBrand);
     forgotRow->addWidget(m_forgot);
@@ -236,7 +237,7 @@ LoginScreen::LoginScreen(QWidget *parent) : QWidget(parent), m_wave(new QVariant
     cl->addLayout(forgotRow);
     cl->addSpacing(10);
 
-    m_signIn = new PaintedButton(QStringLiteral("Sign In"), PaintedButton::Kind::filled, column);
+    m_signIn = new AppButton(QStringLiteral("Sign In"), AppButton::Variant::filled, column);
     m_signIn->setColors(kBrand, Qt::white);
     m_signIn->setFont(AppTheme::inter(15, QFont::Bold));
     m_signIn->setFixedHeight(52);
@@ -247,9 +248,9 @@ LoginScreen::LoginScreen(QWidget *parent) : QWidget(parent), m_wave(new QVariant
     // Legal links.
     auto *legal = new QHBoxLayout;
     legal->addStretch();
-    auto *privacy = new PaintedButton(QStringLiteral("Privacy Policy"), PaintedButton::Kind::text, column);
-    auto *terms = new PaintedButton(QStringLiteral("Terms of Service"), PaintedButton::Kind::text, column);
-    for (PaintedButton *b : {privacy, terms}) {
+    auto *privacy = new AppButton(QStringLiteral("Privacy Policy"), AppButton::Variant::text, column);
+    auto *terms = new AppButton(QStringLiteral("Terms of Service"), AppButton::Variant::text, column);
+    for (AppButton *b : {privacy, terms}) {
         b->setFont(AppTheme::inter(12, QFont::DemiBold));
         b->setColors(Qt::transparent, AppColors::slateGrey);
     }
@@ -271,12 +272,12 @@ LoginScreen::LoginScreen(QWidget *parent) : QWidget(parent), m_wave(new QVariant
     scroll->setWidget(outer);
     root->addWidget(scroll, 1);
 
-    connect(m_signIn, &PaintedButton::clicked, this, &LoginScreen::submit);
-    connect(m_forgot, &PaintedButton::clicked, this, [this] { openForgotPasswordSheet(); });
-    connect(privacy, &PaintedButton::clicked, this, [] {
+    connect(m_signIn, &AppButton::clicked, this, &LoginScreen::submit);
+    connect(m_forgot, &AppButton::clicked, this, [this] { openForgotPasswordSheet(); });
+    connect(privacy, &AppButton::clicked, this, [] {
         LegalUrlLauncher::openUrl(LegalUrlLauncher::productPage(LegalUrlLauncher::privacyPolicyPath));
     });
-    connect(terms, &PaintedButton::clicked, this, [] {
+    connect(terms, &AppButton::clicked, this, [] {
         LegalUrlLauncher::openUrl(LegalUrlLauncher::productPage(LegalUrlLauncher::termsOfServicePath));
     });
 
@@ -364,7 +365,7 @@ void LoginScreen::applyBusy()
     m_password->setEnabled(!m_busy);
     m_forgot->setEnabled(!m_busy);
     m_signIn->setEnabled(!m_busy);
-    m_signIn->setBusy(m_busy);
+    m_signIn->setLoading(m_busy);
 }
 
 void LoginScreen::refreshBanner()
@@ -422,12 +423,12 @@ BottomSheet *LoginScreen::openForgotPasswordSheet()
                   AppTheme::inter(13, QFont::Medium), kForest, note, Qt::AlignLeft | Qt::AlignVCenter, true),
         1);
     l->addWidget(note);
-    auto *ok = new PaintedButton(QStringLiteral("Got It"), PaintedButton::Kind::filled, c);
+    auto *ok = new AppButton(QStringLiteral("Got It"), AppButton::Variant::filled, c);
     ok->setColors(kBrand, Qt::white);
     ok->setFixedHeight(50);
     ok->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     l->addWidget(ok);
-    connect(ok, &PaintedButton::clicked, sheet, &BottomSheet::dismiss);
+    connect(ok, &AppButton::clicked, sheet, &BottomSheet::dismiss);
     sheet->open();
     return sheet;
 }

@@ -96,8 +96,8 @@ MemberChangePasswordScreen::MemberChangePasswordScreen(QWidget *parent) : QWidge
             submit();
     });
     l->addSpacing(4);
-    m_save = new AppButton(QStringLiteral("Save New Password"), card);
-    m_save->setColors(AppColors::brandGreen, Qt::white);
+    m_save = new AppButton(QStringLiteral("Save New Password"), AppButton::Variant::filled, card);
+    formButtonLook(m_save);
     l->addWidget(m_save);
 
     // Floating confirmation bar.
@@ -112,7 +112,7 @@ MemberChangePasswordScreen::MemberChangePasswordScreen(QWidget *parent) : QWidge
     m_toast->hide();
 
     connect(m_back, &QToolButton::clicked, this, [this] { emit finished(false); });
-    connect(m_save, &QPushButton::clicked, this, &MemberChangePasswordScreen::submit);
+    connect(m_save, &AppButton::clicked, this, &MemberChangePasswordScreen::submit);
 }
 
 std::optional<QString> MemberChangePasswordScreen::errorMessage() const
@@ -131,6 +131,7 @@ void MemberChangePasswordScreen::applyEnabled()
     for (AppTextField *f : {m_current, m_new, m_confirm})
         f->setEnabled(editable);
     m_back->setEnabled(!m_busy);
+    m_save->setEnabled(!m_busy);
     m_save->setLoading(m_busy);
 }
 

@@ -2,6 +2,7 @@
 
 #include "async/exception.h"
 #include "core/theme/app_theme.h"
+#include "core/widgets/app_button.h"
 #include "core/widgets/app_text_field.h"
 #include "core/widgets/rounded_panel.h"
 
@@ -56,4 +57,11 @@ AppTextField *makePasswordField(const QString &hint, QWidget *parent)
     f->setLeadingIcon(QStringLiteral("lock"));
     f->addVisibilityToggle();
     return f;
+}
+
+void formButtonLook(AppButton *button)
+{
+    button->setFont(AppTheme::inter(15, QFont::DemiBold));
+    button->setFixedHeight(48);
+    button->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
 }

@@ -6,6 +6,7 @@
 #include <functional>
 #include <optional>
 
+class AppButton;
 class AppTextField;
 class QLabel;
 class RoundedPanel;
@@ -24,6 +25,9 @@ public:
 private:
     QLabel *m_text;
 };
+
+// The full-width submit button of the password forms: 48 px high, 15 px label.
+void formButtonLook(AppButton *button);
 
 // A hidden-text field with its eye button.
 AppTextField *makePasswordField(const QString &hint, QWidget *parent);
