@@ -3,9 +3,9 @@
 #include "core/config/app_assets.h"
 #include "core/theme/app_theme.h"
 #include "core/widgets/app_button.h"
-#include "core/widgets/back_button.h"
 #include "core/widgets/legal_url_launcher.h"
 #include "core/widgets/rounded_panel.h"
+#include "core/widgets/screen_top_bar.h"
 
 #include <QDate>
 #include <QHBoxLayout>
@@ -15,7 +15,6 @@
 #include <QPainterPath>
 #include <QPointer>
 #include <QScrollArea>
-#include <QToolButton>
 #include <QVBoxLayout>
 
 #ifndef PAGORA_VERSION
@@ -150,20 +149,10 @@ AboutVeskoScreen::AboutVeskoScreen(VersionLookup lookup, QWidget *parent) : QWid
     root->setContentsMargins(0, 0, 0, 0);
     root->setSpacing(0);
 
-    // Top bar with a centred title.
-    auto *bar = new QWidget(this);
-    bar->setFixedHeight(56);
-    auto *bl = new QHBoxLayout(bar);
-    bl->setContentsMargins(8, 0, 8, 0);
-    auto *back = makeBackButton(bar, QStringLiteral("Back to Profile"));
-    back->setFixedSize(40, 40);
-    bl->addWidget(back);
-    bl->addWidget(makeLabel(QStringLiteral("About Pagora"), AppTheme::inter(15, QFont::DemiBold),
-                            AppColors::onSurface, bar, Qt::AlignCenter),
-                  1);
-    bl->addSpacing(40);
+    auto *bar = new ScreenTopBar(QStringLiteral("About Pagora"), QStringLiteral("Back to Profile"),
+                                 ScreenTopBar::TitleAlignment::centred, this);
     root->addWidget(bar);
-    connect(back, &QToolButton::clicked, this, &AboutVeskoScreen::closeRequested);
+    connect(bar, &ScreenTopBar::backRequested, this, &AboutVeskoScreen::closeRequested);
 
     auto *scroll = new QScrollArea(this);
     scroll->setWidgetResizable(true);

@@ -7,11 +7,14 @@
 #include "core/widgets/category_gradient_resolver.h"
 #include "core/widgets/legal_url_launcher.h"
 #include "core/widgets/rounded_panel.h"
+#include "core/widgets/screen_top_bar.h"
 #include "core/widgets/skeleton_box.h"
 
 #include <QAccessible>
+#include <QLabel>
 #include <QSignalSpy>
 #include <QTest>
+#include <QToolButton>
 #include <gtest/gtest.h>
 #include <stdexcept>
 
@@ -94,6 +97,27 @@ TEST(AppButton, LoadingIgnoresPresses)
     button.setLoading(false);
     QTest::mouseClick(&button, Qt::LeftButton);
     EXPECT_EQ(clicked.count(), 1);
+}
+
+TEST(ScreenTopBar, BackPressAsksToGoBackAndActionsEndTheBar)
+{
+    for (const auto alignment :
+         {ScreenTopBar::TitleAlignment::leading, ScreenTopBar::TitleAlignment::centred}) {
+        ScreenTopBar bar(QStringLiteral("About"), QStringLiteral("Back to Profile"), alignment);
+        QSignalSpy back(&bar, &ScreenTopBar::backRequested);
+        auto *action = new QToolButton;
+        bar.addTrailingAction(action);
+        bar.resize(400, 56);
+        bar.show();
+        QTest::mouseClick(bar.backButton(), Qt::LeftButton);
+        EXPECT_EQ(back.count(), 1);
+        EXPECT_EQ(bar.title(), QStringLiteral("About"));
+        const QLabel *title = bar.findChild<QLabel *>();
+        ASSERT_NE(title, nullptr);
+        EXPECT_EQ(action->parentWidget(), &bar);
+        EXPECT_GE(action->geometry().left(), title->geometry().right());
+        EXPECT_LE(action->geometry().right(), bar.width() - 8);
+    }
 }
 
 TEST(AppTextField, ObscuredShowsBullets)

@@ -3,8 +3,8 @@
 #include "core/theme/app_theme.h"
 #include "core/widgets/app_button.h"
 #include "core/widgets/app_text_field.h"
-#include "core/widgets/back_button.h"
 #include "core/widgets/rounded_panel.h"
+#include "core/widgets/screen_top_bar.h"
 #include "features/auth/screens/password_form.h"
 #include "features/auth/utils/auth_utils.h"
 
@@ -40,15 +40,9 @@ MemberChangePasswordScreen::MemberChangePasswordScreen(QWidget *parent) : QWidge
     root->setContentsMargins(0, 0, 0, 0);
     root->setSpacing(0);
 
-    auto *bar = new QWidget(this);
-    bar->setFixedHeight(56);
-    auto *bl = new QHBoxLayout(bar);
-    bl->setContentsMargins(8, 0, 16, 0);
-    m_back = makeBackButton(bar, QStringLiteral("Back to Profile"));
-    bl->addWidget(m_back);
-    bl->addWidget(makeLabel(QStringLiteral("Change Password"), AppTheme::inter(15, QFont::DemiBold),
-                            AppColors::onSurface, bar),
-                  1);
+    auto *bar = new ScreenTopBar(QStringLiteral("Change Password"), QStringLiteral("Back to Profile"),
+                                 ScreenTopBar::TitleAlignment::leading, this);
+    m_back = bar->backButton();
     root->addWidget(bar);
 
     auto *scroll = new QScrollArea(this);
@@ -111,7 +105,7 @@ MemberChangePasswordScreen::MemberChangePasswordScreen(QWidget *parent) : QWidge
                             AppTheme::inter(13, QFont::DemiBold), Qt::white, m_toast));
     m_toast->hide();
 
-    connect(m_back, &QToolButton::clicked, this, [this] { emit finished(false); });
+    connect(bar, &ScreenTopBar::backRequested, this, [this] { emit finished(false); });
     connect(m_save, &AppButton::clicked, this, &MemberChangePasswordScreen::submit);
 }
 
