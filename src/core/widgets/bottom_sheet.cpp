@@ -102,7 +102,9 @@ void BottomSheet::dismiss()
 void BottomSheet::paintEvent(QPaintEvent *)
 {
     QPainter p(this);
-    p.fillRect(rect(), QColor(0, 0, 0, int(110 * m_t)));
+    QColor scrim = AppColors::sheetScrim;
+    scrim.setAlpha(int(scrim.alpha() * m_t));
+    p.fillRect(rect(), scrim);
 }
 
 void BottomSheet::mousePressEvent(QMouseEvent *e)

@@ -1,5 +1,6 @@
 #include "core/widgets/confirm_overlay.h"
 
+#include "core/theme/app_theme.h"
 #include "core/widgets/app_button.h"
 #include "core/widgets/rounded_panel.h"
 
@@ -19,7 +20,7 @@ ConfirmOverlay::ConfirmOverlay(QWidget *anchor, const QString &title, const QStr
     auto *card = new RoundedPanel(this);
     card->setRadius(18);
     card->setShadowMargin(16);
-    card->setShadows({ShadowSpec{QColor(0, 0, 0, 40), QPointF(0, 10), 28, -4}});
+    card->setShadows({ShadowSpec{AppColors::softShadow, QPointF(0, 10), 28, -4}});
     m_card = card;
     auto *l = new QVBoxLayout(card);
     l->setContentsMargins(16 + 24, 16 + 22, 16 + 24, 16 + 18);
@@ -80,7 +81,7 @@ void ConfirmOverlay::finish(bool ok)
 void ConfirmOverlay::paintEvent(QPaintEvent *)
 {
     QPainter p(this);
-    p.fillRect(rect(), QColor(15, 23, 42, 110));
+    p.fillRect(rect(), AppColors::dialogScrim);
 }
 
 void ConfirmOverlay::mousePressEvent(QMouseEvent *e)

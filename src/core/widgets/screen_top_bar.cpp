@@ -27,7 +27,8 @@ ScreenTopBar::ScreenTopBar(const QString &title, const QString &backToolTip, Tit
     m_back->setAccessibleName(backToolTip);
     m_back->setAutoRaise(true);
     m_back->setStyleSheet(QStringLiteral("QToolButton { border: none; padding: 8px; border-radius: 18px; }"
-                                         "QToolButton:hover { background: rgba(0,0,0,0.06); }"));
+                                         "QToolButton:hover { background: %1; }")
+                              .arg(AppColors::css(AppColors::withOpacity(Qt::black, 0.06))));
     const bool centred = alignment == TitleAlignment::centred;
     if (centred)
         m_back->setFixedSize(kCentredBackSize, kCentredBackSize);

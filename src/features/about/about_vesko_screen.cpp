@@ -23,11 +23,6 @@
 
 namespace {
 
-const QColor kForest(0xFF013B2Au);
-const QColor kBrand(0xFF015B3Du);
-const QColor kMint(0xFFD9EFE4u);
-const QColor kMakerBlue(0xFF005FFBu);
-
 RoundedPanel *card(QWidget *parent)
 {
     auto *c = new RoundedPanel(parent);
@@ -40,7 +35,7 @@ QWidget *divider(QWidget *parent)
 {
     auto *d = new QWidget(parent);
     d->setFixedHeight(1);
-    d->setStyleSheet(QStringLiteral("background: #EEF1F4;"));
+    d->setStyleSheet(QStringLiteral("background: %1;").arg(AppColors::css(AppColors::divider)));
     return d;
 }
 
@@ -120,8 +115,8 @@ QWidget *highlightRow(const QString &icon, const QString &title, const QString &
     auto *l = new QHBoxLayout(w);
     l->setContentsMargins(16, 12, 16, 12);
     l->setSpacing(14);
-    auto *iv = new IconView(icon, 20, kBrand, w);
-    iv->setBackdrop(AppColors::withOpacity(kMint, 0.8), 10, 40);
+    auto *iv = new IconView(icon, 20, AppColors::brandGreen, w);
+    iv->setBackdrop(AppColors::withOpacity(AppColors::mint, 0.8), 10, 40);
     l->addWidget(iv);
     auto *texts = new QVBoxLayout;
     texts->setSpacing(2);
@@ -184,8 +179,8 @@ AboutVeskoScreen::AboutVeskoScreen(VersionLookup lookup, QWidget *parent) : QWid
     lcl->addWidget(new LogoBox(
         QStringLiteral("assets/images/app_icon.png"), 76, false,
         [](QPainter &p, const QRectF &r) {
-            p.fillRect(r, kForest);
-            p.setPen(kMint);
+            p.fillRect(r, AppColors::forestGreen);
+            p.setPen(AppColors::mint);
             p.setFont(AppTheme::inter(40, QFont::ExtraBold));
             p.drawText(r, Qt::AlignCenter, QStringLiteral("P"));
         },
@@ -195,12 +190,12 @@ AboutVeskoScreen::AboutVeskoScreen(VersionLookup lookup, QWidget *parent) : QWid
     cl->addWidget(makeLabel(QStringLiteral("Pagora"), AppTheme::inter(30, QFont::Black, -0.5), AppColors::ink,
                             column, Qt::AlignCenter));
     auto *chip = new RoundedPanel(column);
-    chip->setFill(AppColors::withOpacity(kMint, 0.8));
+    chip->setFill(AppColors::withOpacity(AppColors::mint, 0.8));
     chip->setRadius(14);
     auto *chl = new QHBoxLayout(chip);
     chl->setContentsMargins(14, 6, 14, 6);
     m_versionChip = makeLabel(QStringLiteral("Checking version..."), AppTheme::inter(12.5, QFont::DemiBold),
-                              kBrand, chip, Qt::AlignCenter);
+                              AppColors::brandGreen, chip, Qt::AlignCenter);
     chl->addWidget(m_versionChip);
     cl->addWidget(chip, 0, Qt::AlignHCenter);
 
@@ -211,7 +206,7 @@ AboutVeskoScreen::AboutVeskoScreen(VersionLookup lookup, QWidget *parent) : QWid
     pl->setSpacing(10);
     auto *ph = new QHBoxLayout;
     ph->setSpacing(10);
-    ph->addWidget(new IconView(QStringLiteral("auto_stories"), 22, kBrand, purpose));
+    ph->addWidget(new IconView(QStringLiteral("auto_stories"), 22, AppColors::brandGreen, purpose));
     ph->addWidget(makeLabel(QStringLiteral("Institutional Purpose"), AppTheme::inter(15, QFont::Bold),
                             AppColors::ink, purpose),
                   1);
@@ -252,7 +247,8 @@ AboutVeskoScreen::AboutVeskoScreen(VersionLookup lookup, QWidget *parent) : QWid
         QStringLiteral("assets/images/kovralogo.webp"), 48, true,
         [](QPainter &p, const QRectF &r) {
             p.fillRect(r, Qt::black);
-            MaterialIcons::paint(p, r.adjusted(12, 12, -12, -12), QStringLiteral("code"), kMakerBlue);
+            MaterialIcons::paint(p, r.adjusted(12, 12, -12, -12), QStringLiteral("code"),
+                                 AppColors::makerBlue);
         },
         maker));
     auto *mt = new QVBoxLayout;
@@ -265,7 +261,7 @@ AboutVeskoScreen::AboutVeskoScreen(VersionLookup lookup, QWidget *parent) : QWid
     ml->addLayout(mh);
     auto *visit = new AppButton(QStringLiteral("Visit KOVRA"), AppButton::Variant::filled, maker);
     visit->setObjectName(QStringLiteral("kovra_website_button"));
-    visit->setColors(kMakerBlue, Qt::white);
+    visit->setColors(AppColors::makerBlue, Qt::white);
     visit->setIconName(QStringLiteral("open_in_new"), true);
     visit->setRadius(14);
     visit->setFixedHeight(46);
@@ -289,12 +285,12 @@ AboutVeskoScreen::AboutVeskoScreen(VersionLookup lookup, QWidget *parent) : QWid
         const char *name;
     };
     const Tile tiles[] = {
-        {"privacy_tip", QColor(0xFF059669u), "Privacy Policy", "Member data handling and security governance",
-         LegalUrlLauncher::privacyPolicyPath, "privacyTile"},
-        {"description", QColor(0xFF2563EBu), "Terms of Service",
+        {"privacy_tip", AppColors::privacyTint, "Privacy Policy",
+         "Member data handling and security governance", LegalUrlLauncher::privacyPolicyPath, "privacyTile"},
+        {"description", AppColors::termsTint, "Terms of Service",
          "Circulation rules, borrowing terms, and member duties", LegalUrlLauncher::termsOfServicePath,
          "termsTile"},
-        {"person_remove", QColor(0xFFDC2626u), "Account Deletion",
+        {"person_remove", AppColors::accountDeletionTint, "Account Deletion",
          "Official institutional account deletion and data removal", LegalUrlLauncher::accountDeletionPath,
          "deletionTile"},
     };
@@ -350,5 +346,5 @@ QString AboutVeskoScreen::versionText() const
 void AboutVeskoScreen::paintEvent(QPaintEvent *)
 {
     QPainter p(this);
-    p.fillRect(rect(), QColor(0xF7F8F7));
+    p.fillRect(rect(), AppColors::splashBackground);
 }

@@ -18,10 +18,6 @@
 
 namespace {
 
-const QColor kForest(0xFF013B2Au);
-const QColor kBrand(0xFF015B3Du);
-const QColor kMint(0xFFD9EFE4u);
-
 bool sameRoute(const QString &route, const QString &path)
 {
     return route == path || (path.endsWith(QLatin1Char('/')) && route == path.left(path.size() - 1));
@@ -65,8 +61,8 @@ protected:
         const QRectF r = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
         if (m_t > 0) {
             p.setOpacity(m_t);
-            p.setPen(QPen(AppColors::withOpacity(kMint, 0.35), 1));
-            p.setBrush(kBrand);
+            p.setPen(QPen(AppColors::withOpacity(AppColors::mint, 0.35), 1));
+            p.setBrush(AppColors::brandGreen);
             p.drawRoundedRect(r, 12, 12);
             p.setOpacity(1);
         } else if (underMouse()) {
@@ -74,11 +70,11 @@ protected:
             p.setBrush(AppColors::withOpacity(Qt::white, 0.06));
             p.drawRoundedRect(r, 12, 12);
         }
-        const QColor accent = m_t > 0.5 ? kMint : QColor(Qt::transparent);
+        const QColor accent = m_t > 0.5 ? AppColors::mint : QColor(Qt::transparent);
         p.setPen(Qt::NoPen);
         p.setBrush(accent);
         p.drawRoundedRect(QRectF(8, (height() - 18) / 2.0, 3.5, 18), 1.75, 1.75);
-        const QColor iconColor = m_t > 0.5 ? kMint : AppColors::withOpacity(Qt::white, 0.8);
+        const QColor iconColor = m_t > 0.5 ? AppColors::mint : AppColors::withOpacity(Qt::white, 0.8);
         MaterialIcons::paint(p, QRectF(22, (height() - 20) / 2.0, 20, 20), m_dest.icon, iconColor);
         p.setFont(AppTheme::inter(13.5, m_t > 0.5 ? QFont::Bold : QFont::Medium));
         p.setPen(m_t > 0.5 ? QColor(Qt::white) : AppColors::withOpacity(Qt::white, 0.8));
@@ -172,9 +168,11 @@ QToolButton *iconButton(const QString &icon, const QColor &color, const QString 
     b->setAccessibleName(tip);
     b->setCursor(Qt::PointingHandCursor);
     b->setAutoRaise(true);
-    b->setStyleSheet(QStringLiteral(
-        "QToolButton { border: none; padding: 6px; border-radius: 10px; background: transparent; }"
-        "QToolButton:hover { background: rgba(127,127,127,0.16); }"));
+    b->setStyleSheet(
+        QStringLiteral(
+            "QToolButton { border: none; padding: 6px; border-radius: 10px; background: transparent; }"
+            "QToolButton:hover { background: %1; }")
+            .arg(AppColors::css(AppColors::neutralHover)));
     return b;
 }
 
@@ -206,8 +204,8 @@ public:
         auto *bl = new QHBoxLayout(brand);
         bl->setContentsMargins(4, 0, 4, 12);
         bl->setSpacing(12);
-        auto *tile = new IconView(QStringLiteral("menu_book"), 22, kMint, brand);
-        tile->setBackdrop(kBrand, 12, 40);
+        auto *tile = new IconView(QStringLiteral("menu_book"), 22, AppColors::mint, brand);
+        tile->setBackdrop(AppColors::brandGreen, 12, 40);
         bl->addWidget(tile);
         auto *names = new QVBoxLayout;
         names->setSpacing(1);
@@ -216,13 +214,13 @@ public:
         nameRow->addWidget(
             makeLabel(QStringLiteral("Pagora"), AppTheme::inter(17, QFont::ExtraBold), Qt::white, brand));
         auto *badge = new RoundedPanel(brand);
-        badge->setFill(AppColors::withOpacity(kMint, 0.16));
-        badge->setBorder(AppColors::withOpacity(kMint, 0.3), 1);
+        badge->setFill(AppColors::withOpacity(AppColors::mint, 0.16));
+        badge->setBorder(AppColors::withOpacity(AppColors::mint, 0.3), 1);
         badge->setRadius(6);
         auto *bdl = new QHBoxLayout(badge);
         bdl->setContentsMargins(6, 1, 6, 1);
         bdl->addWidget(
-            makeLabel(QStringLiteral("ADMIN"), AppTheme::inter(9, QFont::Bold, 0.8), kMint, badge));
+            makeLabel(QStringLiteral("ADMIN"), AppTheme::inter(9, QFont::Bold, 0.8), AppColors::mint, badge));
         nameRow->addWidget(badge, 0, Qt::AlignVCenter);
         nameRow->addStretch();
         names->addLayout(nameRow);
@@ -275,13 +273,13 @@ public:
         cl->setContentsMargins(10, 10, 6, 10);
         cl->setSpacing(10);
         auto *avatar = new RoundedPanel(card);
-        avatar->setFill(kMint);
+        avatar->setFill(AppColors::mint);
         avatar->setRadius(18);
         avatar->setFixedSize(36, 36);
         auto *al = new QHBoxLayout(avatar);
         al->setContentsMargins(0, 0, 0, 0);
-        al->addWidget(
-            makeLabel(initial, AppTheme::inter(15, QFont::ExtraBold), kForest, avatar, Qt::AlignCenter));
+        al->addWidget(makeLabel(initial, AppTheme::inter(15, QFont::ExtraBold), AppColors::forestGreen,
+                                avatar, Qt::AlignCenter));
         cl->addWidget(avatar);
         auto *texts = new QVBoxLayout;
         texts->setSpacing(1);
@@ -315,7 +313,7 @@ protected:
     void paintEvent(QPaintEvent *) override
     {
         QPainter p(this);
-        p.fillRect(rect(), kForest);
+        p.fillRect(rect(), AppColors::forestGreen);
         p.fillRect(QRect(width() - 1, 0, 1, height()), AppColors::withOpacity(Qt::white, 0.08));
     }
 
@@ -343,10 +341,11 @@ protected:
     {
         QPainter p(this);
         p.setRenderHint(QPainter::Antialiasing);
-        p.fillRect(rect(), QColor(0xF8F9FA));
+        p.fillRect(rect(), AppColors::pageBackground);
         p.fillRect(QRect(0, 0, width(), 1), AppColors::hairline);
         const QColor indicator = AppColors::withOpacity(
-            m_mode == AdminWorkspaceMode::librarian ? QColor(0xFF059669u) : QColor(0xFF2563EBu), 0.18);
+            m_mode == AdminWorkspaceMode::librarian ? AppColors::librarianAccent : AppColors::adminAccent,
+            0.18);
         const struct {
             QString icon, label;
             bool selected;
@@ -403,11 +402,12 @@ AdminShell::AdminShell(QWidget *child, const QString &currentPath, AdminWorkspac
     m_header->setObjectName(QStringLiteral("shellHeader"));
     m_header->setFixedHeight(64);
     m_header->setAttribute(Qt::WA_StyledBackground);
-    m_header->setStyleSheet(
-        QStringLiteral("#shellHeader { background: white; border-bottom: 1px solid #EEF1F4; }"));
+    m_header->setStyleSheet(QStringLiteral("#shellHeader { background: white; border-bottom: 1px solid %1; }")
+                                .arg(AppColors::css(AppColors::divider)));
     auto *hl = new QHBoxLayout(m_header);
     hl->setContentsMargins(28, 0, 24, 0);
-    m_headerTitle = makeLabel(QString(), AppTheme::inter(22, QFont::DemiBold), QColor(0xFF1D1D1Du), m_header);
+    m_headerTitle =
+        makeLabel(QString(), AppTheme::inter(22, QFont::DemiBold), AppColors::onSurface, m_header);
     hl->addWidget(m_headerTitle, 1);
     m_switcher = new HeaderModeSwitcher(mode, m_header);
     hl->addWidget(m_switcher);
@@ -418,10 +418,10 @@ AdminShell::AdminShell(QWidget *child, const QString &currentPath, AdminWorkspac
     m_topBar->setFixedHeight(56);
     auto *tl = new QHBoxLayout(m_topBar);
     tl->setContentsMargins(16, 0, 8, 0);
-    m_topTitle = makeLabel(QString(), AppTheme::inter(15, QFont::DemiBold), QColor(0xFF1D1D1Du), m_topBar);
+    m_topTitle = makeLabel(QString(), AppTheme::inter(15, QFont::DemiBold), AppColors::onSurface, m_topBar);
     tl->addWidget(m_topTitle, 1);
     auto *topOut =
-        iconButton(QStringLiteral("logout"), QColor(0xFF1D1D1Du), QStringLiteral("Sign Out"), m_topBar);
+        iconButton(QStringLiteral("logout"), AppColors::onSurface, QStringLiteral("Sign Out"), m_topBar);
     topOut->setObjectName(QStringLiteral("topBarSignOut"));
     connect(topOut, &QToolButton::clicked, this, [this] { confirmLogout(); });
     tl->addWidget(topOut);
@@ -568,5 +568,5 @@ void AdminShell::resizeEvent(QResizeEvent *e)
 void AdminShell::paintEvent(QPaintEvent *)
 {
     QPainter p(this);
-    p.fillRect(rect(), QColor(0xF8F9FA));
+    p.fillRect(rect(), AppColors::pageBackground);
 }

@@ -160,6 +160,6 @@ void ChangePasswordScreen::paintEvent(QPaintEvent *)
     QPainter p(this);
     QLinearGradient g(0, 0, 0, height());
     g.setColorAt(0, Qt::white);
-    g.setColorAt(1, QColor(0xF0F4F8));
+    g.setColorAt(1, AppColors::pageGradientBottom);
     p.fillRect(rect(), g);
 }

@@ -100,7 +100,7 @@ MemberChangePasswordScreen::MemberChangePasswordScreen(QWidget *parent) : QWidge
     m_toast->setRadius(12);
     auto *tl = new QHBoxLayout(m_toast);
     tl->setContentsMargins(14, 10, 16, 10);
-    tl->addWidget(new IconView(QStringLiteral("check_circle"), 20, QColor(0x10B981), m_toast));
+    tl->addWidget(new IconView(QStringLiteral("check_circle"), 20, AppColors::noticeSuccess, m_toast));
     tl->addWidget(makeLabel(QStringLiteral("Password updated successfully!"),
                             AppTheme::inter(13, QFont::DemiBold), Qt::white, m_toast));
     m_toast->hide();

@@ -23,7 +23,7 @@ FormErrorBanner::FormErrorBanner(QWidget *parent) : QWidget(parent)
     auto *outer = new QHBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
     auto *panel = new RoundedPanel(this);
-    panel->setFill(QColor(0xFEF2F2));
+    panel->setFill(AppColors::errorFill);
     panel->setBorder(AppColors::withOpacity(AppColors::errorBorder, 0.35), 1);
     panel->setRadius(12);
     auto *l = new QHBoxLayout(panel);
