@@ -2,6 +2,7 @@
 #include "app/vesko_notification_host.h"
 #include "async/exception.h"
 #include "async/testing.h"
+#include "backend_client/errors.h"
 #include "core/widgets/app_button.h"
 #include "core/widgets/app_text_field.h"
 #include "core/widgets/confirm_overlay.h"
@@ -278,6 +279,22 @@ TEST(ChangePasswordScreen, ResultAfterCloseIsDropped)
     runUntil([&] { return rec.finished; }); // the failure lands on nothing
     QCoreApplication::processEvents();
     EXPECT_EQ(rec.calls.size(), 2);
+}
+
+// A backend error keeps its kind in the banner: only the generic prefix goes.
+TEST(MemberChangePasswordScreen, BackendFailureTextIsShownWhole)
+{
+    MemberChangePasswordScreen screen;
+    screen.setUpdateAction([](QString, QString) -> QCoro::Task<void> {
+        co_await QCoro::sleepFor(std::chrono::milliseconds(1));
+        throw pagora::backend::NetworkException(QStringLiteral("Connection refused"));
+    });
+    screen.currentField()->setText(QStringLiteral("Current111"));
+    screen.newField()->setText(QStringLiteral("Better123"));
+    screen.confirmField()->setText(QStringLiteral("Better123"));
+    screen.submit();
+    runUntil([&] { return !screen.isBusy(); });
+    EXPECT_EQ(screen.errorMessage(), QStringLiteral("NetworkException: Connection refused"));
 }
 
 TEST(MemberChangePasswordScreen, ValidatesAndReportsFailure)

@@ -482,6 +482,31 @@ TEST_F(AuthNotifierTest, ForcedPasswordChange)
     qunsetenv("PAGORA_TEMPORARY_PASSWORD");
 }
 
+// The clearance error is quoted whole, whatever kind it is.
+TEST_F(AuthNotifierTest, ClearanceFailureQuotesTheBackendError)
+{
+    qputenv("PAGORA_TEMPORARY_PASSWORD", "Welcome@2026");
+    backend->profiles.insert(
+        QStringLiteral("u1"),
+        row(R"({"id":"u1","library_id":"2026lib001","role":"FACULTY","is_active":true,"requires_password_change":true})"));
+    AuthNotifier &n = make();
+    settle();
+    run(n.signIn(QStringLiteral("2026LIB001"), QStringLiteral("Secret123")));
+    ASSERT_EQ(n.state().status, AuthStatus::passwordChangeRequired);
+    backend->clearanceError =
+        std::make_exception_ptr(pagora::backend::NetworkException(QStringLiteral("Connection refused")));
+    try {
+        run(n.changePassword(QStringLiteral("NewPass99")));
+        FAIL();
+    } catch (const pagora::Exception &e) {
+        EXPECT_TRUE(e.message().startsWith(
+            "Password was updated, but database clearance failed (NetworkException: Connection refused). "))
+            << e.message().toStdString();
+    }
+    EXPECT_EQ(n.state().status, AuthStatus::passwordChangeRequired);
+    qunsetenv("PAGORA_TEMPORARY_PASSWORD");
+}
+
 TEST_F(AuthNotifierTest, VoluntaryPasswordChange)
 {
     backend->profiles.insert(QStringLiteral("u1"), row(activeStudent));

@@ -1,5 +1,6 @@
 #include "features/auth/screens/change_password_screen.h"
 
+#include "async/exception.h"
 #include "core/theme/app_theme.h"
 #include "core/widgets/app_button.h"
 #include "core/widgets/app_text_field.h"
@@ -146,7 +147,7 @@ QCoro::Task<void> ChangePasswordScreen::run(QString newPassword, std::optional<Q
             co_await task;
         }
     } catch (const std::exception &e) {
-        failure = passwordFailureText(e);
+        failure = pagora::displayErrorText(e);
     }
     // On success the screen stays busy until the router moves on.
     if (!self || !failure)

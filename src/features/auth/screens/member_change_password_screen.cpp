@@ -1,5 +1,6 @@
 #include "features/auth/screens/member_change_password_screen.h"
 
+#include "async/exception.h"
 #include "core/theme/app_theme.h"
 #include "core/widgets/app_button.h"
 #include "core/widgets/app_text_field.h"
@@ -169,7 +170,7 @@ QCoro::Task<void> MemberChangePasswordScreen::run(QString current, QString next)
             co_await task;
         }
     } catch (const std::exception &e) {
-        failure = passwordFailureText(e);
+        failure = pagora::displayErrorText(e);
     }
     if (!self)
         co_return;

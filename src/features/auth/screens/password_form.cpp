@@ -1,6 +1,5 @@
 #include "features/auth/screens/password_form.h"
 
-#include "async/exception.h"
 #include "core/theme/app_theme.h"
 #include "core/widgets/app_button.h"
 #include "core/widgets/app_text_field.h"
@@ -8,15 +7,6 @@
 
 #include <QHBoxLayout>
 #include <QLabel>
-
-QString passwordFailureText(const std::exception &error)
-{
-    QString text = pagora::errorText(error);
-    const qsizetype at = text.indexOf(QLatin1String("Exception: "));
-    if (at >= 0)
-        text.remove(at, 11);
-    return text;
-}
 
 FormErrorBanner::FormErrorBanner(QWidget *parent) : QWidget(parent)
 {

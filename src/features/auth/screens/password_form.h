@@ -11,9 +11,6 @@ class AppTextField;
 class QLabel;
 class RoundedPanel;
 
-// The failure's text with its first "Exception: " removed.
-QString passwordFailureText(const std::exception &error);
-
 // Inline error banner of the password forms.
 class FormErrorBanner : public QWidget {
     Q_OBJECT
