@@ -2,6 +2,7 @@
 
 #include "core/theme/app_theme.h"
 #include "core/widgets/app_button.h"
+#include "core/widgets/make_label.h"
 #include "core/widgets/rounded_panel.h"
 
 #include <QHBoxLayout>

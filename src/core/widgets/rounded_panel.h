@@ -50,38 +50,3 @@ private:
     int m_shadowMargin = 0;
     QList<ShadowSpec> m_shadows;
 };
-
-// A Material icon of a fixed size.
-class IconView : public QWidget {
-    Q_OBJECT
-public:
-    IconView(const QString &name, int size, const QColor &color, QWidget *parent = nullptr);
-    void setIcon(const QString &name)
-    {
-        m_name = name;
-        update();
-    }
-    void setColor(const QColor &c)
-    {
-        m_color = c;
-        update();
-    }
-    // A filled circle (or rounded square) behind the icon.
-    void setBackdrop(const QColor &c, qreal radius, int boxSize);
-    QString iconName() const { return m_name; }
-
-protected:
-    void paintEvent(QPaintEvent *) override;
-
-private:
-    QString m_name;
-    int m_size;
-    QColor m_color;
-    QColor m_backdrop{Qt::transparent};
-    qreal m_backdropRadius = 0;
-};
-
-// A label with a theme font and colour, word-wrapped when asked.
-class QLabel;
-QLabel *makeLabel(const QString &text, const QFont &font, const QColor &color, QWidget *parent = nullptr,
-                  Qt::Alignment align = Qt::AlignLeft | Qt::AlignVCenter, bool wrap = false);

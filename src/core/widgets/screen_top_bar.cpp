@@ -1,7 +1,7 @@
 #include "core/widgets/screen_top_bar.h"
 
 #include "core/theme/app_theme.h"
-#include "core/widgets/rounded_panel.h"
+#include "core/widgets/make_label.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

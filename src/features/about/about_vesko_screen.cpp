@@ -3,7 +3,9 @@
 #include "core/config/app_assets.h"
 #include "core/theme/app_theme.h"
 #include "core/widgets/app_button.h"
+#include "core/widgets/icon_view.h"
 #include "core/widgets/legal_url_launcher.h"
+#include "core/widgets/make_label.h"
 #include "core/widgets/rounded_panel.h"
 #include "core/widgets/screen_top_bar.h"
 

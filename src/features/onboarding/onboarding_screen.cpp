@@ -3,7 +3,7 @@
 #include "core/config/app_assets.h"
 #include "core/theme/app_theme.h"
 #include "core/widgets/app_button.h"
-#include "core/widgets/rounded_panel.h"
+#include "core/widgets/make_label.h"
 #include "features/onboarding/onboarding_illustrations.h"
 
 #include <QGraphicsOpacityEffect>

@@ -6,7 +6,7 @@
 #include "core/widgets/category_book_cover.h"
 #include "core/widgets/category_gradient_resolver.h"
 #include "core/widgets/legal_url_launcher.h"
-#include "core/widgets/rounded_panel.h"
+
 #include "core/widgets/screen_top_bar.h"
 #include "core/widgets/skeleton_box.h"
 

@@ -7,7 +7,7 @@
 #include "core/widgets/app_text_field.h"
 #include "core/widgets/confirm_overlay.h"
 #include "core/widgets/legal_url_launcher.h"
-#include "core/widgets/rounded_panel.h"
+
 #include "features/about/about_vesko_screen.h"
 #include "features/auth/screens/change_password_screen.h"
 #include "features/auth/screens/login_screen.h"

@@ -4,6 +4,8 @@
 #include "core/theme/app_theme.h"
 #include "core/widgets/app_button.h"
 #include "core/widgets/app_text_field.h"
+#include "core/widgets/icon_view.h"
+#include "core/widgets/make_label.h"
 #include "core/widgets/rounded_panel.h"
 #include "features/auth/screens/password_form.h"
 #include "features/auth/utils/auth_utils.h"

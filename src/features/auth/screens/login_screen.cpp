@@ -4,7 +4,9 @@
 #include "core/theme/app_theme.h"
 #include "core/widgets/app_button.h"
 #include "core/widgets/bottom_sheet.h"
+#include "core/widgets/icon_view.h"
 #include "core/widgets/legal_url_launcher.h"
+#include "core/widgets/make_label.h"
 #include "core/widgets/rounded_panel.h"
 #include "features/auth/screens/geometric_line_wave_painter.h"
 
