@@ -464,9 +464,13 @@ TEST_F(AuthNotifierTest, ForcedPasswordChange)
     EXPECT_EQ(n.state().status, AuthStatus::passwordChangeRequired);
     EXPECT_TRUE(backend->audits.isEmpty());
 
+    const Profile before = *n.state().profile;
     run(n.changePassword(QStringLiteral(" NewPass99 ")));
     EXPECT_EQ(n.state().status, AuthStatus::authenticated);
     EXPECT_FALSE(n.state().profile->requiresPasswordChange);
+    Profile expected = before; // only the flag of the profile changes
+    expected.requiresPasswordChange = false;
+    EXPECT_EQ(*n.state().profile, expected);
     ASSERT_EQ(backend->updates.size(), 2);
     EXPECT_EQ(backend->updates.last().password, "NewPass99");
     EXPECT_EQ(backend->updates.last().data->value("requires_password_change"), QJsonValue(false));

@@ -423,8 +423,10 @@ QCoro::Task<void> AuthNotifier::changePassword(QString newPassword, std::optiona
     co_await writeAudit(audit);
 
     AuthState::Changes changes{.status = AuthStatus::authenticated, .user = *updated};
-    if (state().profile)
-        changes.profile = state().profile->copyWith({.requiresPasswordChange = false});
+    if (state().profile) {
+        changes.profile = state().profile;
+        changes.profile->requiresPasswordChange = false;
+    }
     setState(state().copyWith(changes));
 }
 
