@@ -16,10 +16,6 @@
 #endif
 
 namespace {
-const QColor kFill(0xFFF1F2);
-const QColor kBorder(0xFECDD3);
-const QColor kText(0x9F1239);
-const QColor kRose(0xE11D48);
 const QString kLabel = QStringLiteral("No Internet Connection");
 
 std::optional<bool> g_translucentOverride;
@@ -182,26 +178,26 @@ void OfflineStatusTag::paintEvent(QPaintEvent *)
     const QRectF pill = QRectF(rect()).adjusted(kMargin, kMargin, -kMargin, -kMargin);
     if (m_opaque) {
         // Every pixel inside the mask is shown as painted: no fade, no see-through edge.
-        p.fillRect(rect(), kFill);
+        p.fillRect(rect(), AppColors::offlineFill);
     } else {
         p.setOpacity(m_t);
     }
     p.translate(0, -0.6 * pill.height() * (1 - m_t));
-    p.setPen(QPen(kBorder, 1.2));
-    p.setBrush(kFill);
+    p.setPen(QPen(AppColors::offlineBorder, 1.2));
+    p.setBrush(AppColors::offlineFill);
     p.drawRoundedRect(pill.adjusted(0.6, 0.6, -0.6, -0.6), 30, 30);
     qreal x = pill.left() + 14;
     const qreal cy = pill.center().y();
-    QColor dot = kRose;
+    QColor dot = AppColors::offlineAccent;
     dot.setAlphaF(float(m_dot));
     p.setPen(Qt::NoPen);
     p.setBrush(dot);
     p.drawEllipse(QPointF(x + 4, cy), 4, 4);
     x += 14;
-    MaterialIcons::paint(p, QRectF(x, cy - 8, 16, 16), QStringLiteral("wifi_off"), kRose);
+    MaterialIcons::paint(p, QRectF(x, cy - 8, 16, 16), QStringLiteral("wifi_off"), AppColors::offlineAccent);
     x += 22;
     p.setFont(AppTheme::inter(12.5, QFont::Bold));
-    p.setPen(kText);
+    p.setPen(AppColors::offlineText);
     p.drawText(QRectF(x, pill.top(), pill.right() - x, pill.height()), Qt::AlignLeft | Qt::AlignVCenter,
                kLabel);
 }

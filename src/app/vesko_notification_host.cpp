@@ -29,18 +29,16 @@ NoticeStyle styleFor(VeskoNotificationType type)
 {
     switch (type) {
     case VeskoNotificationType::success:
-        return {QColor(0x10B981), QStringLiteral("check_circle"), 0.25, 0.12};
+        return {AppColors::noticeSuccess, QStringLiteral("check_circle"), 0.25, 0.12};
     case VeskoNotificationType::error:
-        return {QColor(0xEF4444), QStringLiteral("error"), 0.28, 0.15};
+        return {AppColors::noticeError, QStringLiteral("error"), 0.28, 0.15};
     case VeskoNotificationType::warning:
-        return {QColor(0xF59E0B), QStringLiteral("warning"), 0.28, 0.12};
+        return {AppColors::noticeWarning, QStringLiteral("warning"), 0.28, 0.12};
     case VeskoNotificationType::info:
-        return {QColor(0x3B82F6), QStringLiteral("info"), 0.25, 0.12};
+        return {AppColors::noticeInfo, QStringLiteral("info"), 0.25, 0.12};
     }
-    return {QColor(0x3B82F6), QStringLiteral("info"), 0.25, 0.12};
+    return {AppColors::noticeInfo, QStringLiteral("info"), 0.25, 0.12};
 }
-
-const QColor kMessageColor(0x1E293B);
 
 QFont messageFont()
 {
@@ -186,7 +184,7 @@ void FloatingNotificationCard::paintEvent(QPaintEvent *)
 
     const QStringList lines = displayLines();
     p.setFont(messageFont());
-    p.setPen(kMessageColor);
+    p.setPen(AppColors::noticeText);
     const QFontMetricsF fm(messageFont());
     const qreal lineH = fm.height();
     qreal y = card.center().y() - lineH * lines.size() / 2.0;

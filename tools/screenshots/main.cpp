@@ -115,7 +115,8 @@ QMap<QString, Shot> shots()
     m["notices"] = {
         {520, 400}, [] {
             auto *page = new QWidget;
-            page->setStyleSheet(QStringLiteral("background: #F8F9FA;"));
+            page->setStyleSheet(
+                QStringLiteral("background: %1;").arg(AppColors::css(AppColors::pageBackground)));
             const struct {
                 VeskoNotificationType type;
                 const char *text;
@@ -151,13 +152,13 @@ QImage drawLogo(int size)
     QPainter p(&img);
     p.setRenderHint(QPainter::Antialiasing);
     QLinearGradient g(0, 0, size, size);
-    g.setColorAt(0, QColor(0xFF015B3Du));
-    g.setColorAt(1, QColor(0xFF013B2Au));
+    g.setColorAt(0, AppColors::brandGreen);
+    g.setColorAt(1, AppColors::forestGreen);
     p.setPen(Qt::NoPen);
     p.setBrush(g);
     p.drawRoundedRect(QRectF(0, 0, size, size), size * 0.22, size * 0.22);
     MaterialIcons::paint(p, QRectF(size * 0.18, size * 0.16, size * 0.64, size * 0.64),
-                         QStringLiteral("auto_stories"), QColor(0xFFD9EFE4u));
+                         QStringLiteral("auto_stories"), AppColors::mint);
     return img;
 }
 

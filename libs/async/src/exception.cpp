@@ -20,4 +20,9 @@ QString stripExceptionPrefix(const QString &text)
     return text.mid(i);
 }
 
+QString displayErrorText(const std::exception &e)
+{
+    return stripExceptionPrefix(errorText(e));
+}
+
 } // namespace pagora

@@ -72,7 +72,7 @@ QCoro::Task<void> SupabaseDeviceTokenRevoker::revokeDeviceToken(QString token)
             QStringLiteral("revoke_device_token"), QJsonObject{{QStringLiteral("p_fcm_token"), token}});
         co_await call.execute();
     } catch (const std::exception &e) {
-        failure = pagora::stripExceptionPrefix(pagora::errorText(e));
+        failure = pagora::displayErrorText(e);
     }
     if (failure)
         throw pagora::Exception(QStringLiteral("Failed to revoke device token: ") + *failure);

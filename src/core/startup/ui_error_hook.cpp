@@ -2,6 +2,7 @@
 
 #include "async/exception.h"
 #include "core/startup/startup_diagnostics.h"
+#include "core/theme/app_theme.h"
 
 #include <QLabel>
 #include <QVBoxLayout>
@@ -58,7 +59,7 @@ ErrorPanel::ErrorPanel(const QString &errorText, QWidget *parent) : QWidget(pare
     setObjectName(QStringLiteral("errorPanel"));
     setAutoFillBackground(true);
     QPalette p = palette();
-    p.setColor(QPalette::Window, QColor(0x0F, 0x17, 0x2A));
+    p.setColor(QPalette::Window, AppColors::darkSlate);
     setPalette(p);
 
     auto *layout = new QVBoxLayout(this);
@@ -66,7 +67,8 @@ ErrorPanel::ErrorPanel(const QString &errorText, QWidget *parent) : QWidget(pare
     layout->addStretch();
     auto *icon = new QLabel(QString(QChar(0x26A0)), this); // warning sign
     icon->setAlignment(Qt::AlignCenter);
-    icon->setStyleSheet(QStringLiteral("color: #FFC107; font-size: 56px;"));
+    icon->setStyleSheet(
+        QStringLiteral("color: %1; font-size: 56px;").arg(AppColors::css(AppColors::startupWarning)));
     layout->addWidget(icon);
     layout->addSpacing(16);
     auto *title = new QLabel(QStringLiteral("Application Initializing"), this);
@@ -84,7 +86,8 @@ ErrorPanel::ErrorPanel(const QString &errorText, QWidget *parent) : QWidget(pare
     message->setAlignment(Qt::AlignCenter);
     message->setWordWrap(true);
     message->setMaximumHeight(message->fontMetrics().lineSpacing() * 5 + 4);
-    message->setStyleSheet(QStringLiteral("color: rgba(255,255,255,0.7); font-size: 12px;"));
+    message->setStyleSheet(QStringLiteral("color: %1; font-size: 12px;")
+                               .arg(AppColors::css(AppColors::withOpacity(Qt::white, 0.7))));
     layout->addWidget(message);
     layout->addStretch();
 }

@@ -16,6 +16,16 @@ QColor AppColors::withOpacity(QColor c, qreal opacity)
     return c;
 }
 
+QString AppColors::css(const QColor &c)
+{
+    return c.alpha() == 255 ? c.name(QColor::HexRgb)
+                            : QStringLiteral("rgba(%1,%2,%3,%4)")
+                                  .arg(c.red())
+                                  .arg(c.green())
+                                  .arg(c.blue())
+                                  .arg(c.alphaF(), 0, 'f', 3);
+}
+
 namespace {
 
 QString g_family = QStringLiteral("Inter");
@@ -27,12 +37,7 @@ const char *kShippedFonts[] = {"Inter-Regular.otf", "Inter-Medium.otf",    "Inte
 
 QString hex(const QColor &c)
 {
-    return c.alpha() == 255 ? c.name(QColor::HexRgb)
-                            : QStringLiteral("rgba(%1,%2,%3,%4)")
-                                  .arg(c.red())
-                                  .arg(c.green())
-                                  .arg(c.blue())
-                                  .arg(c.alphaF(), 0, 'f', 3);
+    return AppColors::css(c);
 }
 
 QString buildStyleSheet()

@@ -42,8 +42,62 @@ inline const QColor fieldFill{0xFFF8FAFCu};
 inline const QColor fieldBorder{0xFFCBD5E1u};
 inline const QColor cream{0xFFF5F3EBu};
 
+// Brand greens of the header waves.
+inline const QColor deepForest{0xFF012A1Eu};
+inline const QColor leafGreen{0xFF1F8A5Bu};
+
+// Surfaces, lines and shadows (translucent ones with their alpha).
+inline const QColor divider{0xFFEEF1F4u};
+inline const QColor subtleFill{0xFFF1F5F9u};
+inline const QColor pageGradientBottom{0xFFF0F4F8u};
+inline const QColor softShadow{0, 0, 0, 40};
+inline const QColor neutralHover{127, 127, 127, 41};
+inline const QColor sheetScrim{0, 0, 0, 110};
+inline const QColor dialogScrim{15, 23, 42, 110};
+
+// Inline error banners.
+inline const QColor errorFill{0xFFFEF2F2u};
+
+// Staff workspace switcher: the admin side's label and chip.
+inline const QColor adminAccentDark{0xFF1D4ED8u};
+inline const QColor adminAccentTint{0xFFDBEAFEu};
+
+// Floating notices, by kind, and their message text.
+inline const QColor noticeSuccess{0xFF10B981u};
+inline const QColor noticeError{0xFFEF4444u};
+inline const QColor noticeWarning{0xFFF59E0Bu};
+inline const QColor noticeInfo{0xFF3B82F6u};
+inline const QColor noticeText{0xFF1E293Bu};
+
+// The offline pill.
+inline const QColor offlineFill{0xFFFFF1F2u};
+inline const QColor offlineBorder{0xFFFECDD3u};
+inline const QColor offlineText{0xFF9F1239u};
+inline const QColor offlineAccent{0xFFE11D48u};
+
+// About page: the maker's brand blue and the tints of the legal links.
+inline const QColor makerBlue{0xFF005FFBu};
+inline const QColor privacyTint = librarianAccent;
+inline const QColor termsTint = adminAccent;
+inline const QColor accountDeletionTint = errorRed;
+
+// The start-up failure panel's warning sign.
+inline const QColor startupWarning{0xFFFFC107u};
+
+// Start and end colours of the twelve category cover gradients, by slot.
+inline const QColor categoryCovers[12][2] = {
+    {QColor(0xFF162032u), QColor(0xFF243B55u)}, {QColor(0xFF1E1B4Bu), QColor(0xFF3B2F63u)},
+    {QColor(0xFF4A1E0Du), QColor(0xFF7A351Du)}, {QColor(0xFF0C2D48u), QColor(0xFF145374u)},
+    {QColor(0xFF3B1238u), QColor(0xFF631D4Fu)}, {QColor(0xFF332015u), QColor(0xFF5A3825u)},
+    {QColor(0xFF132238u), QColor(0xFF203A43u)}, {QColor(0xFF421518u), QColor(0xFF6B2527u)},
+    {QColor(0xFF1E252Bu), QColor(0xFF2C3E50u)}, {QColor(0xFF2D1832u), QColor(0xFF4D2454u)},
+    {QColor(0xFF192A32u), QColor(0xFF2B4450u)}, {QColor(0xFF382D19u), QColor(0xFF5C4724u)},
+};
+
 // c with its alpha replaced by a fraction 0..1.
 QColor withOpacity(QColor c, qreal opacity);
+// c as a style sheet value: "#rrggbb", or "rgba(r,g,b,a)" when not opaque.
+QString css(const QColor &c);
 } // namespace AppColors
 
 // Type roles of the scale.
@@ -92,7 +146,7 @@ QList<ShadowSpec> bottomNav();
 // Background gradient and shadow presets attached to the theme.
 struct GlowThemeData {
     QColor gradientTop{Qt::white};
-    QColor gradientBottom{0xFFF0F4F8u};
+    QColor gradientBottom{AppColors::pageGradientBottom};
     QList<QList<ShadowSpec>> shadows; // level 1, level 2, bottom bar, card (level 1)
 
     // Blends the gradient's colours; the shadow lists stay those of this theme.

@@ -1,27 +1,53 @@
 #pragma once
 
-#include <QPushButton>
+#include <QFont>
+#include <QWidget>
 
-class QTimer;
+class Spinner;
 
-// Full-width filled button of the forms; while loading it is disabled and shows a
-// 20 px spinner instead of its label.
-class AppButton : public QPushButton {
+// The painted button of every screen: filled, outlined or text, with an optional
+// Material icon before or after the label. While loading it shows a spinner in place
+// of its label and ignores presses.
+class AppButton : public QWidget {
     Q_OBJECT
 public:
-    explicit AppButton(const QString &label, QWidget *parent = nullptr);
+    enum class Variant { filled, outlined, text };
+    explicit AppButton(const QString &text, Variant variant = Variant::filled, QWidget *parent = nullptr);
 
-    void setLoading(bool loading);
-    bool isLoading() const { return m_loading; }
-    // Colours of the filled face (theme primary by default).
+    Variant variant() const { return m_variant; }
+    void setIconName(const QString &name, bool trailing = false);
+    // Face and label colours (brand green and white, or brand green on nothing).
     void setColors(const QColor &background, const QColor &foreground);
+    void setRadius(qreal r);
+    // The label's font; the widget's own font is not used.
+    void setFont(const QFont &f);
+    void setText(const QString &t);
+    QString text() const { return m_text; }
+    void setLoading(bool loading);
+    bool isLoading() const;
+    QSize sizeHint() const override;
+    // Emits clicked() unless disabled or loading.
+    void click();
+
+signals:
+    void clicked();
 
 protected:
     void paintEvent(QPaintEvent *) override;
+    void mouseReleaseEvent(QMouseEvent *) override;
+    void keyPressEvent(QKeyEvent *) override;
+    void enterEvent(QEnterEvent *) override;
+    void leaveEvent(QEvent *) override;
+    void changeEvent(QEvent *) override;
 
 private:
-    bool m_loading = false;
-    int m_angle = 0;
-    QTimer *m_spin;
+    QString m_text;
+    Variant m_variant;
+    QString m_icon;
+    bool m_iconTrailing = false;
     QColor m_bg, m_fg;
+    qreal m_radius = 16;
+    QFont m_font;
+    bool m_hover = false;
+    Spinner *m_spinner;
 };

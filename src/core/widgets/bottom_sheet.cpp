@@ -87,5 +87,7 @@ void BottomSheet::startClose()
 
 QColor BottomSheet::barrierColor() const
 {
-    return QColor(0, 0, 0, int(110 * m_t));
+    QColor scrim = AppColors::sheetScrim;
+    scrim.setAlpha(int(scrim.alpha() * m_t));
+    return scrim;
 }

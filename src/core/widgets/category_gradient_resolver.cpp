@@ -1,18 +1,11 @@
 #include "core/widgets/category_gradient_resolver.h"
 
+#include "core/theme/app_theme.h"
+
 #include <QHash>
 #include <cstdlib>
 
 namespace {
-
-const CategoryGradient kSlots[CategoryGradientResolver::kSlotCount] = {
-    {QColor(0x162032), QColor(0x243B55)}, {QColor(0x1E1B4B), QColor(0x3B2F63)},
-    {QColor(0x4A1E0D), QColor(0x7A351D)}, {QColor(0x0C2D48), QColor(0x145374)},
-    {QColor(0x3B1238), QColor(0x631D4F)}, {QColor(0x332015), QColor(0x5A3825)},
-    {QColor(0x132238), QColor(0x203A43)}, {QColor(0x421518), QColor(0x6B2527)},
-    {QColor(0x1E252B), QColor(0x2C3E50)}, {QColor(0x2D1832), QColor(0x4D2454)},
-    {QColor(0x192A32), QColor(0x2B4450)}, {QColor(0x382D19), QColor(0x5C4724)},
-};
 
 const QHash<QString, int> &keywords()
 {
@@ -85,7 +78,8 @@ int CategoryGradientResolver::slotFor(const std::optional<QString> &code, const 
 
 CategoryGradient CategoryGradientResolver::slot(int index)
 {
-    return kSlots[qBound(0, index, kSlotCount - 1)];
+    const int i = qBound(0, index, kSlotCount - 1);
+    return {AppColors::categoryCovers[i][0], AppColors::categoryCovers[i][1]};
 }
 
 CategoryGradient CategoryGradientResolver::resolve(const std::optional<QString> &code,

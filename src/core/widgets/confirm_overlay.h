@@ -2,7 +2,7 @@
 
 #include "core/widgets/dialog_frame.h"
 
-class PaintedButton;
+class AppButton;
 
 // A modal confirmation drawn inside the window over a dimmed page: a title, a text,
 // a cancel and a confirm button. Clicking outside or Escape cancels.
@@ -11,8 +11,8 @@ class ConfirmOverlay : public DialogFrame {
 public:
     ConfirmOverlay(QWidget *anchor, const QString &title, const QString &text, const QString &cancelLabel,
                    const QString &confirmLabel, bool destructive = false);
-    PaintedButton *cancelButton() const { return m_cancel; }
-    PaintedButton *confirmButton() const { return m_confirm; }
+    AppButton *cancelButton() const { return m_cancel; }
+    AppButton *confirmButton() const { return m_confirm; }
     QString text() const { return m_text; }
     // Closes without a choice (as clicking outside does).
     void cancel() { reject(); }
@@ -23,6 +23,6 @@ signals:
 
 private:
     QString m_text;
-    PaintedButton *m_cancel;
-    PaintedButton *m_confirm;
+    AppButton *m_cancel;
+    AppButton *m_confirm;
 };

@@ -1,7 +1,9 @@
 #include "core/widgets/dialog_frame.h"
 
 #include "core/config/motion.h"
+#include "core/theme/app_theme.h"
 #include "core/widgets/busy_focus.h"
+#include "core/widgets/make_label.h"
 #include "core/widgets/rounded_panel.h"
 
 #include <QHBoxLayout>
@@ -150,7 +152,7 @@ bool ModalOverlay::focusNextPrevChild(bool next)
 
 QColor ModalOverlay::barrierColor() const
 {
-    return QColor(15, 23, 42, 110);
+    return AppColors::dialogScrim;
 }
 
 void ModalOverlay::place()
@@ -194,7 +196,7 @@ DialogFrame::DialogFrame(QWidget *anchor, const QString &title)
     setObjectName(QStringLiteral("DialogFrame"));
     m_card->setRadius(18);
     m_card->setShadowMargin(16);
-    m_card->setShadows({ShadowSpec{QColor(0, 0, 0, 40), QPointF(0, 10), 28, -4}});
+    m_card->setShadows({ShadowSpec{AppColors::softShadow, QPointF(0, 10), 28, -4}});
     setPanel(m_card);
     m_layout = new QVBoxLayout(m_card);
     m_layout->setContentsMargins(16 + 24, 16 + 22, 16 + 24, 16 + 18);

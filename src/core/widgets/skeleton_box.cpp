@@ -1,6 +1,7 @@
 #include "core/widgets/skeleton_box.h"
 
 #include "core/config/motion.h"
+#include "core/theme/app_theme.h"
 
 #include <QPainter>
 #include <QPropertyAnimation>
@@ -52,7 +53,7 @@ void SkeletonBox::paintEvent(QPaintEvent *)
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     p.setPen(Qt::NoPen);
-    QColor c(0xE2E8F0);
+    QColor c = AppColors::hairline;
     c.setAlphaF(float(m_opacity));
     p.setBrush(c);
     p.drawRoundedRect(QRectF(rect()), m_radius, m_radius);

@@ -5,7 +5,7 @@
 
 class QSequentialAnimationGroup;
 
-// Shimmering placeholder of loading states: #E2E8F0 at an opacity pulsing 0.4 <-> 0.9.
+// Shimmering placeholder of loading states: the hairline colour at an opacity pulsing 0.4 <-> 0.9.
 class SkeletonBox : public QWidget {
     Q_OBJECT
     Q_PROPERTY(qreal shimmer READ shimmer WRITE setShimmer)

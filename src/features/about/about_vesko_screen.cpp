@@ -2,9 +2,12 @@
 
 #include "core/config/app_assets.h"
 #include "core/theme/app_theme.h"
-#include "core/widgets/back_button.h"
+#include "core/widgets/app_button.h"
+#include "core/widgets/icon_view.h"
 #include "core/widgets/legal_url_launcher.h"
+#include "core/widgets/make_label.h"
 #include "core/widgets/rounded_panel.h"
+#include "core/widgets/screen_top_bar.h"
 
 #include <QDate>
 #include <QHBoxLayout>
@@ -14,7 +17,6 @@
 #include <QPainterPath>
 #include <QPointer>
 #include <QScrollArea>
-#include <QToolButton>
 #include <QVBoxLayout>
 
 #ifndef PAGORA_VERSION
@@ -22,11 +24,6 @@
 #endif
 
 namespace {
-
-const QColor kForest(0xFF013B2Au);
-const QColor kBrand(0xFF015B3Du);
-const QColor kMint(0xFFD9EFE4u);
-const QColor kMakerBlue(0xFF005FFBu);
 
 RoundedPanel *card(QWidget *parent)
 {
@@ -40,7 +37,7 @@ QWidget *divider(QWidget *parent)
 {
     auto *d = new QWidget(parent);
     d->setFixedHeight(1);
-    d->setStyleSheet(QStringLiteral("background: #EEF1F4;"));
+    d->setStyleSheet(QStringLiteral("background: %1;").arg(AppColors::css(AppColors::divider)));
     return d;
 }
 
@@ -120,8 +117,8 @@ QWidget *highlightRow(const QString &icon, const QString &title, const QString &
     auto *l = new QHBoxLayout(w);
     l->setContentsMargins(16, 12, 16, 12);
     l->setSpacing(14);
-    auto *iv = new IconView(icon, 20, kBrand, w);
-    iv->setBackdrop(AppColors::withOpacity(kMint, 0.8), 10, 40);
+    auto *iv = new IconView(icon, 20, AppColors::brandGreen, w);
+    iv->setBackdrop(AppColors::withOpacity(AppColors::mint, 0.8), 10, 40);
     l->addWidget(iv);
     auto *texts = new QVBoxLayout;
     texts->setSpacing(2);
@@ -149,20 +146,10 @@ AboutVeskoScreen::AboutVeskoScreen(VersionLookup lookup, QWidget *parent) : QWid
     root->setContentsMargins(0, 0, 0, 0);
     root->setSpacing(0);
 
-    // Top bar with a centred title.
-    auto *bar = new QWidget(this);
-    bar->setFixedHeight(56);
-    auto *bl = new QHBoxLayout(bar);
-    bl->setContentsMargins(8, 0, 8, 0);
-    auto *back = makeBackButton(bar, QStringLiteral("Back to Profile"));
-    back->setFixedSize(40, 40);
-    bl->addWidget(back);
-    bl->addWidget(makeLabel(QStringLiteral("About Pagora"), AppTheme::inter(15, QFont::DemiBold),
-                            AppColors::onSurface, bar, Qt::AlignCenter),
-                  1);
-    bl->addSpacing(40);
+    auto *bar = new ScreenTopBar(QStringLiteral("About Pagora"), QStringLiteral("Back to Profile"),
+                                 ScreenTopBar::TitleAlignment::centred, this);
     root->addWidget(bar);
-    connect(back, &QToolButton::clicked, this, &AboutVeskoScreen::closeRequested);
+    connect(bar, &ScreenTopBar::backRequested, this, &AboutVeskoScreen::closeRequested);
 
     auto *scroll = new QScrollArea(this);
     scroll->setWidgetResizable(true);
@@ -194,8 +181,8 @@ AboutVeskoScreen::AboutVeskoScreen(VersionLookup lookup, QWidget *parent) : QWid
     lcl->addWidget(new LogoBox(
         QStringLiteral("assets/images/app_icon.png"), 76, false,
         [](QPainter &p, const QRectF &r) {
-            p.fillRect(r, kForest);
-            p.setPen(kMint);
+            p.fillRect(r, AppColors::forestGreen);
+            p.setPen(AppColors::mint);
             p.setFont(AppTheme::inter(40, QFont::ExtraBold));
             p.drawText(r, Qt::AlignCenter, QStringLiteral("P"));
         },
@@ -205,12 +192,12 @@ AboutVeskoScreen::AboutVeskoScreen(VersionLookup lookup, QWidget *parent) : QWid
     cl->addWidget(makeLabel(QStringLiteral("Pagora"), AppTheme::inter(30, QFont::Black, -0.5), AppColors::ink,
                             column, Qt::AlignCenter));
     auto *chip = new RoundedPanel(column);
-    chip->setFill(AppColors::withOpacity(kMint, 0.8));
+    chip->setFill(AppColors::withOpacity(AppColors::mint, 0.8));
     chip->setRadius(14);
     auto *chl = new QHBoxLayout(chip);
     chl->setContentsMargins(14, 6, 14, 6);
     m_versionChip = makeLabel(QStringLiteral("Checking version..."), AppTheme::inter(12.5, QFont::DemiBold),
-                              kBrand, chip, Qt::AlignCenter);
+                              AppColors::brandGreen, chip, Qt::AlignCenter);
     chl->addWidget(m_versionChip);
     cl->addWidget(chip, 0, Qt::AlignHCenter);
 
@@ -221,7 +208,7 @@ AboutVeskoScreen::AboutVeskoScreen(VersionLookup lookup, QWidget *parent) : QWid
     pl->setSpacing(10);
     auto *ph = new QHBoxLayout;
     ph->setSpacing(10);
-    ph->addWidget(new IconView(QStringLiteral("auto_stories"), 22, kBrand, purpose));
+    ph->addWidget(new IconView(QStringLiteral("auto_stories"), 22, AppColors::brandGreen, purpose));
     ph->addWidget(makeLabel(QStringLiteral("Institutional Purpose"), AppTheme::inter(15, QFont::Bold),
                             AppColors::ink, purpose),
                   1);
@@ -262,7 +249,8 @@ AboutVeskoScreen::AboutVeskoScreen(VersionLookup lookup, QWidget *parent) : QWid
         QStringLiteral("assets/images/kovralogo.webp"), 48, true,
         [](QPainter &p, const QRectF &r) {
             p.fillRect(r, Qt::black);
-            MaterialIcons::paint(p, r.adjusted(12, 12, -12, -12), QStringLiteral("code"), kMakerBlue);
+            MaterialIcons::paint(p, r.adjusted(12, 12, -12, -12), QStringLiteral("code"),
+                                 AppColors::makerBlue);
         },
         maker));
     auto *mt = new QVBoxLayout;
@@ -273,14 +261,14 @@ AboutVeskoScreen::AboutVeskoScreen(VersionLookup lookup, QWidget *parent) : QWid
                             AppColors::greyText, maker));
     mh->addLayout(mt, 1);
     ml->addLayout(mh);
-    auto *visit = new PaintedButton(QStringLiteral("Visit KOVRA"), PaintedButton::Kind::filled, maker);
+    auto *visit = new AppButton(QStringLiteral("Visit KOVRA"), AppButton::Variant::filled, maker);
     visit->setObjectName(QStringLiteral("kovra_website_button"));
-    visit->setColors(kMakerBlue, Qt::white);
+    visit->setColors(AppColors::makerBlue, Qt::white);
     visit->setIconName(QStringLiteral("open_in_new"), true);
     visit->setRadius(14);
     visit->setFixedHeight(46);
     visit->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-    connect(visit, &PaintedButton::clicked, this,
+    connect(visit, &AppButton::clicked, this,
             [] { LegalUrlLauncher::openUrl(LegalUrlLauncher::makerSite()); });
     ml->addWidget(visit);
     cl->addWidget(maker);
@@ -299,12 +287,12 @@ AboutVeskoScreen::AboutVeskoScreen(VersionLookup lookup, QWidget *parent) : QWid
         const char *name;
     };
     const Tile tiles[] = {
-        {"privacy_tip", QColor(0xFF059669u), "Privacy Policy", "Member data handling and security governance",
-         LegalUrlLauncher::privacyPolicyPath, "privacyTile"},
-        {"description", QColor(0xFF2563EBu), "Terms of Service",
+        {"privacy_tip", AppColors::privacyTint, "Privacy Policy",
+         "Member data handling and security governance", LegalUrlLauncher::privacyPolicyPath, "privacyTile"},
+        {"description", AppColors::termsTint, "Terms of Service",
          "Circulation rules, borrowing terms, and member duties", LegalUrlLauncher::termsOfServicePath,
          "termsTile"},
-        {"person_remove", QColor(0xFFDC2626u), "Account Deletion",
+        {"person_remove", AppColors::accountDeletionTint, "Account Deletion",
          "Official institutional account deletion and data removal", LegalUrlLauncher::accountDeletionPath,
          "deletionTile"},
     };
@@ -360,5 +348,5 @@ QString AboutVeskoScreen::versionText() const
 void AboutVeskoScreen::paintEvent(QPaintEvent *)
 {
     QPainter p(this);
-    p.fillRect(rect(), QColor(0xF7F8F7));
+    p.fillRect(rect(), AppColors::splashBackground);
 }

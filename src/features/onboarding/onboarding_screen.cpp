@@ -3,7 +3,8 @@
 #include "core/config/app_assets.h"
 #include "core/config/motion.h"
 #include "core/theme/app_theme.h"
-#include "core/widgets/rounded_panel.h"
+#include "core/widgets/app_button.h"
+#include "core/widgets/make_label.h"
 #include "features/onboarding/onboarding_illustrations.h"
 
 #include <QGraphicsOpacityEffect>
@@ -18,11 +19,6 @@
 #include <QVariantAnimation>
 
 namespace {
-
-const QColor kForest(0xFF013B2Au);
-const QColor kBrand(0xFF015B3Du);
-const QColor kMint(0xFFD9EFE4u);
-const QColor kCream(0xFFF5F3EBu);
 
 struct PageText {
     const char *title;
@@ -75,8 +71,8 @@ protected:
             p.drawPixmap(QRectF(rect()), m_logo, QRectF(m_logo.rect()));
             return;
         }
-        p.fillRect(rect(), kForest);
-        MaterialIcons::paint(p, QRectF(6, 6, 20, 20), QStringLiteral("local_library"), kMint);
+        p.fillRect(rect(), AppColors::forestGreen);
+        MaterialIcons::paint(p, QRectF(6, 6, 20, 20), QStringLiteral("local_library"), AppColors::mint);
     }
 
 private:
@@ -232,17 +228,18 @@ void PageIndicator::paintEvent(QPaintEvent *)
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     p.setPen(Qt::NoPen);
-    const QColor off = AppColors::withOpacity(kMint, 0.8);
+    const QColor off = AppColors::withOpacity(AppColors::mint, 0.8);
     qreal x = 0;
     for (int i = 0; i < m_count; ++i) {
         qreal sel = i == m_current ? m_t : (i == m_previous ? 1 - m_t : 0);
         if (m_current == m_previous)
             sel = i == m_current ? 1 : 0;
         const qreal w = 8 + 16 * sel;
-        const QColor c = QColor::fromRgbF(float(off.redF() + (kBrand.redF() - off.redF()) * sel),
-                                          float(off.greenF() + (kBrand.greenF() - off.greenF()) * sel),
-                                          float(off.blueF() + (kBrand.blueF() - off.blueF()) * sel),
-                                          float(off.alphaF() + (1 - off.alphaF()) * sel));
+        const QColor c =
+            QColor::fromRgbF(float(off.redF() + (AppColors::brandGreen.redF() - off.redF()) * sel),
+                             float(off.greenF() + (AppColors::brandGreen.greenF() - off.greenF()) * sel),
+                             float(off.blueF() + (AppColors::brandGreen.blueF() - off.blueF()) * sel),
+                             float(off.alphaF() + (1 - off.alphaF()) * sel));
         p.setBrush(c);
         p.drawRoundedRect(QRectF(x, 0, w, 8), 4, 4);
         x += w + 4;
@@ -276,11 +273,11 @@ OnboardingScreen::OnboardingScreen(QWidget *parent) : QWidget(parent), m_entranc
     bl->setContentsMargins(4, 0, 0, 0);
     bl->setSpacing(10);
     bl->addWidget(new SmallLogo(bar));
-    bl->addWidget(
-        makeLabel(QStringLiteral("PAGORA"), AppTheme::inter(15, QFont::ExtraBold, 1.2), kForest, bar));
+    bl->addWidget(makeLabel(QStringLiteral("PAGORA"), AppTheme::inter(15, QFont::ExtraBold, 1.2),
+                            AppColors::forestGreen, bar));
     bl->addStretch();
-    m_skip = new PaintedButton(QStringLiteral("Skip"), PaintedButton::Kind::text, bar);
-    m_skip->setColors(Qt::transparent, kBrand);
+    m_skip = new AppButton(QStringLiteral("Skip"), AppButton::Variant::text, bar);
+    m_skip->setColors(Qt::transparent, AppColors::brandGreen);
     m_skip->setFixedSize(64, 36);
     m_skipSpacer = new QWidget(bar);
     m_skipSpacer->setFixedSize(64, 36);
@@ -304,8 +301,8 @@ OnboardingScreen::OnboardingScreen(QWidget *parent) : QWidget(parent), m_entranc
         auto *illus = illustrationFor(t.kind, content);
         cl->addWidget(illus, 0, Qt::AlignHCenter);
         cl->addSpacing(36);
-        auto *title = spacedLabel(QString::fromUtf8(t.title), AppTheme::inter(28, QFont::ExtraBold), kForest,
-                                  1.2, -0.6);
+        auto *title = spacedLabel(QString::fromUtf8(t.title), AppTheme::inter(28, QFont::ExtraBold),
+                                  AppColors::forestGreen, 1.2, -0.6);
         title->setObjectName(QStringLiteral("title"));
         cl->addWidget(title);
         cl->addSpacing(16);
@@ -330,8 +327,8 @@ OnboardingScreen::OnboardingScreen(QWidget *parent) : QWidget(parent), m_entranc
     root->addWidget(m_indicator, 0, Qt::AlignHCenter);
     root->addSpacing(24);
 
-    m_next = new PaintedButton(QStringLiteral("Next"), PaintedButton::Kind::filled, this);
-    m_next->setColors(kForest, kCream);
+    m_next = new AppButton(QStringLiteral("Next"), AppButton::Variant::filled, this);
+    m_next->setColors(AppColors::forestGreen, AppColors::cream);
     m_next->setRadius(16);
     m_next->setFont(AppTheme::inter(16, QFont::Bold));
     m_next->setFixedHeight(54);
@@ -353,8 +350,8 @@ OnboardingScreen::OnboardingScreen(QWidget *parent) : QWidget(parent), m_entranc
         content->layout()->setContentsMargins(12, qRound(0.12 * scroll->height() * (1 - t)), 12, 0);
     });
 
-    connect(m_skip, &PaintedButton::clicked, this, &OnboardingScreen::completeAndGoToLogin);
-    connect(m_next, &PaintedButton::clicked, this, &OnboardingScreen::goToNextPage);
+    connect(m_skip, &AppButton::clicked, this, &OnboardingScreen::completeAndGoToLogin);
+    connect(m_next, &AppButton::clicked, this, &OnboardingScreen::goToNextPage);
     connect(m_pager, &OnboardingPager::pageChanged, this, &OnboardingScreen::onPageChanged);
     refresh();
     Motion::start(m_entrance);

@@ -5,7 +5,7 @@
 
 class QLabel;
 class QVariantAnimation;
-class PaintedButton;
+class AppButton;
 class OnboardingPager;
 class PageIndicator;
 
@@ -42,9 +42,9 @@ private:
     int m_page = 0;
     OnboardingPager *m_pager;
     PageIndicator *m_indicator;
-    PaintedButton *m_skip;
+    AppButton *m_skip;
     QWidget *m_skipSpacer;
-    PaintedButton *m_next;
+    AppButton *m_next;
     QVariantAnimation *m_entrance;
 };
 

@@ -39,4 +39,32 @@ TEST(ExceptionTest, StripRemovesOneLeadingPrefix)
         EXPECT_EQ(pagora::stripExceptionPrefix(k.in), k.out) << k.in.toStdString();
 }
 
+TEST(ExceptionTest, DisplayTextDropsOnlyTheGenericPrefix)
+{
+    struct Case {
+        const char *name;
+        std::exception_ptr error;
+        QString shown;
+    };
+    const Case cases[] = {
+        {"module exception", std::make_exception_ptr(pagora::Exception("Copy is on loan")),
+         "Copy is on loan"},
+        {"prefixed what()", std::make_exception_ptr(std::runtime_error("Exception: offline")), "offline"},
+        {"other exception kind keeps its name",
+         std::make_exception_ptr(std::runtime_error("NetworkException: Connection refused")),
+         "NetworkException: Connection refused"},
+        {"prefix inside the text stays",
+         std::make_exception_ptr(pagora::Exception("Step 4 failed: Exception: empty file")),
+         "Step 4 failed: Exception: empty file"},
+        {"plain what()", std::make_exception_ptr(std::runtime_error("plain")), "plain"},
+    };
+    for (const Case &k : cases) {
+        try {
+            std::rethrow_exception(k.error);
+        } catch (const std::exception &e) {
+            EXPECT_EQ(pagora::displayErrorText(e), k.shown) << k.name;
+        }
+    }
+}
+
 } // namespace

@@ -1,5 +1,6 @@
 #include "async/exception.h"
 #include "async/testing.h"
+#include "core/widgets/app_button.h"
 #include "core/widgets/app_text_field.h"
 #include "core/widgets/legal_url_launcher.h"
 #include "core/widgets/rounded_panel.h"
@@ -96,7 +97,7 @@ TEST(PasswordScreens, FailedChangeLeavesTheFocusInTheField)
         showActive(&screen);
         submitFromConfirmation(screen);
         ASSERT_TRUE(screen.isBusy());
-        EXPECT_NE(QApplication::focusWidget(), screen.signOutButton());
+        EXPECT_NE(QApplication::focusWidget(), static_cast<QWidget *>(screen.signOutButton()));
         runUntil([&] { return !screen.isBusy(); });
         EXPECT_TRUE(screen.errorMessage());
         EXPECT_EQ(QApplication::focusWidget(), screen.confirmField());

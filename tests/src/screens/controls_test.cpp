@@ -6,12 +6,15 @@
 #include "core/widgets/category_book_cover.h"
 #include "core/widgets/category_gradient_resolver.h"
 #include "core/widgets/legal_url_launcher.h"
-#include "core/widgets/rounded_panel.h"
+
+#include "core/widgets/screen_top_bar.h"
 #include "core/widgets/skeleton_box.h"
 
 #include <QAccessible>
+#include <QLabel>
 #include <QSignalSpy>
 #include <QTest>
+#include <QToolButton>
 #include <gtest/gtest.h>
 #include <stdexcept>
 
@@ -85,7 +88,7 @@ TEST(CategoryBookCover, BlankOrFailingAddressShowsPlaceholder)
 TEST(AppButton, LoadingIgnoresPresses)
 {
     AppButton button(QStringLiteral("Save"));
-    QSignalSpy clicked(&button, &QPushButton::clicked);
+    QSignalSpy clicked(&button, &AppButton::clicked);
     button.resize(200, 48);
     button.show();
     button.setLoading(true);
@@ -94,6 +97,27 @@ TEST(AppButton, LoadingIgnoresPresses)
     button.setLoading(false);
     QTest::mouseClick(&button, Qt::LeftButton);
     EXPECT_EQ(clicked.count(), 1);
+}
+
+TEST(ScreenTopBar, BackPressAsksToGoBackAndActionsEndTheBar)
+{
+    for (const auto alignment :
+         {ScreenTopBar::TitleAlignment::leading, ScreenTopBar::TitleAlignment::centred}) {
+        ScreenTopBar bar(QStringLiteral("About"), QStringLiteral("Back to Profile"), alignment);
+        QSignalSpy back(&bar, &ScreenTopBar::backRequested);
+        auto *action = new QToolButton;
+        bar.addTrailingAction(action);
+        bar.resize(400, 56);
+        bar.show();
+        QTest::mouseClick(bar.backButton(), Qt::LeftButton);
+        EXPECT_EQ(back.count(), 1);
+        EXPECT_EQ(bar.title(), QStringLiteral("About"));
+        const QLabel *title = bar.findChild<QLabel *>();
+        ASSERT_NE(title, nullptr);
+        EXPECT_EQ(action->parentWidget(), &bar);
+        EXPECT_GE(action->geometry().left(), title->geometry().right());
+        EXPECT_LE(action->geometry().right(), bar.width() - 8);
+    }
 }
 
 TEST(AppTextField, ObscuredShowsBullets)
@@ -189,10 +213,10 @@ TEST(LegalUrlLauncher, OpensOnlyWebAddresses)
     LegalUrlLauncher::setOpenerForTesting({});
 }
 
-TEST(PaintedButton, ReadsAsAButtonThatCanBePressed)
+TEST(AppButton, ReadsAsAButtonThatCanBePressed)
 {
-    PaintedButton link(QStringLiteral("Privacy Policy"), PaintedButton::Kind::text);
-    QSignalSpy clicked(&link, &PaintedButton::clicked);
+    AppButton link(QStringLiteral("Privacy Policy"), AppButton::Variant::text);
+    QSignalSpy clicked(&link, &AppButton::clicked);
     QAccessibleInterface *a = QAccessible::queryAccessibleInterface(&link);
     ASSERT_NE(a, nullptr);
     EXPECT_EQ(a->role(), QAccessible::Button);
@@ -200,7 +224,7 @@ TEST(PaintedButton, ReadsAsAButtonThatCanBePressed)
     ASSERT_NE(a->actionInterface(), nullptr);
     a->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
     EXPECT_EQ(clicked.count(), 1);
-    link.setBusy(true); // a busy button ignores presses
+    link.setLoading(true); // a loading button ignores presses
     link.click();
     EXPECT_EQ(clicked.count(), 1);
 }

@@ -8,7 +8,7 @@
 #include "core/widgets/app_button.h"
 #include "core/widgets/app_text_field.h"
 #include "core/widgets/confirm_overlay.h"
-#include "core/widgets/rounded_panel.h"
+
 #include "features/admin/providers/workspace_mode_provider.h"
 #include "features/admin/screens/admin_shell.h"
 #include "features/admin/widgets/header_mode_switcher.h"

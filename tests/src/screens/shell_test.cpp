@@ -1,6 +1,7 @@
 #include "async/testing.h"
+#include "core/widgets/app_button.h"
 #include "core/widgets/confirm_overlay.h"
-#include "core/widgets/rounded_panel.h"
+
 #include "features/admin/screens/admin_shell.h"
 #include "features/admin/screens/placeholder_page.h"
 #include "features/admin/widgets/header_mode_switcher.h"

@@ -2,11 +2,12 @@
 #include "app/vesko_notification_host.h"
 #include "async/exception.h"
 #include "async/testing.h"
+#include "backend_client/errors.h"
 #include "core/widgets/app_button.h"
 #include "core/widgets/app_text_field.h"
 #include "core/widgets/confirm_overlay.h"
 #include "core/widgets/legal_url_launcher.h"
-#include "core/widgets/rounded_panel.h"
+
 #include "features/about/about_vesko_screen.h"
 #include "features/auth/screens/change_password_screen.h"
 #include "features/auth/screens/login_screen.h"
@@ -118,7 +119,7 @@ TEST(LoginScreen, BusyWhileAuthenticating)
     EXPECT_FALSE(screen.libraryIdField()->isEnabled());
     EXPECT_FALSE(screen.passwordField()->isEnabled());
     EXPECT_FALSE(screen.forgotButton()->isEnabled());
-    EXPECT_TRUE(screen.signInButton()->isBusy());
+    EXPECT_TRUE(screen.signInButton()->isLoading());
     screen.submit();
     QTest::keyClick(screen.passwordField(), Qt::Key_Return);
     EXPECT_EQ(requested.count(), 0);
@@ -278,6 +279,22 @@ TEST(ChangePasswordScreen, ResultAfterCloseIsDropped)
     runUntil([&] { return rec.finished; }); // the failure lands on nothing
     QCoreApplication::processEvents();
     EXPECT_EQ(rec.calls.size(), 2);
+}
+
+// A backend error keeps its kind in the banner: only the generic prefix goes.
+TEST(MemberChangePasswordScreen, BackendFailureTextIsShownWhole)
+{
+    MemberChangePasswordScreen screen;
+    screen.setUpdateAction([](QString, QString) -> QCoro::Task<void> {
+        co_await QCoro::sleepFor(std::chrono::milliseconds(1));
+        throw pagora::backend::NetworkException(QStringLiteral("Connection refused"));
+    });
+    screen.currentField()->setText(QStringLiteral("Current111"));
+    screen.newField()->setText(QStringLiteral("Better123"));
+    screen.confirmField()->setText(QStringLiteral("Better123"));
+    screen.submit();
+    runUntil([&] { return !screen.isBusy(); });
+    EXPECT_EQ(screen.errorMessage(), QStringLiteral("NetworkException: Connection refused"));
 }
 
 TEST(MemberChangePasswordScreen, ValidatesAndReportsFailure)

@@ -106,17 +106,6 @@ TEST(ProfileTest, ToJsonWritesEveryKeyAndRoundTrips)
     EXPECT_EQ(Profile::fromJson(dated.toJson()), dated);
 }
 
-TEST(ProfileTest, CopyWithReplacesOnlyNamedFields)
-{
-    Profile p = profile(QStringLiteral("u1"));
-    p.requiresPasswordChange = true;
-    p.department = QStringLiteral("Physics");
-    const Profile q = p.copyWith({.requiresPasswordChange = false});
-    EXPECT_FALSE(q.requiresPasswordChange);
-    EXPECT_EQ(q.department, p.department);
-    EXPECT_EQ(p.copyWith({.department = std::optional<QString>()}).department, std::nullopt);
-}
-
 TEST(AuthStateTest, CopyNeverCarriesMessageOrDropsUser)
 {
     const AuthState failed{AuthStatus::error, user(QStringLiteral("u1")), profile(QStringLiteral("u1")),

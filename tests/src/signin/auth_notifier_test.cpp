@@ -464,9 +464,13 @@ TEST_F(AuthNotifierTest, ForcedPasswordChange)
     EXPECT_EQ(n.state().status, AuthStatus::passwordChangeRequired);
     EXPECT_TRUE(backend->audits.isEmpty());
 
+    const Profile before = *n.state().profile;
     run(n.changePassword(QStringLiteral(" NewPass99 ")));
     EXPECT_EQ(n.state().status, AuthStatus::authenticated);
     EXPECT_FALSE(n.state().profile->requiresPasswordChange);
+    Profile expected = before; // only the flag of the profile changes
+    expected.requiresPasswordChange = false;
+    EXPECT_EQ(*n.state().profile, expected);
     ASSERT_EQ(backend->updates.size(), 2);
     EXPECT_EQ(backend->updates.last().password, "NewPass99");
     EXPECT_EQ(backend->updates.last().data->value("requires_password_change"), QJsonValue(false));
@@ -479,6 +483,31 @@ TEST_F(AuthNotifierTest, ForcedPasswordChange)
     EXPECT_FALSE(audit.contains("admin_id"));
     EXPECT_EQ(QJsonDocument(audit.value("details").toObject()).toJson(QJsonDocument::Compact),
               R"({"role":"FACULTY","user_id":"u1"})");
+    qunsetenv("PAGORA_TEMPORARY_PASSWORD");
+}
+
+// The clearance error is quoted whole, whatever kind it is.
+TEST_F(AuthNotifierTest, ClearanceFailureQuotesTheBackendError)
+{
+    qputenv("PAGORA_TEMPORARY_PASSWORD", "Welcome@2026");
+    backend->profiles.insert(
+        QStringLiteral("u1"),
+        row(R"({"id":"u1","library_id":"2026lib001","role":"FACULTY","is_active":true,"requires_password_change":true})"));
+    AuthNotifier &n = make();
+    settle();
+    run(n.signIn(QStringLiteral("2026LIB001"), QStringLiteral("Secret123")));
+    ASSERT_EQ(n.state().status, AuthStatus::passwordChangeRequired);
+    backend->clearanceError =
+        std::make_exception_ptr(pagora::backend::NetworkException(QStringLiteral("Connection refused")));
+    try {
+        run(n.changePassword(QStringLiteral("NewPass99")));
+        FAIL();
+    } catch (const pagora::Exception &e) {
+        EXPECT_TRUE(e.message().startsWith(
+            "Password was updated, but database clearance failed (NetworkException: Connection refused). "))
+            << e.message().toStdString();
+    }
+    EXPECT_EQ(n.state().status, AuthStatus::passwordChangeRequired);
     qunsetenv("PAGORA_TEMPORARY_PASSWORD");
 }
 

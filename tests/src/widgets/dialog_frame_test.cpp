@@ -1,5 +1,6 @@
 #include "async/testing.h"
 #include "core/config/motion.h"
+#include "core/widgets/app_button.h"
 #include "core/widgets/bottom_sheet.h"
 #include "core/widgets/confirm_overlay.h"
 #include "core/widgets/dialog_frame.h"
@@ -44,20 +45,20 @@ struct Page {
 struct Dialog {
     QPointer<DialogFrame> frame;
     QLineEdit *field;
-    PaintedButton *cancel;
-    PaintedButton *save;
+    AppButton *cancel;
+    AppButton *save;
 
     explicit Dialog(QWidget *anchor)
     {
         frame = new DialogFrame(anchor, QStringLiteral("Edit"));
         field = new QLineEdit;
         frame->setBody(field);
-        cancel = new PaintedButton(QStringLiteral("Cancel"), PaintedButton::Kind::text);
-        save = new PaintedButton(QStringLiteral("Save"), PaintedButton::Kind::filled);
+        cancel = new AppButton(QStringLiteral("Cancel"), AppButton::Variant::text);
+        save = new AppButton(QStringLiteral("Save"), AppButton::Variant::filled);
         frame->addAction(cancel);
         frame->addAction(save);
-        QObject::connect(cancel, &PaintedButton::clicked, frame, &ModalOverlay::reject);
-        QObject::connect(save, &PaintedButton::clicked, frame, &ModalOverlay::accept);
+        QObject::connect(cancel, &AppButton::clicked, frame, &ModalOverlay::reject);
+        QObject::connect(save, &AppButton::clicked, frame, &ModalOverlay::accept);
     }
     bool gone() const { return frame.isNull(); }
 };
@@ -215,7 +216,7 @@ TEST(BottomSheet, ClosesAfterSlidingAwayAndGivesTheFocusBack)
         Page page;
         QPointer<BottomSheet> sheet = new BottomSheet(page.opener);
         auto *ok =
-            new PaintedButton(QStringLiteral("Got It"), PaintedButton::Kind::filled, sheet->contentWidget());
+            new AppButton(QStringLiteral("Got It"), AppButton::Variant::filled, sheet->contentWidget());
         auto *l = new QVBoxLayout(sheet->contentWidget());
         l->addWidget(ok);
         QSignalSpy closed(sheet.data(), &BottomSheet::closed);

@@ -28,4 +28,8 @@ QString errorText(const std::exception &e);
 // Removes one leading "Exception: " (or "Exception:" followed by blanks).
 QString stripExceptionPrefix(const QString &text);
 
+// The text a screen shows for a caught exception: errorText() without its leading
+// "Exception: ". Other prefixes ("NetworkException: ...") stay whole.
+QString displayErrorText(const std::exception &e);
+
 } // namespace pagora

@@ -7,12 +7,12 @@
 #include <QWidget>
 #include <optional>
 
-class QLabel;
-class QStackedLayout;
-class HeaderModeSwitcher;
 class ConfirmOverlay;
-class StaffSidebar;
+class HeaderModeSwitcher;
 class NarrowBottomBar;
+class ShellHeader;
+class ShellTopBar;
+class StaffSidebar;
 
 // The frame around every staff page: sidebar, header and account card on wide
 // windows; a top bar and a two-item bottom bar on narrow ones.
@@ -43,7 +43,7 @@ public:
     QString selectedRoute() const;
     // Section labels and item labels of the sidebar, top to bottom.
     QStringList sidebarEntries() const;
-    HeaderModeSwitcher *modeSwitcher() const { return m_switcher; }
+    HeaderModeSwitcher *modeSwitcher() const;
     // Account card texts: initial, name, "ID: ...".
     QStringList accountCard() const;
 
@@ -69,10 +69,7 @@ private:
     bool m_narrowRedirectScheduled = false;
 
     StaffSidebar *m_sidebar = nullptr;
-    QWidget *m_header = nullptr;
-    QLabel *m_headerTitle = nullptr;
-    HeaderModeSwitcher *m_switcher = nullptr;
-    QWidget *m_topBar = nullptr;
-    QLabel *m_topTitle = nullptr;
+    ShellHeader *m_header = nullptr;
+    ShellTopBar *m_topBar = nullptr;
     NarrowBottomBar *m_bottomBar = nullptr;
 };

@@ -17,10 +17,10 @@ struct ModeLook {
 ModeLook lookFor(AdminWorkspaceMode mode)
 {
     if (mode == AdminWorkspaceMode::librarian)
-        return {QStringLiteral("local_library"), QColor(0xFF015B3Du), QColor(0xFFD9EFE4u),
-                AppColors::withOpacity(QColor(0xFF015B3Du), 0.25)};
-    return {QStringLiteral("shield"), QColor(0xFF1D4ED8u), QColor(0xFFDBEAFEu),
-            AppColors::withOpacity(QColor(0xFF2563EBu), 0.25)};
+        return {QStringLiteral("local_library"), AppColors::brandGreen, AppColors::mint,
+                AppColors::withOpacity(AppColors::brandGreen, 0.25)};
+    return {QStringLiteral("shield"), AppColors::adminAccentDark, AppColors::adminAccentTint,
+            AppColors::withOpacity(AppColors::adminAccent, 0.25)};
 }
 
 // One 48 px entry of the menu.
@@ -40,10 +40,10 @@ protected:
         QPainter p(this);
         p.setRenderHint(QPainter::Antialiasing);
         const bool lib = m_mode == AdminWorkspaceMode::librarian;
-        const QColor accent = lib ? QColor(0xFF059669u) : QColor(0xFF2563EBu);
+        const QColor accent = lib ? AppColors::librarianAccent : AppColors::adminAccent;
         if (underMouse()) {
             p.setPen(Qt::NoPen);
-            p.setBrush(QColor(0xF1F5F9));
+            p.setBrush(AppColors::subtleFill);
             p.drawRoundedRect(QRectF(rect()).adjusted(2, 1, -2, -1), 8, 8);
         }
         MaterialIcons::paint(p, QRectF(12, 13, 22, 22),

@@ -75,27 +75,3 @@ QJsonObject Profile::toJson() const
         o.insert(QStringLiteral("created_at"), createdAt->toString(Qt::ISODateWithMs));
     return o;
 }
-
-Profile Profile::copyWith(const Changes &c) const
-{
-    Profile p = *this;
-    if (c.id)
-        p.id = *c.id;
-    if (c.libraryId)
-        p.libraryId = *c.libraryId;
-    if (c.fullName)
-        p.fullName = *c.fullName;
-    if (c.role)
-        p.role = *c.role;
-    if (c.department)
-        p.department = *c.department;
-    if (c.batchYear)
-        p.batchYear = *c.batchYear;
-    if (c.isActive)
-        p.isActive = *c.isActive;
-    if (c.requiresPasswordChange)
-        p.requiresPasswordChange = *c.requiresPasswordChange;
-    if (c.createdAt)
-        p.createdAt = *c.createdAt;
-    return p;
-}

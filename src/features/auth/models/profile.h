@@ -25,18 +25,5 @@ struct Profile {
                             std::optional<bool> requiresPasswordChange = std::nullopt);
     QJsonObject toJson() const;
 
-    struct Changes {
-        std::optional<QString> id = {};
-        std::optional<QString> libraryId = {};
-        std::optional<QString> fullName = {};
-        std::optional<UserRole> role = {};
-        std::optional<std::optional<QString>> department = {};
-        std::optional<std::optional<QString>> batchYear = {};
-        std::optional<bool> isActive = {};
-        std::optional<bool> requiresPasswordChange = {};
-        std::optional<std::optional<QDateTime>> createdAt = {};
-    };
-    Profile copyWith(const Changes &changes) const;
-
     bool operator==(const Profile &) const = default;
 };

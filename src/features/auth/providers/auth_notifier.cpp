@@ -36,14 +36,6 @@ bool forcedChangeFlag(const QJsonObject &row, const User &user)
     return false;
 }
 
-QString withoutFirstExceptionPrefix(QString text)
-{
-    const qsizetype at = text.indexOf(QLatin1String("Exception: "));
-    if (at >= 0)
-        text.remove(at, 11);
-    return text;
-}
-
 // Audit rows of the two password changes (no "admin_id").
 QJsonObject passwordAudit(const QString &entityId, const QJsonObject &details)
 {
@@ -416,12 +408,11 @@ QCoro::Task<void> AuthNotifier::changePassword(QString newPassword, std::optiona
     try {
         co_await backend->completePasswordChange();
     } catch (const std::exception &e) {
-        clearanceFailure = pagora::errorText(e);
+        clearanceFailure = pagora::displayErrorText(e);
     }
     if (clearanceFailure)
         throw pagora::Exception(
-            QString::fromUtf8("Password was updated, but database clearance failed (") +
-            withoutFirstExceptionPrefix(*clearanceFailure) +
+            QString::fromUtf8("Password was updated, but database clearance failed (") + *clearanceFailure +
             QString::fromUtf8("). You remain locked out until the change is verified. Please retry or "
                               "contact administrator."));
 
@@ -432,8 +423,10 @@ QCoro::Task<void> AuthNotifier::changePassword(QString newPassword, std::optiona
     co_await writeAudit(audit);
 
     AuthState::Changes changes{.status = AuthStatus::authenticated, .user = *updated};
-    if (state().profile)
-        changes.profile = state().profile->copyWith({.requiresPasswordChange = false});
+    if (state().profile) {
+        changes.profile = state().profile;
+        changes.profile->requiresPasswordChange = false;
+    }
     setState(state().copyWith(changes));
 }
 

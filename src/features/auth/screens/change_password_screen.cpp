@@ -1,9 +1,12 @@
 #include "features/auth/screens/change_password_screen.h"
 
+#include "async/exception.h"
 #include "core/theme/app_theme.h"
 #include "core/widgets/app_button.h"
 #include "core/widgets/app_text_field.h"
 #include "core/widgets/busy_focus.h"
+#include "core/widgets/icon_view.h"
+#include "core/widgets/make_label.h"
 #include "core/widgets/rounded_panel.h"
 #include "features/auth/screens/password_form.h"
 #include "features/auth/utils/auth_utils.h"
@@ -71,16 +74,16 @@ ChangePasswordScreen::ChangePasswordScreen(QWidget *parent) : QWidget(parent)
             submit();
     });
     l->addSpacing(6);
-    m_submit = new AppButton(QStringLiteral("Change Password & Continue"), card);
-    m_submit->setColors(AppColors::brandGreen, Qt::white);
+    m_submit = new AppButton(QStringLiteral("Change Password & Continue"), AppButton::Variant::filled, card);
+    formButtonLook(m_submit);
     l->addWidget(m_submit);
-    m_signOut = new PaintedButton(QStringLiteral("Sign Out"), PaintedButton::Kind::text, card);
+    m_signOut = new AppButton(QStringLiteral("Sign Out"), AppButton::Variant::text, card);
     m_signOut->setIconName(QStringLiteral("logout"));
     m_signOut->setColors(Qt::transparent, AppColors::slateGrey);
     l->addWidget(m_signOut, 0, Qt::AlignHCenter);
 
-    connect(m_submit, &QPushButton::clicked, this, &ChangePasswordScreen::submit);
-    connect(m_signOut, &PaintedButton::clicked, this, &ChangePasswordScreen::signOutRequested);
+    connect(m_submit, &AppButton::clicked, this, &ChangePasswordScreen::submit);
+    connect(m_signOut, &AppButton::clicked, this, &ChangePasswordScreen::signOutRequested);
     setProfile(std::nullopt);
 }
 
@@ -112,6 +115,7 @@ void ChangePasswordScreen::setBusy(bool busy)
     m_busyFocus->setBusy(busy, [this, busy] {
         for (AppTextField *f : {m_current, m_new, m_confirm})
             f->setEnabled(!busy);
+        m_submit->setEnabled(!busy);
         m_submit->setLoading(busy);
         m_signOut->setEnabled(!busy);
     });
@@ -149,7 +153,7 @@ QCoro::Task<void> ChangePasswordScreen::run(QString newPassword, std::optional<Q
             co_await task;
         }
     } catch (const std::exception &e) {
-        failure = passwordFailureText(e);
+        failure = pagora::displayErrorText(e);
     }
     // On success the screen stays busy until the router moves on.
     if (!self || !failure)
@@ -163,6 +167,6 @@ void ChangePasswordScreen::paintEvent(QPaintEvent *)
     QPainter p(this);
     QLinearGradient g(0, 0, 0, height());
     g.setColorAt(0, Qt::white);
-    g.setColorAt(1, QColor(0xF0F4F8));
+    g.setColorAt(1, AppColors::pageGradientBottom);
     p.fillRect(rect(), g);
 }

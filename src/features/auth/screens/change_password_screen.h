@@ -11,7 +11,6 @@ class AppTextField;
 class AppButton;
 class BusyFocus;
 class FormErrorBanner;
-class PaintedButton;
 class QLabel;
 
 // The forced change at "/change-password" for accounts with a temporary password.
@@ -34,7 +33,7 @@ public:
     AppTextField *newField() const { return m_new; }
     AppTextField *confirmField() const { return m_confirm; }
     AppButton *submitButton() const { return m_submit; }
-    PaintedButton *signOutButton() const { return m_signOut; }
+    AppButton *signOutButton() const { return m_signOut; }
 
     void submit();
 
@@ -57,6 +56,6 @@ private:
     AppTextField *m_new;
     AppTextField *m_confirm;
     AppButton *m_submit;
-    PaintedButton *m_signOut;
+    AppButton *m_signOut;
     BusyFocus *m_busyFocus;
 };

@@ -1,5 +1,7 @@
 #include "features/auth/screens/geometric_line_wave_painter.h"
 
+#include "core/theme/app_theme.h"
+
 #include <QConicalGradient>
 #include <QPainter>
 #include <QPainterPath>
@@ -7,12 +9,6 @@
 #include <QtMath>
 
 namespace {
-
-const QColor kDeep(0xFF012A1Eu);
-const QColor kForest(0xFF013B2Au);
-const QColor kBrand(0xFF015B3Du);
-const QColor kLeaf(0xFF1F8A5Bu);
-const QColor kMint(0xFFD9EFE4u);
 
 QConicalGradient sweep(const QPointF &centre, qreal turnRadians, qreal opacity)
 {
@@ -22,11 +18,11 @@ QConicalGradient sweep(const QPointF &centre, qreal turnRadians, qreal opacity)
         c.setAlphaF(float(qBound<qreal>(0, opacity * k, 1)));
         return c;
     };
-    g.setColorAt(0.0, tone(kMint, 0.9));
-    g.setColorAt(0.25, tone(kLeaf, 0.8));
-    g.setColorAt(0.5, tone(kBrand, 0.35));
-    g.setColorAt(0.75, tone(kLeaf, 0.7));
-    g.setColorAt(1.0, tone(kMint, 0.9));
+    g.setColorAt(0.0, tone(AppColors::mint, 0.9));
+    g.setColorAt(0.25, tone(AppColors::leafGreen, 0.8));
+    g.setColorAt(0.5, tone(AppColors::brandGreen, 0.35));
+    g.setColorAt(0.75, tone(AppColors::leafGreen, 0.7));
+    g.setColorAt(1.0, tone(AppColors::mint, 0.9));
     return g;
 }
 
@@ -46,9 +42,9 @@ void GeometricLineWavePainter::paint(QPainter &p, const QSizeF &size) const
     p.setRenderHint(QPainter::Antialiasing);
 
     QLinearGradient bg(0, 0, w, h);
-    bg.setColorAt(0, kDeep);
-    bg.setColorAt(0.55, kForest);
-    bg.setColorAt(1, kBrand);
+    bg.setColorAt(0, AppColors::deepForest);
+    bg.setColorAt(0.55, AppColors::forestGreen);
+    bg.setColorAt(1, AppColors::brandGreen);
     p.fillRect(QRectF(0, 0, w, h), bg);
     p.setBrush(Qt::NoBrush);
 
@@ -73,9 +69,9 @@ void GeometricLineWavePainter::paint(QPainter &p, const QSizeF &size) const
     }
 
     QRadialGradient glow(QPointF(0.5 * w, 0.45 * h), qMax(w, h) * 0.6);
-    QColor g0 = kLeaf;
+    QColor g0 = AppColors::leafGreen;
     g0.setAlphaF(0.16f);
-    QColor g1 = kLeaf;
+    QColor g1 = AppColors::leafGreen;
     g1.setAlphaF(0.0f);
     glow.setColorAt(0, g0);
     glow.setColorAt(1, g1);

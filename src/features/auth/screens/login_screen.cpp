@@ -3,9 +3,12 @@
 #include "core/config/app_assets.h"
 #include "core/config/motion.h"
 #include "core/theme/app_theme.h"
+#include "core/widgets/app_button.h"
 #include "core/widgets/bottom_sheet.h"
 #include "core/widgets/busy_focus.h"
+#include "core/widgets/icon_view.h"
 #include "core/widgets/legal_url_launcher.h"
+#include "core/widgets/make_label.h"
 #include "core/widgets/rounded_panel.h"
 #include "features/auth/screens/geometric_line_wave_painter.h"
 
@@ -22,17 +25,16 @@
 
 namespace {
 
-const QColor kBrand(0xFF015B3Du);
-const QColor kForest(0xFF013B2Au);
-const QColor kMint(0xFFD9EFE4u);
-
 QString fieldStyle()
 {
+    using namespace AppColors;
     return QStringLiteral(
-        "QLineEdit { background: #F8FAFC; border: 1px solid #CBD5E1; border-radius: 12px; padding: 12px 10px;"
-        " font-size: 14px; color: #1D1D1D; }"
-        "QLineEdit:focus { border: 1.5px solid #015B3D; background: white; }"
-        "QLineEdit:disabled { color: #9AA0A6; background: #F1F5F9; }");
+               "QLineEdit { background: %1; border: 1px solid %2; border-radius: 12px; padding: 12px 10px;"
+               " font-size: 14px; color: %3; }"
+               "QLineEdit:focus { border: 1.5px solid %4; background: white; }"
+               "QLineEdit:disabled { color: %5; background: %6; }")
+        .arg(css(fieldFill), css(fieldBorder), css(onSurface), css(brandGreen), css(disabledGrey),
+             css(subtleFill));
 }
 
 // The header band: animated waves under rounded lower corners, the logo and names.
@@ -50,8 +52,8 @@ public:
         l->addWidget(makeLabel(QStringLiteral("Pagora"), AppTheme::inter(26, QFont::ExtraBold, -0.4),
                                Qt::white, this, Qt::AlignCenter));
         l->addWidget(makeLabel(QStringLiteral("Orvianta Campus Central Library"),
-                               AppTheme::inter(13, QFont::Medium), AppColors::withOpacity(kMint, 0.9), this,
-                               Qt::AlignCenter));
+                               AppTheme::inter(13, QFont::Medium),
+                               AppColors::withOpacity(AppColors::mint, 0.9), this, Qt::AlignCenter));
         l->addStretch();
     }
 
@@ -83,7 +85,7 @@ private:
             p.setRenderHint(QPainter::Antialiasing);
             p.setRenderHint(QPainter::SmoothPixmapTransform);
             const QRectF r = QRectF(rect()).adjusted(2, 2, -2, -2);
-            paintShadow(p, r, r.width() / 2, ShadowSpec{QColor(0, 0, 0, 40), QPointF(0, 4), 10, 0});
+            paintShadow(p, r, r.width() / 2, ShadowSpec{AppColors::softShadow, QPointF(0, 4), 10, 0});
             p.setPen(Qt::NoPen);
             p.setBrush(Qt::white);
             p.drawEllipse(r);
@@ -93,7 +95,8 @@ private:
                 p.setClipPath(clip);
                 p.drawPixmap(r.adjusted(6, 6, -6, -6), m_logo, QRectF(m_logo.rect()));
             } else {
-                MaterialIcons::paint(p, r.adjusted(16, 16, -16, -16), QStringLiteral("menu_book"), kBrand);
+                MaterialIcons::paint(p, r.adjusted(16, 16, -16, -16), QStringLiteral("menu_book"),
+                                     AppColors::brandGreen);
             }
         }
 
@@ -177,18 +180,19 @@ LoginScreen::LoginScreen(QWidget *parent) : QWidget(parent), m_wave(new QVariant
                                 AppColors::greyText, column));
     titleRow->addLayout(titles, 1);
     auto *badge = new RoundedPanel(column);
-    badge->setFill(kMint);
+    badge->setFill(AppColors::mint);
     badge->setRadius(10);
     auto *bl = new QHBoxLayout(badge);
     bl->setContentsMargins(10, 4, 10, 4);
-    bl->addWidget(makeLabel(QStringLiteral("Portal"), AppTheme::inter(11, QFont::Bold, 0.4), kBrand, badge));
+    bl->addWidget(makeLabel(QStringLiteral("Portal"), AppTheme::inter(11, QFont::Bold, 0.4),
+                            AppColors::brandGreen, badge));
     titleRow->addWidget(badge, 0, Qt::AlignTop);
     cl->addLayout(titleRow);
     cl->addSpacing(18);
 
     // Error banner.
     m_banner = new RoundedPanel(column);
-    m_banner->setFill(QColor(0xFEF2F2));
+    m_banner->setFill(AppColors::errorFill);
     m_banner->setBorder(AppColors::withOpacity(AppColors::errorBorder, 0.35), 1);
     m_banner->setRadius(12);
     auto *bnl = new QHBoxLayout(m_banner);
@@ -231,16 +235,16 @@ LoginScreen::LoginScreen(QWidget *parent) : QWidget(parent), m_wave(new QVariant
 
     auto *forgotRow = new QHBoxLayout;
     forgotRow->addStretch();
-    m_forgot = new PaintedButton(QStringLiteral("Forgot password?"), PaintedButton::Kind::text, column);
+    m_forgot = new AppButton(QStringLiteral("Forgot password?"), AppButton::Variant::text, column);
     m_forgot->setFont(AppTheme::inter(13, QFont::DemiBold));
-    m_forgot->setColors(Qt::transparent, kBrand);
+    m_forgot->setColors(Qt::transparent, AppColors::brandGreen);
     forgotRow->addWidget(m_forgot);
     cl->addSpacing(6);
     cl->addLayout(forgotRow);
     cl->addSpacing(10);
 
-    m_signIn = new PaintedButton(QStringLiteral("Sign In"), PaintedButton::Kind::filled, column);
-    m_signIn->setColors(kBrand, Qt::white);
+    m_signIn = new AppButton(QStringLiteral("Sign In"), AppButton::Variant::filled, column);
+    m_signIn->setColors(AppColors::brandGreen, Qt::white);
     m_signIn->setFont(AppTheme::inter(15, QFont::Bold));
     m_signIn->setFixedHeight(52);
     m_signIn->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
@@ -250,9 +254,9 @@ LoginScreen::LoginScreen(QWidget *parent) : QWidget(parent), m_wave(new QVariant
     // Legal links.
     auto *legal = new QHBoxLayout;
     legal->addStretch();
-    auto *privacy = new PaintedButton(QStringLiteral("Privacy Policy"), PaintedButton::Kind::text, column);
-    auto *terms = new PaintedButton(QStringLiteral("Terms of Service"), PaintedButton::Kind::text, column);
-    for (PaintedButton *b : {privacy, terms}) {
+    auto *privacy = new AppButton(QStringLiteral("Privacy Policy"), AppButton::Variant::text, column);
+    auto *terms = new AppButton(QStringLiteral("Terms of Service"), AppButton::Variant::text, column);
+    for (AppButton *b : {privacy, terms}) {
         b->setFont(AppTheme::inter(12, QFont::DemiBold));
         b->setColors(Qt::transparent, AppColors::slateGrey);
     }
@@ -274,12 +278,12 @@ LoginScreen::LoginScreen(QWidget *parent) : QWidget(parent), m_wave(new QVariant
     scroll->setWidget(outer);
     root->addWidget(scroll, 1);
 
-    connect(m_signIn, &PaintedButton::clicked, this, &LoginScreen::submit);
-    connect(m_forgot, &PaintedButton::clicked, this, [this] { openForgotPasswordSheet(); });
-    connect(privacy, &PaintedButton::clicked, this, [] {
+    connect(m_signIn, &AppButton::clicked, this, &LoginScreen::submit);
+    connect(m_forgot, &AppButton::clicked, this, [this] { openForgotPasswordSheet(); });
+    connect(privacy, &AppButton::clicked, this, [] {
         LegalUrlLauncher::openUrl(LegalUrlLauncher::productPage(LegalUrlLauncher::privacyPolicyPath));
     });
-    connect(terms, &PaintedButton::clicked, this, [] {
+    connect(terms, &AppButton::clicked, this, [] {
         LegalUrlLauncher::openUrl(LegalUrlLauncher::productPage(LegalUrlLauncher::termsOfServicePath));
     });
 
@@ -368,7 +372,7 @@ void LoginScreen::applyBusy()
         m_password->setEnabled(!m_busy);
         m_forgot->setEnabled(!m_busy);
         m_signIn->setEnabled(!m_busy);
-        m_signIn->setBusy(m_busy);
+        m_signIn->setLoading(m_busy);
     });
 }
 
@@ -406,8 +410,8 @@ BottomSheet *LoginScreen::openForgotPasswordSheet()
     auto *l = new QVBoxLayout(c);
     l->setContentsMargins(0, 0, 0, 0);
     l->setSpacing(12);
-    auto *icon = new IconView(QStringLiteral("support_agent"), 30, kBrand, c);
-    icon->setBackdrop(kMint, 28, 56);
+    auto *icon = new IconView(QStringLiteral("support_agent"), 30, AppColors::brandGreen, c);
+    icon->setBackdrop(AppColors::mint, 28, 56);
     l->addWidget(icon, 0, Qt::AlignHCenter);
     l->addWidget(makeLabel(QStringLiteral("Need to Reset Your Password?"),
                            AppTheme::inter(19, QFont::ExtraBold), AppColors::ink, c, Qt::AlignCenter));
@@ -417,22 +421,23 @@ BottomSheet *LoginScreen::openForgotPasswordSheet()
             "Our team will gladly verify your Library ID in person and help you regain access right away."),
         AppTheme::inter(14), AppColors::greyText, c, Qt::AlignCenter, true));
     auto *note = new RoundedPanel(c);
-    note->setFill(AppColors::withOpacity(kMint, 0.55));
+    note->setFill(AppColors::withOpacity(AppColors::mint, 0.55));
     note->setRadius(12);
     auto *nl = new QHBoxLayout(note);
     nl->setContentsMargins(12, 10, 12, 10);
-    nl->addWidget(new IconView(QStringLiteral("badge"), 20, kBrand, note));
+    nl->addWidget(new IconView(QStringLiteral("badge"), 20, AppColors::brandGreen, note));
     nl->addWidget(
         makeLabel(QStringLiteral("Remember to bring your physical Library ID Card or campus badge."),
-                  AppTheme::inter(13, QFont::Medium), kForest, note, Qt::AlignLeft | Qt::AlignVCenter, true),
+                  AppTheme::inter(13, QFont::Medium), AppColors::forestGreen, note,
+                  Qt::AlignLeft | Qt::AlignVCenter, true),
         1);
     l->addWidget(note);
-    auto *ok = new PaintedButton(QStringLiteral("Got It"), PaintedButton::Kind::filled, c);
-    ok->setColors(kBrand, Qt::white);
+    auto *ok = new AppButton(QStringLiteral("Got It"), AppButton::Variant::filled, c);
+    ok->setColors(AppColors::brandGreen, Qt::white);
     ok->setFixedHeight(50);
     ok->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     l->addWidget(ok);
-    connect(ok, &PaintedButton::clicked, sheet, &BottomSheet::dismiss);
+    connect(ok, &AppButton::clicked, sheet, &BottomSheet::dismiss);
     sheet->open();
     return sheet;
 }
@@ -446,5 +451,5 @@ void LoginScreen::resizeEvent(QResizeEvent *e)
 void LoginScreen::paintEvent(QPaintEvent *)
 {
     QPainter p(this);
-    p.fillRect(rect(), QColor(0xF7F8F7));
+    p.fillRect(rect(), AppColors::splashBackground);
 }

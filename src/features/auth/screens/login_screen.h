@@ -8,7 +8,7 @@
 class QLineEdit;
 class QLabel;
 class QVariantAnimation;
-class PaintedButton;
+class AppButton;
 class RoundedPanel;
 class BottomSheet;
 class BusyFocus;
@@ -29,8 +29,8 @@ public:
 
     QLineEdit *libraryIdField() const { return m_id; }
     QLineEdit *passwordField() const { return m_password; }
-    PaintedButton *signInButton() const { return m_signIn; }
-    PaintedButton *forgotButton() const { return m_forgot; }
+    AppButton *signInButton() const { return m_signIn; }
+    AppButton *forgotButton() const { return m_forgot; }
     bool passwordHidden() const;
     void togglePasswordHidden();
 
@@ -66,6 +66,6 @@ private:
     QLineEdit *m_id = nullptr;
     QLineEdit *m_password = nullptr;
     QAction *m_eye = nullptr;
-    PaintedButton *m_forgot = nullptr;
-    PaintedButton *m_signIn = nullptr;
+    AppButton *m_forgot = nullptr;
+    AppButton *m_signIn = nullptr;
 };

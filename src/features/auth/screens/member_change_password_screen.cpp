@@ -1,11 +1,14 @@
 #include "features/auth/screens/member_change_password_screen.h"
 
+#include "async/exception.h"
 #include "core/theme/app_theme.h"
 #include "core/widgets/app_button.h"
 #include "core/widgets/app_text_field.h"
-#include "core/widgets/back_button.h"
 #include "core/widgets/busy_focus.h"
+#include "core/widgets/icon_view.h"
+#include "core/widgets/make_label.h"
 #include "core/widgets/rounded_panel.h"
+#include "core/widgets/screen_top_bar.h"
 #include "features/auth/screens/password_form.h"
 #include "features/auth/utils/auth_utils.h"
 
@@ -42,15 +45,9 @@ MemberChangePasswordScreen::MemberChangePasswordScreen(QWidget *parent) : QWidge
     root->setContentsMargins(0, 0, 0, 0);
     root->setSpacing(0);
 
-    auto *bar = new QWidget(this);
-    bar->setFixedHeight(56);
-    auto *bl = new QHBoxLayout(bar);
-    bl->setContentsMargins(8, 0, 16, 0);
-    m_back = makeBackButton(bar, QStringLiteral("Back to Profile"));
-    bl->addWidget(m_back);
-    bl->addWidget(makeLabel(QStringLiteral("Change Password"), AppTheme::inter(15, QFont::DemiBold),
-                            AppColors::onSurface, bar),
-                  1);
+    auto *bar = new ScreenTopBar(QStringLiteral("Change Password"), QStringLiteral("Back to Profile"),
+                                 ScreenTopBar::TitleAlignment::leading, this);
+    m_back = bar->backButton();
     root->addWidget(bar);
 
     auto *scroll = new QScrollArea(this);
@@ -98,8 +95,8 @@ MemberChangePasswordScreen::MemberChangePasswordScreen(QWidget *parent) : QWidge
             submit();
     });
     l->addSpacing(4);
-    m_save = new AppButton(QStringLiteral("Save New Password"), card);
-    m_save->setColors(AppColors::brandGreen, Qt::white);
+    m_save = new AppButton(QStringLiteral("Save New Password"), AppButton::Variant::filled, card);
+    formButtonLook(m_save);
     l->addWidget(m_save);
 
     // Floating confirmation bar.
@@ -108,13 +105,13 @@ MemberChangePasswordScreen::MemberChangePasswordScreen(QWidget *parent) : QWidge
     m_toast->setRadius(12);
     auto *tl = new QHBoxLayout(m_toast);
     tl->setContentsMargins(14, 10, 16, 10);
-    tl->addWidget(new IconView(QStringLiteral("check_circle"), 20, QColor(0x10B981), m_toast));
+    tl->addWidget(new IconView(QStringLiteral("check_circle"), 20, AppColors::noticeSuccess, m_toast));
     tl->addWidget(makeLabel(QStringLiteral("Password updated successfully!"),
                             AppTheme::inter(13, QFont::DemiBold), Qt::white, m_toast));
     m_toast->hide();
 
-    connect(m_back, &QToolButton::clicked, this, [this] { emit finished(false); });
-    connect(m_save, &QPushButton::clicked, this, &MemberChangePasswordScreen::submit);
+    connect(bar, &ScreenTopBar::backRequested, this, [this] { emit finished(false); });
+    connect(m_save, &AppButton::clicked, this, &MemberChangePasswordScreen::submit);
 }
 
 std::optional<QString> MemberChangePasswordScreen::errorMessage() const
@@ -134,6 +131,7 @@ void MemberChangePasswordScreen::applyEnabled()
         for (AppTextField *f : {m_current, m_new, m_confirm})
             f->setEnabled(editable);
         m_back->setEnabled(!m_busy);
+        m_save->setEnabled(!m_busy);
         m_save->setLoading(m_busy);
     });
 }
@@ -178,7 +176,7 @@ QCoro::Task<void> MemberChangePasswordScreen::run(QString current, QString next)
             co_await task;
         }
     } catch (const std::exception &e) {
-        failure = passwordFailureText(e);
+        failure = pagora::displayErrorText(e);
     }
     if (!self)
         co_return;

@@ -1,28 +1,21 @@
 #include "features/auth/screens/password_form.h"
 
-#include "async/exception.h"
 #include "core/theme/app_theme.h"
+#include "core/widgets/app_button.h"
 #include "core/widgets/app_text_field.h"
+#include "core/widgets/icon_view.h"
+#include "core/widgets/make_label.h"
 #include "core/widgets/rounded_panel.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
-
-QString passwordFailureText(const std::exception &error)
-{
-    QString text = pagora::errorText(error);
-    const qsizetype at = text.indexOf(QLatin1String("Exception: "));
-    if (at >= 0)
-        text.remove(at, 11);
-    return text;
-}
 
 FormErrorBanner::FormErrorBanner(QWidget *parent) : QWidget(parent)
 {
     auto *outer = new QHBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
     auto *panel = new RoundedPanel(this);
-    panel->setFill(QColor(0xFEF2F2));
+    panel->setFill(AppColors::errorFill);
     panel->setBorder(AppColors::withOpacity(AppColors::errorBorder, 0.35), 1);
     panel->setRadius(12);
     auto *l = new QHBoxLayout(panel);
@@ -56,4 +49,11 @@ AppTextField *makePasswordField(const QString &hint, QWidget *parent)
     f->setLeadingIcon(QStringLiteral("lock"));
     f->addVisibilityToggle();
     return f;
+}
+
+void formButtonLook(AppButton *button)
+{
+    button->setFont(AppTheme::inter(15, QFont::DemiBold));
+    button->setFixedHeight(48);
+    button->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
 }

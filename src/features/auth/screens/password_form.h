@@ -6,12 +6,10 @@
 #include <functional>
 #include <optional>
 
+class AppButton;
 class AppTextField;
 class QLabel;
 class RoundedPanel;
-
-// The failure's text with its first "Exception: " removed.
-QString passwordFailureText(const std::exception &error);
 
 // Inline error banner of the password forms.
 class FormErrorBanner : public QWidget {
@@ -24,6 +22,9 @@ public:
 private:
     QLabel *m_text;
 };
+
+// The full-width submit button of the password forms: 48 px high, 15 px label.
+void formButtonLook(AppButton *button);
 
 // A hidden-text field with its eye button.
 AppTextField *makePasswordField(const QString &hint, QWidget *parent);

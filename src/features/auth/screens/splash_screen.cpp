@@ -3,6 +3,9 @@
 #include "core/config/app_assets.h"
 #include "core/config/motion.h"
 #include "core/theme/app_theme.h"
+#include "core/widgets/app_button.h"
+#include "core/widgets/icon_view.h"
+#include "core/widgets/make_label.h"
 #include "core/widgets/rounded_panel.h"
 
 #include <QHBoxLayout>
@@ -159,14 +162,14 @@ void SplashScreen::build()
     cl->addWidget(m_errorLabel);
     auto *buttons = new QHBoxLayout;
     buttons->setSpacing(10);
-    m_login = new PaintedButton(QStringLiteral("Login"), PaintedButton::Kind::outlined, card);
+    m_login = new AppButton(QStringLiteral("Login"), AppButton::Variant::outlined, card);
     m_login->setIconName(QStringLiteral("arrow_back"));
     m_login->setRadius(12);
-    m_retry = new PaintedButton(QStringLiteral("Retry"), PaintedButton::Kind::filled, card);
+    m_retry = new AppButton(QStringLiteral("Retry"), AppButton::Variant::filled, card);
     m_retry->setIconName(QStringLiteral("refresh"));
     m_retry->setColors(AppColors::brandGreen, Qt::white);
     m_retry->setRadius(12);
-    for (PaintedButton *b : {m_login, m_retry}) {
+    for (AppButton *b : {m_login, m_retry}) {
         b->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
         b->setFixedHeight(42);
         buttons->addWidget(b);
@@ -180,8 +183,8 @@ void SplashScreen::build()
     outer->addWidget(statusHost);
     outer->addStretch(1);
 
-    connect(m_login, &PaintedButton::clicked, this, &SplashScreen::loginRequested);
-    connect(m_retry, &PaintedButton::clicked, this, &SplashScreen::retryRequested);
+    connect(m_login, &AppButton::clicked, this, &SplashScreen::loginRequested);
+    connect(m_retry, &AppButton::clicked, this, &SplashScreen::retryRequested);
 }
 
 void SplashScreen::setAuthState(const AuthState &state)

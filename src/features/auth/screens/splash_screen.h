@@ -6,7 +6,7 @@
 
 class QLabel;
 class QStackedLayout;
-class PaintedButton;
+class AppButton;
 
 // First page of every run: the product while the sign-in state settles, or the
 // start-up error with Login and Retry.
@@ -33,8 +33,8 @@ private:
 
     QStackedLayout *m_statusStack = nullptr;
     QLabel *m_errorLabel = nullptr;
-    PaintedButton *m_login = nullptr;
-    PaintedButton *m_retry = nullptr;
+    AppButton *m_login = nullptr;
+    AppButton *m_retry = nullptr;
     struct Glue;
     Glue *m_glue = nullptr;
 };
