@@ -546,3 +546,26 @@ TEST_F(AuthNotifierTest, VoluntaryPasswordChange)
     EXPECT_EQ(backend->audits.first().value("details").toObject().value("context").toString(),
               "MEMBER_PROFILE");
 }
+
+// The state compares by ids and status only: a user or profile read back with new fields is
+// an equal state, yet it must be the one stored.
+TEST_F(AuthNotifierTest, EqualStateWithNewFieldsIsStoredWithoutAnnouncing)
+{
+    backend->profiles.insert(QStringLiteral("u1"), row(activeStudent));
+    AuthNotifier &n = make();
+    settle();
+    run(n.signIn(QStringLiteral("2026LIB001"), QStringLiteral("Secret123"), false));
+    // The password check signs in again: that session's user comes back from the update.
+    pagora::backend::User reread = FakeAuthBackend::user(QStringLiteral("u1"));
+    reread.json.insert(QStringLiteral("updated_at"), QStringLiteral("2026-12-31T10:00:00Z"));
+    backend->accounts.insert(QStringLiteral("u1@mail.test"), {reread, QStringLiteral("Secret123")});
+    const qsizetype announced = statuses.size();
+
+    run(n.updateMemberPassword(QStringLiteral("Secret123"), QStringLiteral("Another123")));
+
+    const AuthState now = container->read(authProvider);
+    ASSERT_TRUE(now.user);
+    EXPECT_EQ(now.user->json.value("updated_at").toString(), "2026-12-31T10:00:00Z");
+    EXPECT_EQ(now.profile->fullName, "Ann");
+    EXPECT_EQ(statuses.size(), announced);
+}
