@@ -1,7 +1,6 @@
 #include "core/maintenance/maintenance_providers.h"
 
 #include "async/exception.h"
-#include "features/auth/providers/auth_notifier.h"
 
 #include <QCoroSignal>
 #include <QGuiApplication>
@@ -109,14 +108,11 @@ QCoro::Task<MaintenanceConfig> MaintenanceConfigNotifier::build()
     co_return config;
 }
 
-QCoro::Task<void> MaintenanceConfigNotifier::saveConfig(MaintenanceConfig config)
+QCoro::Task<void> MaintenanceConfigNotifier::saveConfig(MaintenanceConfig config,
+                                                        std::optional<QString> actingUserId)
 {
     const std::shared_ptr<MaintenanceRepository> repository = ref().read(maintenanceRepositoryProvider);
-    const AuthState auth = ref().read(authProvider);
-    std::optional<QString> actingUser;
-    if (auth.user)
-        actingUser = auth.user->id();
-    co_await repository->updateConfig(config, actingUser);
+    co_await repository->updateConfig(config, actingUserId);
     setData(config);
     ref().invalidate(effectiveMaintenanceStatusProvider);
 }

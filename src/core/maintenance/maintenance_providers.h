@@ -58,9 +58,10 @@ inline const auto effectiveMaintenanceStatusProvider =
 class MaintenanceConfigNotifier : public pagora::state::AsyncNotifier<MaintenanceConfig> {
 public:
     QCoro::Task<MaintenanceConfig> build() override;
-    // Writes the row (acting user: the signed-in user), publishes the configuration as given
-    // and invalidates the effective status. Raises on failure; nothing changes then.
-    QCoro::Task<void> saveConfig(MaintenanceConfig config);
+    // Writes the row ("updated_by": the acting user's id, when given), publishes the
+    // configuration as given and invalidates the effective status. Raises on failure; nothing
+    // changes then.
+    QCoro::Task<void> saveConfig(MaintenanceConfig config, std::optional<QString> actingUserId);
 };
 
 inline const auto maintenanceConfigProvider =

@@ -2,7 +2,7 @@
 
 #include "async/exception.h"
 #include "backend_client/supabase.h"
-#include "services/supabase/supabase_service.h"
+#include "core/services/backend_client_provider.h"
 
 #include <QtDebug>
 

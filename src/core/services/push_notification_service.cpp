@@ -3,7 +3,6 @@
 #include "async/exception.h"
 #include "backend_client/supabase.h"
 #include "core/platform/module_channels.h"
-#include "services/supabase/supabase_service.h"
 
 PushNotificationService::PushNotificationService(std::shared_ptr<DeviceTokenRevoker> repository,
                                                  std::function<QCoro::Task<bool>()> openSettings)
@@ -68,7 +67,7 @@ QCoro::Task<void> SupabaseDeviceTokenRevoker::revokeDeviceToken(QString token)
 {
     std::optional<QString> failure;
     try {
-        pagora::backend::QueryBuilder call = SupabaseService::client()->rpc(
+        pagora::backend::QueryBuilder call = pagora::backend::Supabase::client()->rpc(
             QStringLiteral("revoke_device_token"), QJsonObject{{QStringLiteral("p_fcm_token"), token}});
         co_await call.execute();
     } catch (const std::exception &e) {

@@ -7,7 +7,6 @@
 #include "core/startup/startup_diagnostics.h"
 #include "core/startup/ui_error_hook.h"
 #include "embedding/module.h"
-#include "services/supabase/supabase_service.h"
 
 #include <QTimer>
 
@@ -23,7 +22,7 @@ void begin(embedding::ModuleHost *host)
     StartupDiagnostics::log(QStringLiteral("Step 3: Preferred orientations configured"));
 }
 
-QCoro::Task<void> finish(embedding::ModuleHost *host, std::function<QWidget *()> createFrame)
+BackendSettings configure(embedding::ModuleHost *host)
 {
     try {
         AppEnvConfig::load(host->assetsPath() + QStringLiteral("/.env"));
@@ -33,26 +32,16 @@ QCoro::Task<void> finish(embedding::ModuleHost *host, std::function<QWidget *()>
             QStringLiteral("Step 4: .env file not found or failed to load, falling back to defaults: ") +
             pagora::errorText(e));
     }
-    const QString url = AppEnvConfig::supabaseUrl();
-    const QString anonKey = AppEnvConfig::supabaseAnonKey(); // never logged
-    StartupDiagnostics::log(QStringLiteral("Step 4b: Supabase configuration resolved (url=") + url +
+    BackendSettings settings{AppEnvConfig::supabaseUrl(), AppEnvConfig::supabaseAnonKey()};
+    StartupDiagnostics::log(QStringLiteral("Step 4b: Supabase configuration resolved (url=") + settings.url +
                             QStringLiteral(")"));
 
     UiErrorHook::install();
+    return settings;
+}
 
-    StartupDiagnostics::log(QStringLiteral("Step 5: Initializing SupabaseService"));
-    std::optional<QString> failure;
-    try {
-        co_await SupabaseService::initialize(url, anonKey);
-        StartupDiagnostics::log(QStringLiteral("Step 5: SupabaseService initialized successfully"));
-    } catch (const std::exception &e) {
-        failure = pagora::errorText(e);
-    } catch (...) {
-        failure = QStringLiteral("Unknown error");
-    }
-    if (failure)
-        StartupDiagnostics::logError(QStringLiteral("SupabaseService.initialize"), *failure);
-
+void handOver(embedding::ModuleHost *host, std::function<QWidget *()> createFrame)
+{
     StartupDiagnostics::log(QStringLiteral("Step 6: Firebase skipped on non-mobile/non-web platform"));
     StartupDiagnostics::log(QStringLiteral("Step 7: Calling ") + startCall + QStringLiteral("(VeskoApp)"));
     // Like the toolkit's start call, this only schedules the frame's first build: step 8 comes

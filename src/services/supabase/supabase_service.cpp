@@ -3,20 +3,10 @@
 #include "async/exception.h"
 #include "backend_client/supabase.h"
 #include "core/startup/startup_diagnostics.h"
-#include "services/supabase/supabase_auth_backend.h"
 
 namespace {
 
-struct ServiceState {
-    bool initialized = false;
-    std::unique_ptr<SupabaseAuthBackend> auth;
-};
-
-ServiceState &service()
-{
-    static ServiceState *state = new ServiceState; // lives for the process
-    return *state;
-}
+bool initialized = false;
 
 } // namespace
 
@@ -27,10 +17,8 @@ QCoro::Task<void> SupabaseService::initialize(QString url, QString anonKey)
     std::exception_ptr failure;
     QString failureText;
     try {
-        pagora::backend::SupabaseClient *client =
-            co_await pagora::backend::Supabase::initialize(url, anonKey);
-        service().auth = std::make_unique<SupabaseAuthBackend>(client);
-        service().initialized = true;
+        co_await pagora::backend::Supabase::initialize(url, anonKey);
+        initialized = true;
         StartupDiagnostics::log(
             QStringLiteral("SupabaseService.initialize: Supabase.initialize finished successfully"));
     } catch (const std::exception &e) {
@@ -48,15 +36,10 @@ QCoro::Task<void> SupabaseService::initialize(QString url, QString anonKey)
 
 bool SupabaseService::isInitialized()
 {
-    return service().initialized;
+    return initialized;
 }
 
 pagora::backend::SupabaseClient *SupabaseService::client()
 {
     return pagora::backend::Supabase::client();
-}
-
-AuthBackend *SupabaseService::authBackend()
-{
-    return service().initialized ? service().auth.get() : nullptr;
 }

@@ -1,14 +1,13 @@
 #pragma once
 
+#include "core/services/backend_client_provider.h"
+
 #include <QCoroTask>
 #include <QString>
-#include <memory>
-#include <state/state.h>
 
 namespace pagora::backend {
 class SupabaseClient;
 }
-class AuthBackend;
 
 // The backend client's one initialisation for the process.
 class SupabaseService {
@@ -21,10 +20,4 @@ public:
     static bool isInitialized();
     // Raises the library's error when it was never initialised.
     static pagora::backend::SupabaseClient *client();
-    // The sign-in operations over client(); null while not initialised.
-    static AuthBackend *authBackend();
 };
-
-// The backend client for every repository (raises while SupabaseService is not initialised).
-inline const auto supabaseClientProvider = pagora::state::Provider<pagora::backend::SupabaseClient *>(
-    [](const pagora::state::Ref &) { return SupabaseService::client(); });

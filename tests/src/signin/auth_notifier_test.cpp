@@ -1,5 +1,6 @@
 #include "async/exception.h"
 #include "async/testing.h"
+#include "core/services/diagnostic_log.h"
 #include "core/services/push_notification_service.h"
 #include "fake_auth_backend.h"
 #include "features/auth/providers/auth_notifier.h"
@@ -59,6 +60,8 @@ protected:
         deps.credentials = credentials;
         deps.pushService = [this] { return &push; };
         deps.clearUserScopedCaches = [this](QString userId) -> QCoro::Task<void> {
+            if (cacheClearFails)
+                throw pagora::Exception(QStringLiteral("cache store offline"));
             clearedFor.append(userId);
             co_return;
         };
@@ -90,6 +93,7 @@ protected:
     std::shared_ptr<FakeCredentials> credentials;
     CountingPush push;
     QStringList clearedFor;
+    bool cacheClearFails = false;
     QList<AuthStatus> statuses;
     std::unique_ptr<pagora::state::Container> container; // destroyed before the backend
     pagora::state::Subscription subscription;
@@ -414,6 +418,31 @@ TEST_F(AuthNotifierTest, FailedBackendSignOutKeepsTheStatusWithAMessage)
     EXPECT_EQ(n.state().status, AuthStatus::authenticated);
     EXPECT_EQ(n.state().errorMessage, "Failed to sign out properly. Please check your connection.");
     EXPECT_FALSE(credentials->password.has_value());
+}
+
+TEST_F(AuthNotifierTest, StepsTheFlowGoesOnWithoutAreLoggedWhenTheyFail)
+{
+    DiagnosticLogStore::instance().clear();
+    backend->profiles.insert(QStringLiteral("u1"), row(activeStudent));
+    credentials->failPassword = true;
+    cacheClearFails = true;
+    AuthNotifier &n = make();
+    settle();
+    run(n.signIn(QStringLiteral("2026LIB001"), QStringLiteral("Secret123")));
+    EXPECT_EQ(n.state().status, AuthStatus::authenticated);
+    run(n.signOut());
+    EXPECT_EQ(n.state(), AuthState::signedOut());
+
+    QStringList messages;
+    for (const DiagnosticLogEntry &e : DiagnosticLogStore::instance().entries()) {
+        EXPECT_EQ(e.module, "AuthNotifier");
+        EXPECT_EQ(e.severity, DiagnosticSeverity::warning);
+        messages.prepend(e.message);
+    }
+    EXPECT_EQ(messages,
+              QStringList({"Reading the remembered credentials failed: no credential store",
+                           "Remembering the credentials failed: no credential store",
+                           "Clearing the member's cached responses failed: Exception: cache store offline"}));
 }
 
 TEST_F(AuthNotifierTest, RetryReloadsForTheSameUser)

@@ -3,9 +3,9 @@
 #include "backend_client/supabase.h"
 #include "fake_auth_backend.h" // FakeCredentials
 #include "features/auth/providers/auth_notifier.h"
+#include "features/auth/services/supabase_auth_backend.h"
 #include "local_backend.h"
 #include "qt_print.h"
-#include "services/supabase/supabase_auth_backend.h"
 
 #include <QUuid>
 #include <gtest/gtest.h>

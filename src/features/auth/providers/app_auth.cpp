@@ -1,7 +1,22 @@
-// The frame's access to the sign-in holder (declared in app/app_auth.h).
+// The frame's access to the sign-in holder.
 #include "features/auth/providers/app_auth.h"
 
+#include "async/detach.h"
+#include "core/services/diagnostic_log.h"
 #include "features/auth/providers/auth_notifier.h"
+
+namespace {
+
+// The screens' requests run on their own; a failure goes to the diagnostic log.
+void start(QCoro::Task<void> task, const QString &what)
+{
+    pagora::detach(std::move(task), [what](const QString &text) {
+        DiagnosticLogStore::instance().error(QStringLiteral("AppAuth"),
+                                             what + QStringLiteral(" failed: ") + text);
+    });
+}
+
+} // namespace
 
 namespace AppAuth {
 
@@ -29,17 +44,17 @@ void listen(const pagora::state::Ref &ref, std::function<void()> onChange)
 
 void signIn(pagora::state::Container &container, const QString &libraryId, const QString &password)
 {
-    container.notifier(authProvider).signIn(libraryId, password, true);
+    start(container.notifier(authProvider).signIn(libraryId, password, true), QStringLiteral("Sign-in"));
 }
 
 void signOut(pagora::state::Container &container)
 {
-    container.notifier(authProvider).signOut();
+    start(container.notifier(authProvider).signOut(), QStringLiteral("Sign-out"));
 }
 
 void retry(pagora::state::Container &container)
 {
-    container.notifier(authProvider).retry();
+    start(container.notifier(authProvider).retry(), QStringLiteral("Retry"));
 }
 
 QCoro::Task<void> changePassword(pagora::state::Container &container, QString newPassword,

@@ -1,13 +1,15 @@
 #include "features/auth/providers/auth_notifier.h"
 
+#include "async/detach.h"
 #include "async/exception.h"
 #include "backend_client/errors.h"
 #include "core/services/app_cache_service.h"
+#include "core/services/diagnostic_log.h"
 #include "core/services/push_notification_service.h"
 #include "features/auth/services/auth_backend.h"
 #include "features/auth/services/remembered_credentials.h"
+#include "features/auth/services/supabase_auth_backend.h"
 #include "features/auth/utils/auth_utils.h"
-#include "services/supabase/supabase_service.h"
 
 #include <QCoroTimer>
 #include <QJsonArray>
@@ -20,6 +22,29 @@ using pagora::backend::User;
 namespace {
 
 const QString flagKey = QString::fromUtf8("requires_password_change");
+const QString logModule = QStringLiteral("AuthNotifier");
+
+// Inside a catch block: records the failure of a step the flow goes on without.
+void logSkippedStep(const QString &step)
+{
+    QString text;
+    try {
+        throw;
+    } catch (const std::exception &e) {
+        text = pagora::errorText(e);
+    } catch (...) {
+        text = QStringLiteral("Unknown error");
+    }
+    DiagnosticLogStore::instance().warning(logModule, step + QStringLiteral(" failed: ") + text);
+}
+
+// Runs a task nobody awaits; its failure goes to the diagnostic log.
+void detachLogged(QCoro::Task<void> task, const QString &what)
+{
+    pagora::detach(std::move(task), [what](const QString &text) {
+        DiagnosticLogStore::instance().error(logModule, what + QStringLiteral(" failed: ") + text);
+    });
+}
 
 // The forced-change flag: the row's column, else the user's metadata, else the app
 // metadata; the first present value must be a boolean.
@@ -69,7 +94,7 @@ QJsonObject voluntaryChangeAudit(const User &updated, const Profile &profile)
 AuthNotifier::Dependencies AuthNotifier::defaultDependencies()
 {
     Dependencies deps;
-    deps.client = [] { return SupabaseService::authBackend(); };
+    deps.client = [] { return SupabaseAuthBackend::forProcess(); };
     deps.credentials = std::make_shared<SystemRememberedCredentials>();
     deps.clearUserScopedCaches = [](QString userId) {
         return AppCacheService::instance().clearUserScopedCaches(userId);
@@ -90,7 +115,7 @@ AuthState AuthNotifier::build()
             self->m_unsubscribe = nullptr;
         }
     });
-    QTimer::singleShot(0, this, [this] { initialize(); });
+    QTimer::singleShot(0, this, [this] { detachLogged(initialize(), QStringLiteral("Start-up check")); });
     return AuthState::initial();
 }
 
@@ -130,7 +155,7 @@ QCoro::Task<void> AuthNotifier::initialize()
                 self->onAuthEvent(event, session);
         });
     if (const auto session = backend->currentSession()) {
-        loadProfile(session->user);
+        detachLogged(loadProfile(session->user), QStringLiteral("Loading the profile"));
         co_return;
     }
     co_await autoLoginAfterDelay();
@@ -156,12 +181,13 @@ void AuthNotifier::onAuthEvent(AuthChangeEvent event, const std::optional<Sessio
     switch (event) {
     case AuthChangeEvent::initialSession:
         if (session)
-            loadProfile(session->user);
+            detachLogged(loadProfile(session->user), QStringLiteral("Loading the profile"));
         else
-            tryAutoLoginFromPrefs();
+            detachLogged(tryAutoLoginFromPrefs(),
+                         QStringLiteral("Signing in with the remembered credentials"));
         return;
     case AuthChangeEvent::signedOut:
-        handleSignedOut();
+        detachLogged(handleSignedOut(), QStringLiteral("Handling the sign-out"));
         return;
     case AuthChangeEvent::signedIn:
     case AuthChangeEvent::tokenRefreshed:
@@ -174,7 +200,7 @@ void AuthNotifier::onAuthEvent(AuthChangeEvent event, const std::optional<Sessio
         // supersede it and drop its remembering of the credentials.
         if (event == AuthChangeEvent::signedIn && state().status == AuthStatus::authenticating)
             return;
-        loadProfile(session->user);
+        detachLogged(loadProfile(session->user), QStringLiteral("Loading the profile"));
         return;
     case AuthChangeEvent::passwordRecovery:
         return;
@@ -185,7 +211,7 @@ QCoro::Task<void> AuthNotifier::handleSignedOut()
 {
     ++m_requestGeneration;
     if (state().user)
-        clearCaches(state().user->id()); // not awaited
+        detachLogged(clearCaches(state().user->id()), QStringLiteral("Clearing the member's caches"));
     setState(AuthState::signedOut());
     co_return;
 }
@@ -197,6 +223,7 @@ QCoro::Task<void> AuthNotifier::clearCaches(QString userId)
     try {
         co_await m_deps.clearUserScopedCaches(userId);
     } catch (...) {
+        logSkippedStep(QStringLiteral("Clearing the member's cached responses"));
     }
 }
 
@@ -285,6 +312,7 @@ QCoro::Task<void> AuthNotifier::signIn(QString libraryId, QString password, bool
                 co_await m_deps.credentials->writeLibraryId(id);
                 co_await m_deps.credentials->writePassword(password);
             } catch (...) {
+                logSkippedStep(QStringLiteral("Remembering the credentials"));
             }
         }
         co_await loadProfile(*user);
@@ -309,6 +337,7 @@ QCoro::Task<void> AuthNotifier::tryAutoLoginFromPrefs()
             }
         }
     } catch (...) {
+        logSkippedStep(QStringLiteral("Reading the remembered credentials"));
     }
     if (state().status == AuthStatus::initializing)
         setState(AuthState::signedOut());
@@ -321,12 +350,14 @@ QCoro::Task<void> AuthNotifier::signOut()
         if (IPushNotificationService *push = pushService())
             co_await push->revokeToken();
     } catch (...) {
+        logSkippedStep(QStringLiteral("Revoking the device token"));
     }
     if (m_deps.credentials) {
         try {
             co_await m_deps.credentials->removeLibraryId();
             co_await m_deps.credentials->removePassword();
         } catch (...) {
+            logSkippedStep(QStringLiteral("Forgetting the remembered credentials"));
         }
     }
     if (state().user)
@@ -375,6 +406,7 @@ QCoro::Task<void> AuthNotifier::rememberPassword(QString password)
         if (id && !id->isEmpty())
             co_await m_deps.credentials->writePassword(password);
     } catch (...) {
+        logSkippedStep(QStringLiteral("Remembering the new password"));
     }
 }
 
@@ -384,6 +416,7 @@ QCoro::Task<void> AuthNotifier::writeAudit(QJsonObject row)
         if (AuthBackend *backend = client())
             co_await backend->insertAuditLog(row);
     } catch (...) {
+        logSkippedStep(QStringLiteral("Writing the audit row"));
     }
 }
 

@@ -12,6 +12,9 @@ class SupabaseAuthBackend : public AuthBackend {
 public:
     explicit SupabaseAuthBackend(pagora::backend::SupabaseClient *client);
 
+    // Over the process's client once SupabaseService is initialised, else null.
+    static AuthBackend *forProcess();
+
     std::optional<pagora::backend::Session> currentSession() const override;
     std::optional<pagora::backend::User> currentUser() const override;
     QCoro::Task<std::optional<pagora::backend::User>> signInWithPassword(QString email,

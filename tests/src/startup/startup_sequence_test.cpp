@@ -1,8 +1,10 @@
+#include "app/app_startup.h"
 #include "async/testing.h"
 #include "core/startup/startup_diagnostics.h"
 #include "core/startup/startup_sequence.h"
 #include "core/startup/ui_error_hook.h"
 #include "embedding/module.h"
+#include "features/auth/services/supabase_auth_backend.h"
 #include "qt_print.h"
 #include "services/supabase/supabase_service.h"
 
@@ -73,9 +75,9 @@ TEST(StartupSequenceTest, EnvironmentFileCasesWriteTheStepLines)
         }
         QFile::remove(logBase.path() + QStringLiteral("/Pagora/logs/startup.log"));
         FakeHost host(assets.path());
-        StartupSequence::begin(&host);
+        AppStartup::begin(&host);
         pagora::testing::runTask(
-            StartupSequence::finish(&host, [] { return new QLabel(QStringLiteral("frame")); }));
+            AppStartup::finish(&host, [] { return new QLabel(QStringLiteral("frame")); }));
         EXPECT_EQ(host.root(), nullptr); // built on a later turn, after step 8
         pagora::testing::runUntil([&] { return host.root() != nullptr; });
 
@@ -110,8 +112,8 @@ TEST(StartupSequenceTest, AnonymousKeyIsNeverLogged)
         f.write("SUPABASE_URL=http://127.0.0.1:9\nSUPABASE_ANON_KEY=" + key + "\n");
     }
     FakeHost host(assets.path());
-    StartupSequence::begin(&host);
-    pagora::testing::runTask(StartupSequence::finish(&host, [] { return new QLabel; }));
+    AppStartup::begin(&host);
+    pagora::testing::runTask(AppStartup::finish(&host, [] { return new QLabel; }));
     pagora::testing::runUntil([&] { return host.root() != nullptr; });
     const QString text = logLines().join('\n');
     EXPECT_TRUE(text.contains("Step 4b: Supabase configuration resolved (url=http://127.0.0.1:9)"));
@@ -120,7 +122,7 @@ TEST(StartupSequenceTest, AnonymousKeyIsNeverLogged)
     EXPECT_TRUE(text.contains("Step 5: SupabaseService initialized successfully"));
     EXPECT_TRUE(text.contains("Step 8: setRootWidget completed"));
     EXPECT_TRUE(SupabaseService::isInitialized());
-    EXPECT_NE(SupabaseService::authBackend(), nullptr);
+    EXPECT_NE(SupabaseAuthBackend::forProcess(), nullptr);
     EXPECT_FALSE(text.contains(QString::fromUtf8(key))) << text.toStdString();
     EXPECT_FALSE(text.contains("c2VjcmV0LWtleS1zaWc"));
     qunsetenv("LOCALAPPDATA");

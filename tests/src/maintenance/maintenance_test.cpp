@@ -2,7 +2,6 @@
 #include "async/testing.h"
 #include "backend_client/errors.h"
 #include "core/maintenance/maintenance_providers.h"
-#include "features/auth/providers/auth_notifier.h"
 #include "qt_print.h"
 
 #include <QCoroTimer>
@@ -200,7 +199,6 @@ protected:
                 return std::make_shared<EffectiveMaintenanceStatusNotifier>(MaintenanceCheckTiming{
                     std::chrono::hours(1), std::chrono::seconds(15), [this] { return now; }});
             }),
-            authProvider.overrideWithState(AuthState::signedOut()),
         });
         subscription = container->listen(effectiveMaintenanceStatusProvider,
                                          [this](const auto &, const auto &) { ++changes; });
@@ -256,7 +254,7 @@ TEST_F(MaintenanceHoldersTest, SaveWritesWithoutActingUserAndRebuildsTheStatus)
     MaintenanceConfig config;
     config.isEnabled = true;
     config.title = QStringLiteral("  Closed ");
-    pagora::testing::runTask(container->notifier(maintenanceConfigProvider).saveConfig(config));
+    pagora::testing::runTask(container->notifier(maintenanceConfigProvider).saveConfig(config, std::nullopt));
     ASSERT_EQ(backend->upserts.size(), 1);
     EXPECT_FALSE(backend->upserts.first().contains("updated_by"));
     EXPECT_EQ(backend->upserts.first().value("title").toString(), "Closed");
@@ -266,7 +264,17 @@ TEST_F(MaintenanceHoldersTest, SaveWritesWithoutActingUserAndRebuildsTheStatus)
     backend->upsertError = std::make_exception_ptr(pagora::Exception(QStringLiteral("refused")));
     MaintenanceConfig other = config;
     other.title = QStringLiteral("x");
-    EXPECT_THROW(pagora::testing::runTask(container->notifier(maintenanceConfigProvider).saveConfig(other)),
+    EXPECT_THROW(pagora::testing::runTask(
+                     container->notifier(maintenanceConfigProvider).saveConfig(other, std::nullopt)),
                  pagora::Exception);
     EXPECT_EQ(container->read(maintenanceConfigProvider).value(), config);
+}
+
+TEST_F(MaintenanceHoldersTest, SaveWritesTheActingUser)
+{
+    pagora::testing::runUntil([this] { return container->read(maintenanceConfigProvider).hasValue(); });
+    pagora::testing::runTask(container->notifier(maintenanceConfigProvider)
+                                 .saveConfig(MaintenanceConfig(), QStringLiteral("u-7")));
+    ASSERT_EQ(backend->upserts.size(), 1);
+    EXPECT_EQ(backend->upserts.first().value("updated_by").toString(), "u-7");
 }

@@ -1,10 +1,24 @@
-#include "services/supabase/supabase_auth_backend.h"
+#include "features/auth/services/supabase_auth_backend.h"
 
 #include "backend_client/supabase.h"
+#include "services/supabase/supabase_service.h"
+
+#include <memory>
 
 using namespace pagora::backend;
 
 SupabaseAuthBackend::SupabaseAuthBackend(SupabaseClient *client) : m_client(client) {}
+
+AuthBackend *SupabaseAuthBackend::forProcess()
+{
+    static auto *held = new std::unique_ptr<SupabaseAuthBackend>; // lives for the process
+    if (!SupabaseService::isInitialized())
+        return nullptr;
+    SupabaseClient *client = SupabaseService::client();
+    if (!*held || (*held)->m_client != client)
+        *held = std::make_unique<SupabaseAuthBackend>(client);
+    return held->get();
+}
 
 std::optional<Session> SupabaseAuthBackend::currentSession() const
 {
