@@ -51,7 +51,7 @@ private:
 };
 
 inline const auto effectiveMaintenanceStatusProvider =
-    pagora::state::AsyncNotifierProvider<EffectiveMaintenanceStatusNotifier, MaintenanceStatusPtr>(
+    pagora::state::AsyncNotifierProvider<EffectiveMaintenanceStatusNotifier>(
         [] { return std::make_shared<EffectiveMaintenanceStatusNotifier>(); });
 
 // The editable configuration of the maintenance editor.
@@ -64,6 +64,5 @@ public:
     QCoro::Task<void> saveConfig(MaintenanceConfig config, std::optional<QString> actingUserId);
 };
 
-inline const auto maintenanceConfigProvider =
-    pagora::state::AsyncNotifierProvider<MaintenanceConfigNotifier, MaintenanceConfig>(
-        [] { return std::make_shared<MaintenanceConfigNotifier>(); });
+inline const auto maintenanceConfigProvider = pagora::state::AsyncNotifierProvider<MaintenanceConfigNotifier>(
+    [] { return std::make_shared<MaintenanceConfigNotifier>(); });

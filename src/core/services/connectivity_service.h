@@ -96,9 +96,8 @@ private:
     Qt::ApplicationState m_lastAppState = Qt::ApplicationActive;
 };
 
-inline const auto connectivityProvider =
-    pagora::state::NotifierProvider<ConnectivityNotifier, ConnectivityState>(
-        [] { return std::make_shared<ConnectivityNotifier>(); });
+inline const auto connectivityProvider = pagora::state::NotifierProvider<ConnectivityNotifier>(
+    [] { return std::make_shared<ConnectivityNotifier>(); });
 
 inline const auto isOfflineProvider = pagora::state::Provider<bool>([](const pagora::state::Ref &ref) {
     return ref.watch(connectivityProvider) == ConnectivityState::offline;

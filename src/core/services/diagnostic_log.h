@@ -97,6 +97,5 @@ private:
     bool m_disposed = false;
 };
 
-inline const auto diagnosticLogsProvider =
-    pagora::state::NotifierProvider<DiagnosticLogsNotifier, std::vector<DiagnosticLogEntry>>(
-        [] { return std::make_shared<DiagnosticLogsNotifier>(); });
+inline const auto diagnosticLogsProvider = pagora::state::NotifierProvider<DiagnosticLogsNotifier>(
+    [] { return std::make_shared<DiagnosticLogsNotifier>(); });

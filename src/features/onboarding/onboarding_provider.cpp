@@ -4,7 +4,7 @@
 
 #include <QTimer>
 
-const pagora::state::NotifierProvider<OnboardingCompletedNotifier, bool> onboardingCompletedProvider;
+const pagora::state::NotifierProvider<OnboardingCompletedNotifier> onboardingCompletedProvider;
 
 bool OnboardingCompletedNotifier::build()
 {

@@ -13,4 +13,4 @@ public:
     void loadFromPrefs();
 };
 
-extern const pagora::state::NotifierProvider<OnboardingCompletedNotifier, bool> onboardingCompletedProvider;
+extern const pagora::state::NotifierProvider<OnboardingCompletedNotifier> onboardingCompletedProvider;

@@ -5,7 +5,7 @@
 #include <QPointer>
 #include <QTimer>
 
-const pagora::state::NotifierProvider<WorkspaceModeNotifier, AdminWorkspaceMode> workspaceModeProvider;
+const pagora::state::NotifierProvider<WorkspaceModeNotifier> workspaceModeProvider;
 
 AdminWorkspaceMode WorkspaceModeNotifier::build()
 {

@@ -16,4 +16,4 @@ public:
     void loadFromPrefs();
 };
 
-extern const pagora::state::NotifierProvider<WorkspaceModeNotifier, AdminWorkspaceMode> workspaceModeProvider;
+extern const pagora::state::NotifierProvider<WorkspaceModeNotifier> workspaceModeProvider;

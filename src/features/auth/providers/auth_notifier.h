@@ -77,4 +77,4 @@ private:
 };
 
 inline const auto authProvider =
-    pagora::state::NotifierProvider<AuthNotifier, AuthState>([] { return std::make_shared<AuthNotifier>(); });
+    pagora::state::NotifierProvider<AuthNotifier>([] { return std::make_shared<AuthNotifier>(); });
