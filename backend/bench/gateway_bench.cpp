@@ -9,6 +9,7 @@
 #include <dirent.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
+#include <signal.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -602,6 +603,13 @@ void realtimeCases(LocalBackend &b, const std::string &templateToken)
     guard.reset();
     ioc.stop();
     io.join();
+    // A gateway still working through the outbox would not stop in time.
+    if (b.sql("SELECT count(*) FROM realtime.outbox")[0] != "0") {
+        std::printf("(changes still waiting: the gateway is killed)\n");
+        int pid = gatewayPid(b.dataDir());
+        if (pid > 0)
+            ::kill(pid, SIGKILL);
+    }
 }
 
 } // namespace
@@ -614,6 +622,7 @@ int main(int argc, char **argv)
     const std::size_t pages = std::stoul(arg(argc, argv, "--pages", "300"));
     const std::size_t pairs = std::stoul(arg(argc, argv, "--pairs", "300"));
     const bool realtimeOnly = arg(argc, argv, "--realtime-only", "0") == "1";
+    std::setvbuf(stdout, nullptr, _IOLBF, 0);
     try {
         std::cout << "Starting a throwaway local backend..." << std::endl;
         auto &b = LocalBackend::instance();
