@@ -29,6 +29,15 @@ const char *const kReadOutbox =
 
 } // namespace
 
+const char *const kColumnsSql =
+    "SELECT a.attname, t.typname, "
+    "coalesce(co.collname IN ('C', 'POSIX') OR (co.collname = 'default' AND (SELECT d.datlocprovider = 'c' "
+    "AND d.datcollate IN ('C', 'POSIX') FROM pg_database d WHERE d.datname = current_database())), false), "
+    "coalesce(co.collisdeterministic, true) "
+    "FROM pg_attribute a JOIN pg_type t ON t.oid = a.atttypid LEFT JOIN pg_collation co ON co.oid = "
+    "a.attcollation "
+    "WHERE a.attrelid = $1::regclass AND a.attnum > 0 AND NOT a.attisdropped ORDER BY a.attnum";
+
 Feed::Feed(std::string conninfo, ChangeHandler onChange)
     : conninfo_(std::move(conninfo)), onChange_(std::move(onChange))
 {
@@ -88,17 +97,15 @@ PGconn *Feed::connect()
         PQfinish(c);
         return nullptr;
     }
-    Result cols(PQexec(c,
-                       "SELECT a.attname, t.typname FROM pg_attribute a JOIN pg_type t ON t.oid = a.atttypid "
-                       "WHERE a.attrelid = 'public.notifications'::regclass AND a.attnum > 0 "
-                       "AND NOT a.attisdropped ORDER BY a.attnum"));
+    Result cols = execParams(c, kColumnsSql, {"public.notifications"});
     if (!cols.ok()) {
         PQfinish(c);
         return nullptr;
     }
     columns_.clear();
     for (int i = 0; i < cols.rows(); ++i)
-        columns_.push_back({cols.value(i, 0), cols.value(i, 1)});
+        columns_.push_back(
+            {cols.value(i, 0), cols.value(i, 1), cols.value(i, 2) == "t", cols.value(i, 3) == "t"});
     return c;
 }
 

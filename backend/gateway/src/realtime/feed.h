@@ -17,6 +17,8 @@
 
 #include <libpq-fe.h>
 
+#include "realtime/filter.h"
+
 namespace gw::realtime {
 
 struct Change {
@@ -26,9 +28,11 @@ struct Change {
     std::string commitTimestamp;     // e.g. 2025-11-19T00:22:40.877Z
 };
 
-struct Column {
-    std::string name, type;
-};
+using Column = ColumnType;
+
+// The columns of the table named by $1 (regclass text): attname, typname,
+// text ordered by bytes (t/f), deterministic collation (t/f), in column order.
+extern const char *const kColumnsSql;
 
 class Feed {
 public:

@@ -42,6 +42,7 @@ struct Binding {
     std::string event; // *, INSERT, UPDATE, DELETE
     std::string schema, table, filterText;
     Filter filter;
+    RowMatcher matcher; // the filter for the table's column types
 };
 
 // A joined channel as the feed thread sees it.
@@ -148,7 +149,7 @@ struct Hub::Impl : std::enable_shared_from_this<Hub::Impl> {
 
     // Feed thread: whether the subscriber may see the change, per binding.
     std::vector<std::int64_t> visibleTo(PGconn *conn, const Subscriber &s, const Change &ch,
-                                        bool &sessionEnded);
+                                        const json::object &row, bool &sessionEnded);
 
     // Feed thread: the account behind `claims` is active.
     static bool activeAccount(PGconn *conn, const Claims &claims)
@@ -433,6 +434,7 @@ private:
                         reason = "InvalidFilter: " + error;
                         break;
                     }
+                    b.matcher = RowMatcher(b.filter, hub->feed.columns());
                     b.id = hub->newBindingId();
                 }
             }
@@ -597,17 +599,26 @@ private:
 } // namespace
 
 std::vector<std::int64_t> Hub::Impl::visibleTo(PGconn *conn, const Subscriber &s, const Change &ch,
-                                               bool &sessionEnded)
+                                               const json::object &rowJson, bool &sessionEnded)
 {
     std::vector<std::int64_t> ids;
     std::vector<const Binding *> candidates;
-    for (const Binding &b : s.bindings)
-        if (b.schema == ch.schema && b.table == ch.table && (b.event == "*" || b.event == ch.type))
-            candidates.push_back(&b);
+    const std::string &row = ch.type == "DELETE" ? ch.oldRecord : ch.record;
+    // The filter is decided here when the column types allow; PostgreSQL only
+    // sees the rest.
+    std::vector<bool> decided;
+    for (const Binding &b : s.bindings) {
+        if (b.schema != ch.schema || b.table != ch.table || (b.event != "*" && b.event != ch.type))
+            continue;
+        Match m = b.matcher.match(rowJson, row);
+        if (m == Match::No)
+            continue;
+        candidates.push_back(&b);
+        decided.push_back(m == Match::Yes);
+    }
     if (candidates.empty())
         return ids;
 
-    const std::string &row = ch.type == "DELETE" ? ch.oldRecord : ch.record;
     if (!execOk(conn, "BEGIN READ ONLY"))
         return ids;
     struct Rollback {
@@ -631,10 +642,14 @@ std::vector<std::int64_t> Hub::Impl::visibleTo(PGconn *conn, const Subscriber &s
             ? "(($1::jsonb ->> 'user_id') = auth.uid()::text AND app.is_active_account())"
             : "EXISTS (SELECT 1 FROM public.notifications n WHERE n.id = ($1::jsonb ->> 'id')::uuid)";
     std::string sql = "SELECT " + visible;
-    for (const Binding *b : candidates) {
+    for (std::size_t i = 0; i < candidates.size(); ++i) {
+        if (decided[i]) {
+            sql += ", true";
+            continue;
+        }
         sql +=
             ", EXISTS (SELECT 1 FROM jsonb_populate_record(NULL::public.notifications, $1::jsonb) r WHERE " +
-            filterSql(b->filter, params) + ")";
+            filterSql(candidates[i]->filter, params) + ")";
     }
     Result r = execParams(conn, sql.c_str(), params);
     if (!r.ok() || r.rows() != 1 || r.value(0, 0) != "t")
@@ -671,7 +686,9 @@ void Hub::Impl::deliver(PGconn *conn, const Change &ch)
         if (!session)
             continue;
         bool ended = false;
-        std::vector<std::int64_t> ids = visibleTo(conn, s, ch, ended);
+        const json::value &row = ch.type == "DELETE" ? oldRecord : record;
+        std::vector<std::int64_t> ids =
+            visibleTo(conn, s, ch, row.is_object() ? row.as_object() : json::object{}, ended);
         if (ended) {
             session->fail(s.key, "InvalidJWTToken: the session has ended");
             continue;
