@@ -1,7 +1,7 @@
 // The gateway's row matcher against PostgreSQL: the same filters over the
 // same generated rows must give the same answers; where the matcher cannot
 // tell, PostgreSQL decides, and the cases of exactly comparable types must
-// never need it.
+// never need it. The eq key the hub indexes by must find every matching row.
 #include <gtest/gtest.h>
 
 #include <boost/json.hpp>
@@ -160,6 +160,15 @@ TEST_F(RowMatcherVsPostgres, SameAnswersOverGeneratedRows)
             json::object row = json::parse(rows_[i]).as_object();
             std::string id = std::to_string(row.at("id").as_int64());
             Match m = matcher.match(row, rows_[i]);
+            // The hub finds eq filters by the row's value: it must never lose a row.
+            if (auto k = matcher.eqKey(); k && pg.count(id)) {
+                std::string key;
+                Match found = matcher.rowKey(row, rows_[i], key);
+                EXPECT_NE(found, Match::No) << c.what << ", row " << id;
+                if (found == Match::Yes) {
+                    EXPECT_EQ(key, k->value) << c.what << ", row " << id;
+                }
+            }
             if (m == Match::Unknown) {
                 ++unknown;
                 unknownNonNull += std::stoi(id) % 7 != 0;

@@ -574,6 +574,12 @@ std::size_t skipValue(std::string_view s, std::size_t i)
     return i;
 }
 
+// The same text for equal values of one kind.
+std::string keyOf(const Value &v)
+{
+    return (v.negative ? "-" : "+") + std::to_string(v.n) + ":" + v.text;
+}
+
 } // namespace
 
 std::optional<std::string_view> rawMember(std::string_view s, std::string_view key)
@@ -660,6 +666,33 @@ Match RowMatcher::match(const boost::json::object &row, std::string_view rowText
             result = Match::Unknown;
     }
     return result;
+}
+
+std::optional<RowMatcher::EqKey> RowMatcher::eqKey() const
+{
+    for (const Term &t : terms_)
+        if (t.op == "eq" && t.kind != Kind::Other && t.values.front().known)
+            return EqKey{t.column, static_cast<int>(t.kind), keyOf(t.values.front())};
+    return std::nullopt;
+}
+
+Match RowMatcher::rowKey(const boost::json::object &row, std::string_view rowText, std::string &key) const
+{
+    for (const Term &t : terms_) {
+        if (t.op != "eq" || t.kind == Kind::Other || !t.values.front().known)
+            continue;
+        const boost::json::value *j = row.if_contains(t.column);
+        if (!j)
+            return Match::Unknown;
+        if (j->is_null())
+            return Match::No;
+        Value r = rowValue(*j, t.kind, rowText, t.column);
+        if (!r.known)
+            return Match::Unknown;
+        key = keyOf(r);
+        return Match::Yes;
+    }
+    return Match::Unknown;
 }
 
 } // namespace gw::realtime

@@ -49,6 +49,19 @@ public:
     // its text, read again for numbers a double cannot hold.
     Match match(const boost::json::object &row, std::string_view rowText) const;
 
+    // An eq condition every row this filter matches must meet: the condition's
+    // column and type and the key of its value; nullopt when there is none.
+    // A row can match only when rowKey gives the same key.
+    struct EqKey {
+        std::string column;
+        int kind = 0;
+        std::string value;
+    };
+    std::optional<EqKey> eqKey() const;
+    // The key of the row's value in the eqKey column: Yes with `key`, No when
+    // the value is null (nothing matches), Unknown when it cannot be read.
+    Match rowKey(const boost::json::object &row, std::string_view rowText, std::string &key) const;
+
     enum class Kind { Other, Uuid, Text, Integer, Numeric, Boolean, Timestamptz, Timestamp, Date };
     struct Value {
         bool known = false; // false: this value must be compared by PostgreSQL

@@ -10,6 +10,8 @@
 #include <random>
 #include <set>
 #include <stdexcept>
+#include <tuple>
+#include <unordered_map>
 
 #include <boost/asio/post.hpp>
 #include <boost/asio/steady_timer.hpp>
@@ -137,6 +139,7 @@ struct Hub::Impl : std::enable_shared_from_this<Hub::Impl> {
     std::set<std::shared_ptr<Session>> sessions;
     std::uint64_t nextKey = 1;
     std::int64_t nextId = 0;
+    std::chrono::steady_clock::time_point lastSweep; // feed thread: the last check of every session
 
     std::uint64_t newKey()
     {
@@ -744,35 +747,82 @@ void Hub::Impl::deliver(PGconn *conn, const std::vector<Change> &batch)
         parsed[i].row = &row.as_object();
     }
 
-    // Filters first, in the gateway; a subscriber counts when one of its
-    // bindings is on a table and event of the batch.
-    std::vector<std::vector<Hit>> hits(subs.size());
+    // Filters first, in the gateway. A binding with an eq condition is found
+    // by the row's value in that column; the others are tried on every change.
+    struct Ref {
+        std::size_t sub;
+        const Binding *binding;
+    };
+    struct Index {
+        const RowMatcher *reader = nullptr;
+        std::unordered_map<std::string, std::vector<Ref>> byValue;
+    };
+    std::map<std::string, Index> indexes; // by column and type
+    std::vector<Ref> scanned;
+    std::set<std::tuple<std::string, std::string, std::string>> kinds; // schema, table, event of the batch
+    for (const Change &ch : batch)
+        kinds.emplace(ch.schema, ch.table, ch.type);
     std::vector<bool> concerned(subs.size(), false);
     for (std::size_t si = 0; si < subs.size(); ++si) {
-        for (std::size_t ci = 0; ci < batch.size(); ++ci) {
-            const Change &ch = batch[ci];
-            Hit hit;
-            hit.change = ci;
-            for (const Binding &b : subs[si].bindings) {
-                if (b.schema != ch.schema || b.table != ch.table || (b.event != "*" && b.event != ch.type))
-                    continue;
-                concerned[si] = true;
-                const std::string &text = ch.type == "DELETE" ? ch.oldRecord : ch.record;
-                Match m = b.matcher.match(*parsed[ci].row, text);
-                if (m == Match::Yes)
-                    hit.ids.push_back(b.id);
-                else if (m == Match::Unknown)
-                    hit.undecided.push_back(&b);
+        for (const Binding &b : subs[si].bindings) {
+            for (const auto &[schema, table, type] : kinds)
+                if (b.schema == schema && b.table == table && (b.event == "*" || b.event == type))
+                    concerned[si] = true;
+            if (auto key = b.matcher.eqKey()) {
+                Index &ix = indexes[key->column + '\0' + std::to_string(key->kind)];
+                if (!ix.reader)
+                    ix.reader = &b.matcher;
+                ix.byValue[key->value].push_back({si, &b});
+            } else
+                scanned.push_back({si, &b});
+        }
+    }
+    std::vector<std::vector<Hit>> hits(subs.size());
+    std::vector<Ref> candidates;
+    std::string key;
+    for (std::size_t ci = 0; ci < batch.size(); ++ci) {
+        const Change &ch = batch[ci];
+        const std::string &text = ch.type == "DELETE" ? ch.oldRecord : ch.record;
+        candidates = scanned;
+        for (const auto &[column, ix] : indexes) {
+            Match m = ix.reader->rowKey(*parsed[ci].row, text, key);
+            if (m == Match::Yes) {
+                auto found = ix.byValue.find(key);
+                if (found != ix.byValue.end())
+                    candidates.insert(candidates.end(), found->second.begin(), found->second.end());
+            } else if (m == Match::Unknown)
+                for (const auto &[value, refs] : ix.byValue)
+                    candidates.insert(candidates.end(), refs.begin(), refs.end());
+        }
+        for (const Ref &r : candidates) {
+            const Binding &b = *r.binding;
+            if (b.schema != ch.schema || b.table != ch.table || (b.event != "*" && b.event != ch.type))
+                continue;
+            Match m = b.matcher.match(*parsed[ci].row, text);
+            if (m == Match::No)
+                continue;
+            std::vector<Hit> &list = hits[r.sub];
+            if (list.empty() || list.back().change != ci) {
+                list.emplace_back();
+                list.back().change = ci;
             }
-            if (!hit.ids.empty() || !hit.undecided.empty())
-                hits[si].push_back(std::move(hit));
+            if (m == Match::Yes)
+                list.back().ids.push_back(b.id);
+            else
+                list.back().undecided.push_back(&b);
         }
     }
 
     // One statement checks every concerned session: an ended one closes its channels.
+    // Sessions with something to receive are checked on every batch, the
+    // others at most once a second.
+    auto now = std::chrono::steady_clock::now();
+    bool sweep = now - lastSweep >= std::chrono::seconds(1);
+    if (sweep)
+        lastSweep = now;
     std::set<std::string> sessionIds;
     for (std::size_t si = 0; si < subs.size(); ++si)
-        if (concerned[si] && isUuid(subs[si].claims.sessionId))
+        if (concerned[si] && (sweep || !hits[si].empty()) && isUuid(subs[si].claims.sessionId))
             sessionIds.insert(subs[si].claims.sessionId);
     if (sessionIds.empty())
         return;
