@@ -444,6 +444,15 @@ TEST(Realtime, JoinsHeartbeatsAndRefreshesAreAnsweredWhileTheFeedWaits)
     // The feed is kept inside a delivery: a row for m1 commits while the
     // notifications table is about to be locked, so the feed's read of it waits.
     PGconn *writer = openDb(), *locker = openDb();
+    // Closing them ends the lock, also when an assertion ends the test early.
+    struct Close {
+        PGconn *a, *b;
+        ~Close()
+        {
+            PQfinish(a);
+            PQfinish(b);
+        }
+    } close{writer, locker};
     ASSERT_TRUE(run(writer, "BEGIN"));
     PGresult *ins =
         PQexecParams(writer, "INSERT INTO public.notifications (user_id, title) VALUES ($1, 'held')", 1,
@@ -493,6 +502,4 @@ TEST(Realtime, JoinsHeartbeatsAndRefreshesAreAnsweredWhileTheFeedWaits)
     auto ev = w1.until("postgres_changes");
     ASSERT_TRUE(ev);
     EXPECT_EQ(str(ev->at("payload").at("data").at("record").at("title")), "held");
-    PQfinish(writer);
-    PQfinish(locker);
 }
