@@ -656,8 +656,8 @@ std::string inlineParams(PGconn *conn, const std::string &sql, const std::vector
     return out;
 }
 
-// One round trip as the group's subscriber (claims and role for this
-// statement's transaction only): which INSERT/UPDATE rows it may read, who it
+// One round trip as the group's subscriber (read only; claims and role for
+// this statement's transaction only): which INSERT/UPDATE rows it may read, who it
 // is, whether its account is active, and the undecided filters.
 struct Visibility {
     bool ok = false;
@@ -672,7 +672,8 @@ Visibility checkAs(PGconn *conn, const Claims &claims, const std::vector<std::st
 {
     Visibility v;
     std::string sql =
-        "SELECT set_config('request.jwt.claims', " + literal(conn, claims.json) +
+        "SELECT set_config('transaction_read_only', 'on', true), set_config('request.jwt.claims', " +
+        literal(conn, claims.json) +
         ", true), set_config('role', 'authenticated', true); "
         "SELECT array_to_string(ARRAY(SELECT n.id::text FROM public.notifications n WHERE n.id = "
         "ANY(" +
