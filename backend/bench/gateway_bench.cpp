@@ -1,25 +1,31 @@
 // Gateway benchmark: the same reads and writes through the gateway (HTTP,
 // keep-alive) and as SQL over libpq, on one throwaway local backend, in one
 // run. Prints requests per second, p50/p95 and the ratio gateway / direct.
+// Then realtime deliveries through websocket clients.
 //
-//   pagora-gateway-bench [--clients N] [--requests N] [--copies N] [--pairs N]
+//   pagora-gateway-bench [--clients N] [--requests N] [--copies N] [--pairs N] [--realtime-only 1]
 
 #include <arpa/inet.h>
 #include <dirent.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
+#include <signal.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <functional>
 #include <iostream>
+#include <map>
+#include <memory>
 #include <mutex>
+#include <optional>
 #include <random>
 #include <sstream>
 #include <stdexcept>
@@ -27,6 +33,11 @@
 #include <thread>
 #include <vector>
 
+#include <boost/asio/connect.hpp>
+#include <boost/asio/ip/tcp.hpp>
+#include <boost/asio/steady_timer.hpp>
+#include <boost/beast/core.hpp>
+#include <boost/beast/websocket.hpp>
 #include <boost/json.hpp>
 #include <libpq-fe.h>
 
@@ -292,6 +303,315 @@ void check(int status, const std::string &body, const char *what)
         throw std::runtime_error(std::string(what) + " answered " + std::to_string(status) + ": " + body);
 }
 
+// ---- realtime: many websocket clients on one io_context -----------------------
+
+namespace asio = boost::asio;
+namespace beast = boost::beast;
+namespace websocket = beast::websocket;
+
+// Arrival time of each delivered row, by its title.
+struct Arrivals {
+    std::mutex mutex;
+    std::condition_variable changed;
+    std::map<std::string, Clock::time_point> at;
+    std::size_t count = 0;
+
+    void add(const std::string &title)
+    {
+        {
+            std::lock_guard lock(mutex);
+            if (at.emplace(title, Clock::now()).second)
+                ++count;
+        }
+        changed.notify_all();
+    }
+    // Waits until `title` arrived; its arrival time, or nullopt after `timeout`.
+    std::optional<Clock::time_point> wait(const std::string &title, std::chrono::milliseconds timeout)
+    {
+        std::unique_lock lock(mutex);
+        if (!changed.wait_for(lock, timeout, [&] { return at.count(title) > 0; }))
+            return std::nullopt;
+        return at[title];
+    }
+    // Waits until `n` rows arrived in all; false after `timeout`.
+    bool waitCount(std::size_t n, std::chrono::milliseconds timeout)
+    {
+        std::unique_lock lock(mutex);
+        return changed.wait_for(lock, timeout, [&] { return count >= n; });
+    }
+};
+
+class RtClient : public std::enable_shared_from_this<RtClient> {
+public:
+    RtClient(asio::io_context &ioc, Arrivals &arrivals) : ws_(ioc), arrivals_(arrivals) {}
+
+    // Blocking: connect and join each topic with its filter; returns once every
+    // join was answered ok.
+    void open(const std::string &url, const std::string &apikey, const std::string &token,
+              const std::vector<std::pair<std::string, std::string>> &topicFilters)
+    {
+        std::string hostPort = url.substr(url.find("://") + 3);
+        asio::ip::tcp::resolver resolver(ws_.get_executor());
+        beast::get_lowest_layer(ws_).connect(
+            *resolver
+                 .resolve(hostPort.substr(0, hostPort.rfind(':')), hostPort.substr(hostPort.rfind(':') + 1))
+                 .begin());
+        ws_.handshake(hostPort, "/realtime/v1/websocket?apikey=" + apikey + "&vsn=1.0.0");
+        ws_.text(true);
+        int ref = 0;
+        for (const auto &[topic, filter] : topicFilters) {
+            json::object change{
+                {"event", "*"}, {"schema", "public"}, {"table", "notifications"}, {"filter", filter}};
+            json::object payload{{"config", json::object{{"postgres_changes", json::array{change}}}},
+                                 {"access_token", token}};
+            std::string r = std::to_string(++ref);
+            ws_.write(asio::buffer(json::serialize(json::object{{"topic", topic},
+                                                                {"event", "phx_join"},
+                                                                {"payload", payload},
+                                                                {"ref", r},
+                                                                {"join_ref", r}})));
+        }
+        for (std::size_t answered = 0; answered < topicFilters.size();) {
+            beast::flat_buffer buf;
+            ws_.read(buf);
+            json::value v = json::parse(beast::buffers_to_string(buf.data()));
+            if (v.at("event") != "phx_reply")
+                continue;
+            if (v.at("payload").at("status") != "ok")
+                throw std::runtime_error("join refused: " + json::serialize(v));
+            ++answered;
+        }
+    }
+
+    // Starts reading (deliveries) and sending heartbeats, on the io_context.
+    void run()
+    {
+        timer_ = std::make_unique<asio::steady_timer>(ws_.get_executor());
+        read();
+        heartbeat();
+    }
+
+    void close()
+    {
+        asio::post(ws_.get_executor(), [self = shared_from_this()] {
+            beast::error_code ec;
+            self->timer_->cancel();
+            beast::get_lowest_layer(self->ws_).socket().close(ec);
+        });
+    }
+
+private:
+    void read()
+    {
+        ws_.async_read(buf_, [self = shared_from_this()](beast::error_code ec, std::size_t) {
+            if (ec)
+                return;
+            std::string text = beast::buffers_to_string(self->buf_.data());
+            self->buf_.consume(self->buf_.size());
+            if (text.find("\"postgres_changes\"") != std::string::npos) {
+                boost::system::error_code pe;
+                json::value v = json::parse(text, pe);
+                if (!pe && v.at("event") == "postgres_changes")
+                    self->arrivals_.add(
+                        std::string(v.at("payload").at("data").at("record").at("title").as_string()));
+            }
+            self->read();
+        });
+    }
+
+    void heartbeat()
+    {
+        timer_->expires_after(std::chrono::seconds(20));
+        timer_->async_wait([self = shared_from_this()](beast::error_code ec) {
+            if (ec)
+                return;
+            self->beat_ = json::serialize(json::object{
+                {"topic", "phoenix"}, {"event", "heartbeat"}, {"payload", json::object{}}, {"ref", "hb"}});
+            self->ws_.async_write(asio::buffer(self->beat_), [self](beast::error_code wec, std::size_t) {
+                if (!wec)
+                    self->heartbeat();
+            });
+        });
+    }
+
+    websocket::stream<beast::tcp_stream> ws_;
+    Arrivals &arrivals_;
+    beast::flat_buffer buf_;
+    std::string beat_;
+    std::unique_ptr<asio::steady_timer> timer_;
+};
+
+struct BenchMember {
+    std::string id, token;
+};
+
+// `n` active student members with a live session each, made in bulk, and
+// their access tokens.
+std::vector<BenchMember> benchMembers(LocalBackend &b, const std::string &prefix, int n,
+                                      const std::string &templateToken)
+{
+    gw::TokenVerifier verifier(b.tokenSecret(), nullptr);
+    json::object claims = json::parse(verifier.verify(templateToken).claims.json).as_object();
+    auto rows = b.sql(
+        "WITH u AS (INSERT INTO auth.users (email, encrypted_password) "
+        "  SELECT $1 || g || '@bench.test', 'x' FROM generate_series(1, $2::int) g RETURNING id, email), "
+        "p AS (INSERT INTO public.profiles (id, library_id, full_name, role, is_active, "
+        "requires_password_change, "
+        "  email) SELECT id, split_part(email, '@', 1), 'Bench', 'STUDENT', true, false, email FROM u "
+        "RETURNING id), "
+        "s AS (INSERT INTO auth.sessions (user_id) SELECT id FROM p RETURNING id, user_id) "
+        "SELECT user_id || ' ' || id FROM s",
+        {prefix, std::to_string(n)});
+    std::vector<BenchMember> out;
+    for (const auto &r : rows) {
+        BenchMember m;
+        m.id = r.substr(0, r.find(' '));
+        claims["sub"] = m.id;
+        claims["session_id"] = r.substr(r.find(' ') + 1);
+        m.token = verifier.sign(json::serialize(claims));
+        out.push_back(std::move(m));
+    }
+    return out;
+}
+
+double pctOf(std::vector<double> v, double p)
+{
+    if (v.empty())
+        return 0;
+    std::sort(v.begin(), v.end());
+    return v[std::min(v.size() - 1, static_cast<std::size_t>(p * static_cast<double>(v.size())))];
+}
+
+double msSince(Clock::time_point t0, Clock::time_point t1)
+{
+    return std::chrono::duration<double, std::milli>(t1 - t0).count();
+}
+
+void realtimeCases(LocalBackend &b, const std::string &templateToken)
+{
+    asio::io_context ioc;
+    auto guard = asio::make_work_guard(ioc);
+    std::thread io([&] { ioc.run(); });
+    Arrivals arrivals;
+    std::vector<std::shared_ptr<RtClient>> clients;
+    auto stopAll = [&] {
+        for (auto &c : clients)
+            c->close();
+        clients.clear();
+    };
+    const auto timeout = std::chrono::seconds(30);
+    std::printf("\nrealtime (websocket clients; each wait gives up after %lld s)\n",
+                static_cast<long long>(timeout.count()));
+    try {
+        // ---- 50 rows for one member beside 500 channels that match nobody
+        {
+            auto one = benchMembers(b, "rtburst", 1, templateToken).front();
+            std::vector<std::pair<std::string, std::string>> topics;
+            for (int i = 0; i < 500; ++i)
+                topics.emplace_back("realtime:idle" + std::to_string(i),
+                                    "user_id=eq." + b.sql("SELECT gen_random_uuid()::text")[0]);
+            topics.emplace_back("realtime:own", "user_id=eq." + one.id);
+            auto c = std::make_shared<RtClient>(ioc, arrivals);
+            c->open(b.url(), b.anonKey(), one.token, topics);
+            c->run();
+            clients.push_back(c);
+            auto t0 = Clock::now();
+            b.sql("INSERT INTO public.notifications (user_id, title) SELECT $1::uuid, 'burst' || g "
+                  "FROM generate_series(1, 50) g",
+                  {one.id});
+            std::vector<double> lat;
+            for (int g = 1; g <= 50; ++g) {
+                auto at = arrivals.wait("burst" + std::to_string(g), timeout);
+                if (!at)
+                    break;
+                lat.push_back(msSince(t0, *at));
+            }
+            std::printf("%-44s first %8.1f ms  median %8.1f ms  last %8.1f ms  (%zu of 50 delivered)\n",
+                        "50-row burst beside 500 idle channels", lat.empty() ? 0 : lat.front(),
+                        pctOf(lat, 0.5), lat.empty() ? 0 : lat.back(), lat.size());
+            stopAll();
+            std::this_thread::sleep_for(std::chrono::milliseconds(500));
+        }
+
+        // ---- K members, each on its own channel; one insert for one of them
+        auto subscribed = benchMembers(b, "rtsub", 2000, templateToken);
+        auto others = benchMembers(b, "rtother", 3000, templateToken);
+        std::mt19937 rng(7);
+        std::size_t opened = 0;
+        for (std::size_t k : {1u, 100u, 1000u, 2000u}) {
+            auto j0 = Clock::now();
+            for (; opened < k; ++opened) {
+                const auto &m = subscribed[opened];
+                auto c = std::make_shared<RtClient>(ioc, arrivals);
+                c->open(b.url(), b.anonKey(), m.token,
+                        {{"realtime:notifications:" + m.id, "user_id=eq." + m.id}});
+                c->run();
+                clients.push_back(c);
+            }
+            double joinMs = msSince(j0, Clock::now());
+            std::vector<double> lat;
+            const int samples = 20;
+            for (int s = 0; s < samples; ++s) {
+                const auto &m = subscribed[rng() % k];
+                std::string title = "k" + std::to_string(k) + "-" + std::to_string(s);
+                auto t0 = Clock::now();
+                b.sql("INSERT INTO public.notifications (user_id, title) VALUES ($1::uuid, $2)",
+                      {m.id, title});
+                auto at = arrivals.wait(title, timeout);
+                if (!at)
+                    break;
+                lat.push_back(msSince(t0, *at));
+            }
+            std::string label = "one insert, K=" + std::to_string(k) + " channels";
+            std::printf(
+                "%-44s p50 %8.1f ms  p95 %8.1f ms  max %8.1f ms  (%zu of %d delivered; joins took %.0f "
+                "ms)\n",
+                label.c_str(), pctOf(lat, 0.5), pctOf(lat, 0.95), pctOf(lat, 1.0), lat.size(), samples,
+                joinMs);
+            if (lat.size() < static_cast<std::size_t>(samples))
+                break;
+        }
+
+        // ---- a broadcast: one row for each of 2000 subscribed + 3000 not subscribed
+        if (opened == 2000) {
+            std::string subIds = "{", otherIds = "{";
+            for (std::size_t i = 0; i < subscribed.size(); ++i)
+                subIds += (i ? "," : "") + subscribed[i].id;
+            for (std::size_t i = 0; i < others.size(); ++i)
+                otherIds += (i ? "," : "") + others[i].id;
+            subIds += "}";
+            otherIds += "}";
+            std::size_t before = arrivals.count;
+            auto t0 = Clock::now();
+            b.sql("INSERT INTO public.notifications (user_id, title) "
+                  "SELECT u, 'bc-' || u FROM unnest($1::uuid[] || $2::uuid[]) u ORDER BY random()",
+                  {subIds, otherIds});
+            bool all = arrivals.waitCount(before + 2000, std::chrono::seconds(60));
+            auto t1 = Clock::now();
+            std::size_t got = arrivals.count - before;
+            long left = std::stol(b.sql("SELECT count(*) FROM realtime.outbox")[0]);
+            double s = msSince(t0, t1) / 1000;
+            std::printf(
+                "%-44s %s %.2f s  (%zu of 2000 delivered; %.0f changes/s read, %ld left in the outbox)\n",
+                "broadcast 2000 subscribed + 3000 others", all ? "all delivered in" : "gave up after", s, got,
+                static_cast<double>(5000 - left) / s, left);
+        }
+    } catch (const std::exception &e) {
+        std::printf("realtime case failed: %s\n", e.what());
+    }
+    stopAll();
+    guard.reset();
+    ioc.stop();
+    io.join();
+    // A gateway still working through the outbox would not stop in time.
+    if (b.sql("SELECT count(*) FROM realtime.outbox")[0] != "0") {
+        std::printf("(changes still waiting: the gateway is killed)\n");
+        int pid = gatewayPid(b.dataDir());
+        if (pid > 0)
+            ::kill(pid, SIGKILL);
+    }
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -301,9 +621,17 @@ int main(int argc, char **argv)
     const int copies = std::stoi(arg(argc, argv, "--copies", "100000"));
     const std::size_t pages = std::stoul(arg(argc, argv, "--pages", "300"));
     const std::size_t pairs = std::stoul(arg(argc, argv, "--pairs", "300"));
+    const bool realtimeOnly = arg(argc, argv, "--realtime-only", "0") == "1";
+    std::setvbuf(stdout, nullptr, _IOLBF, 0);
     try {
         std::cout << "Starting a throwaway local backend..." << std::endl;
         auto &b = LocalBackend::instance();
+        if (realtimeOnly) {
+            auto someone = b.createUser("rtbenchmember", "STUDENT");
+            realtimeCases(b, b.signIn(someone).accessToken);
+            LocalBackend::shutdown();
+            return 0;
+        }
         const int pid = gatewayPid(b.dataDir());
 
         // ---- seed
@@ -486,12 +814,16 @@ int main(int argc, char **argv)
         row("", "direct SQL", d3);
         ratio(g3, d3, "direct");
 
+        realtimeCases(b, b.signIn(members[0]).accessToken);
+
         std::printf(
             "\nMachine: %u hardware threads; the gateway runs 4 socket threads and 8 database workers.\n",
             std::thread::hardware_concurrency());
         std::printf("Targets: single-row GET >= 1000 req/s per gateway core at <= 1.5x direct latency; "
                     "catalogue page "
                     "p95 <= 30 ms; issue + return p95 <= 20 ms.\n");
+        std::printf("Realtime targets: one insert p95 <= 50 ms at K=2000; broadcast <= 10 s; "
+                    "burst's last row <= 1 s.\n");
         for (auto *c : bare)
             PQfinish(c);
         for (auto *c : tx)

@@ -1,8 +1,14 @@
 // backend/scripts/local-backend: first start creates and prints the secrets
-// once, a second start reuses the data, stop stops everything.
+// once, a second start reuses the data, stop stops everything; a gateway that
+// was killed and not yet reaped does not count as running.
 #include <gtest/gtest.h>
 
+#include <signal.h>
+#include <sys/prctl.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+
+#include <fstream>
 
 #include <algorithm>
 #include <array>
@@ -104,6 +110,64 @@ TEST(LocalBackendScript, FirstStartPrintsOnceAndASecondStartReusesTheData)
     EXPECT_EQ(second.out.find("One-time password"), std::string::npos) << second.out;
     EXPECT_EQ(signIn(lineAfter(second.out, "Local backend running at "), key), 200);
 
+    EXPECT_EQ(cli("stop").status, 0);
+}
+
+TEST(LocalBackendScript, AKilledGatewayNotYetReapedIsNotRunning)
+{
+    // The gateway outlives the script; as the subreaper this test becomes its
+    // parent and, by not waiting for it, keeps it a zombie once it is killed.
+    ASSERT_EQ(::prctl(PR_SET_CHILD_SUBREAPER, 1), 0);
+    char tmpl[] = "/tmp/pagora-script-XXXXXX";
+    ASSERT_NE(::mkdtemp(tmpl), nullptr);
+    const std::string data = std::string(tmpl) + "/data";
+    const std::string script = std::string(PAGORA_SOURCE_DIR) + "/backend/scripts/local-backend";
+    const std::string env =
+        "PAGORA_BACKEND_DATA='" + data + "' PAGORA_BACKEND_PORT=0 PAGORA_BACKEND_BIN='" +
+        PAGORA_BACKEND_PROGRAM + "' PAGORA_DEMO=0 PAGORA_ADMIN_LIBRARY_ID=admin8 " +
+        "PAGORA_ADMIN_PASSWORD=Boot1234x PAGORA_TEMPORARY_PASSWORD=Temp1234x PAGORA_DB_FSYNC=off ";
+    auto cli = [&](const char *cmd) { return run(env + "'" + script + "' " + cmd); };
+    struct Cleanup {
+        std::function<void()> f;
+        ~Cleanup() { f(); }
+    } cleanup{[&] {
+        cli("stop");
+        if (std::system(("rm -rf '" + std::string(tmpl) + "'").c_str()) != 0) {
+        }
+        while (::waitpid(-1, nullptr, WNOHANG) > 0) {
+        }
+        ::prctl(PR_SET_CHILD_SUBREAPER, 0);
+    }};
+
+    Outcome first = cli("start");
+    ASSERT_EQ(first.status, 0) << first.out;
+    int pid = 0;
+    std::ifstream(data + "/gateway.pid") >> pid;
+    ASSERT_GT(pid, 0);
+    ASSERT_EQ(::kill(pid, SIGKILL), 0);
+    // Dead but not reaped: still a process for kill -0.
+    for (int i = 0; i < 100; ++i) {
+        std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+        std::string all((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
+        if (all.find(") Z") != std::string::npos)
+            break;
+        ::usleep(20000);
+    }
+    ASSERT_EQ(::kill(pid, 0), 0) << "the gateway was reaped";
+
+    EXPECT_NE(cli("status").status, 0) << "a zombie counted as running";
+    Outcome again = cli("start");
+    ASSERT_EQ(again.status, 0) << again.out;
+    std::string url = lineAfter(again.out, "Local backend running at ");
+    int newPid = 0;
+    std::ifstream(data + "/gateway.pid") >> newPid;
+    EXPECT_NE(newPid, pid);
+    EXPECT_GT(pagora::test::httpRequest(url, "GET", "/rest/v1/",
+                                        {{"apikey", lineAfter(again.out, "Anonymous key: ")}})
+                  .status,
+              0)
+        << "nothing answers at " << url;
+    EXPECT_EQ(cli("status").status, 0);
     EXPECT_EQ(cli("stop").status, 0);
 }
 

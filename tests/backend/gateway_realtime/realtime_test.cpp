@@ -3,7 +3,11 @@
 // a gateway restart.
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <thread>
+
 #include <boost/json.hpp>
+#include <libpq-fe.h>
 
 #include "gw_types.h"
 #include "local_backend.h"
@@ -126,6 +130,45 @@ Member member(const std::string &libraryId, bool active = true, bool pending = f
     m.user = backend().createUser(libraryId, "STUDENT", active, pending);
     m.token = backend().signIn(m.user).accessToken;
     return m;
+}
+
+// A superuser connection of its own, for transactions a test keeps open.
+PGconn *openDb()
+{
+    std::string dir = backend().sql("SELECT current_setting('unix_socket_directories')")[0];
+    std::string conninfo = "host=" + dir.substr(0, dir.find(',')) +
+                           " port=" + backend().sql("SELECT current_setting('port')")[0] +
+                           " dbname=pagora user=postgres";
+    PGconn *c = PQconnectdb(conninfo.c_str());
+    EXPECT_EQ(PQstatus(c), CONNECTION_OK) << PQerrorMessage(c);
+    return c;
+}
+
+bool run(PGconn *c, const std::string &sql)
+{
+    PGresult *r = PQexec(c, sql.c_str());
+    bool ok = PQresultStatus(r) == PGRES_COMMAND_OK || PQresultStatus(r) == PGRES_TUPLES_OK;
+    EXPECT_TRUE(ok) << sql << ": " << PQresultErrorMessage(r);
+    PQclear(r);
+    return ok;
+}
+
+// Polls `countSql` until it gives a count above zero; false after `seconds`.
+bool eventually(const std::string &countSql, int seconds = 10)
+{
+    auto until = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+    while (std::chrono::steady_clock::now() < until) {
+        if (backend().sql(countSql)[0] != "0")
+            return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return false;
+}
+
+long msSince(std::chrono::steady_clock::time_point t0)
+{
+    return static_cast<long>(
+        std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - t0).count());
 }
 
 } // namespace
@@ -349,4 +392,114 @@ TEST(Realtime, ClientsReconnectAfterAGatewayRestart)
     auto ev = after.until("postgres_changes");
     ASSERT_TRUE(ev);
     EXPECT_EQ(str(ev->at("payload").at("data").at("record").at("title")), "after restart");
+}
+
+TEST(Realtime, RowSecurityDecidesWhatAFilterMatchesAndEachChannelKeepsCommitOrder)
+{
+    Member a = member("2025lib751"), b = member("2025lib752");
+    LocalBackend::User staffUser = backend().createUser("2025lib753", "ADMIN");
+    std::string staffToken = backend().signIn(staffUser).accessToken;
+    WsClient wb(backend().url(), backend().anonKey()), ws(backend().url(), backend().anonKey());
+    join(wb, b.user.id, b.token);
+    // B's filter matches A's rows, which B may not read; staff may read them.
+    join(wb, b.user.id + ":pry", b.token, a.user.id);
+    join(ws, a.user.id + ":staff", staffToken, a.user.id);
+
+    // One statement, one batch: A's and B's rows interleaved.
+    backend().sql(
+        "INSERT INTO public.notifications (user_id, title) SELECT CASE WHEN g % 2 = 0 THEN $1::uuid "
+        "ELSE $2::uuid END, lpad(g::text, 2, '0') FROM generate_series(1, 30) g ORDER BY g",
+        {a.user.id, b.user.id});
+    auto titles = [](WsClient &w, int n, const std::string &topic) {
+        std::string out;
+        for (int i = 0; i < n; ++i) {
+            auto ev = w.until("postgres_changes");
+            if (!ev)
+                return out + "(missing)";
+            EXPECT_EQ(str(ev->at("topic")), topic);
+            out += str(ev->at("payload").at("data").at("record").at("title")) + " ";
+        }
+        return out;
+    };
+    EXPECT_EQ(titles(wb, 15, "realtime:notifications:" + b.user.id),
+              "01 03 05 07 09 11 13 15 17 19 21 23 25 27 29 ");
+    EXPECT_EQ(titles(ws, 15, "realtime:notifications:" + a.user.id + ":staff"),
+              "02 04 06 08 10 12 14 16 18 20 22 24 26 28 30 ");
+
+    // A's delete is not B's either; B's next frame is its own next row.
+    backend().sql("DELETE FROM public.notifications WHERE user_id = $1 AND title = '02'", {a.user.id});
+    notify(b.user.id, "b after the delete");
+    auto next = wb.until("postgres_changes");
+    ASSERT_TRUE(next);
+    EXPECT_EQ(str(next->at("topic")), "realtime:notifications:" + b.user.id);
+    EXPECT_EQ(str(next->at("payload").at("data").at("record").at("title")), "b after the delete");
+}
+
+TEST(Realtime, JoinsHeartbeatsAndRefreshesAreAnsweredWhileTheFeedWaits)
+{
+    Member m1 = member("2025lib761"), m2 = member("2025lib762");
+    WsClient w1(backend().url(), backend().anonKey()), w2(backend().url(), backend().anonKey());
+    join(w1, m1.user.id, m1.token);
+
+    // The feed is kept inside a delivery: a row for m1 commits while the
+    // notifications table is about to be locked, so the feed's read of it waits.
+    PGconn *writer = openDb(), *locker = openDb();
+    // Closing them ends the lock, also when an assertion ends the test early.
+    struct Close {
+        PGconn *a, *b;
+        ~Close()
+        {
+            PQfinish(a);
+            PQfinish(b);
+        }
+    } close{writer, locker};
+    ASSERT_TRUE(run(writer, "BEGIN"));
+    PGresult *ins =
+        PQexecParams(writer, "INSERT INTO public.notifications (user_id, title) VALUES ($1, 'held')", 1,
+                     nullptr, std::vector<const char *>{m1.user.id.c_str()}.data(), nullptr, nullptr, 0);
+    EXPECT_EQ(PQresultStatus(ins), PGRES_COMMAND_OK) << PQresultErrorMessage(ins);
+    PQclear(ins);
+    ASSERT_TRUE(run(locker, "BEGIN"));
+    ASSERT_EQ(PQsendQuery(locker, "LOCK TABLE public.notifications IN ACCESS EXCLUSIVE MODE"), 1);
+    ASSERT_TRUE(
+        eventually("SELECT count(*) FROM pg_locks WHERE NOT granted AND mode = 'AccessExclusiveLock' AND "
+                   "relation = 'public.notifications'::regclass"));
+    ASSERT_TRUE(run(writer, "COMMIT"));
+    while (PGresult *r = PQgetResult(locker)) {
+        EXPECT_EQ(PQresultStatus(r), PGRES_COMMAND_OK) << PQresultErrorMessage(r);
+        PQclear(r);
+    }
+    ASSERT_TRUE(eventually("SELECT count(*) FROM pg_locks WHERE NOT granted AND relation = "
+                           "'public.notifications'::regclass"))
+        << "the feed never reached the locked table";
+
+    auto t0 = std::chrono::steady_clock::now();
+    join(w2, m2.user.id, m2.token);
+    EXPECT_LT(msSince(t0), 2000) << "the join waited for the feed";
+
+    t0 = std::chrono::steady_clock::now();
+    w1.send(json::object{
+        {"topic", "phoenix"}, {"event", "heartbeat"}, {"payload", json::object{}}, {"ref", "hb-busy"}});
+    auto hb = w1.until("phx_reply", "phoenix");
+    ASSERT_TRUE(hb);
+    EXPECT_EQ(str(hb->at("ref")), "hb-busy");
+    EXPECT_LT(msSince(t0), 2000);
+
+    // A refused refresh closes m2's channel at once.
+    t0 = std::chrono::steady_clock::now();
+    std::string topic2 = "realtime:notifications:" + m2.user.id;
+    w2.send(json::object{{"topic", topic2},
+                         {"event", "access_token"},
+                         {"payload", json::object{{"access_token", "bad.token.here"}}},
+                         {"ref", nextRef()},
+                         {"join_ref", "1"}});
+    auto closed = w2.until("phx_close", topic2);
+    EXPECT_TRUE(closed);
+    EXPECT_LT(msSince(t0), 2000) << "the refresh waited for the feed";
+
+    // Once the lock goes, the held row arrives.
+    ASSERT_TRUE(run(locker, "ROLLBACK"));
+    auto ev = w1.until("postgres_changes");
+    ASSERT_TRUE(ev);
+    EXPECT_EQ(str(ev->at("payload").at("data").at("record").at("title")), "held");
 }

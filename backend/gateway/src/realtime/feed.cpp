@@ -29,8 +29,17 @@ const char *const kReadOutbox =
 
 } // namespace
 
-Feed::Feed(std::string conninfo, ChangeHandler onChange)
-    : conninfo_(std::move(conninfo)), onChange_(std::move(onChange))
+const char *const kColumnsSql =
+    "SELECT a.attname, t.typname, "
+    "coalesce(co.collname IN ('C', 'POSIX') OR (co.collname = 'default' AND (SELECT d.datlocprovider = 'c' "
+    "AND d.datcollate IN ('C', 'POSIX') FROM pg_database d WHERE d.datname = current_database())), false), "
+    "coalesce(co.collisdeterministic, true) "
+    "FROM pg_attribute a JOIN pg_type t ON t.oid = a.atttypid LEFT JOIN pg_collation co ON co.oid = "
+    "a.attcollation "
+    "WHERE a.attrelid = $1::regclass AND a.attnum > 0 AND NOT a.attisdropped ORDER BY a.attnum";
+
+Feed::Feed(std::string conninfo, BatchHandler onBatch)
+    : conninfo_(std::move(conninfo)), onBatch_(std::move(onBatch))
 {
     wakeFd_ = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
 }
@@ -84,21 +93,19 @@ PGconn *Feed::connect()
     PQsetNoticeProcessor(
         c, [](void *, const char *) {}, nullptr);
     if (!execOk(c, "SET TIME ZONE 'UTC'") || !execOk(c, "SET ROLE service_role") ||
-        !execOk(c, "LISTEN pagora_realtime")) {
+        (onBatch_ && !execOk(c, "LISTEN pagora_realtime"))) {
         PQfinish(c);
         return nullptr;
     }
-    Result cols(PQexec(c,
-                       "SELECT a.attname, t.typname FROM pg_attribute a JOIN pg_type t ON t.oid = a.atttypid "
-                       "WHERE a.attrelid = 'public.notifications'::regclass AND a.attnum > 0 "
-                       "AND NOT a.attisdropped ORDER BY a.attnum"));
+    Result cols = execParams(c, kColumnsSql, {"public.notifications"});
     if (!cols.ok()) {
         PQfinish(c);
         return nullptr;
     }
     columns_.clear();
     for (int i = 0; i < cols.rows(); ++i)
-        columns_.push_back({cols.value(i, 0), cols.value(i, 1)});
+        columns_.push_back(
+            {cols.value(i, 0), cols.value(i, 1), cols.value(i, 2) == "t", cols.value(i, 3) == "t"});
     return c;
 }
 
@@ -132,8 +139,9 @@ void Feed::drain(PGconn *conn)
         if (r.rows() == 0)
             return;
         std::string ids = "{";
+        std::vector<Change> batch(static_cast<std::size_t>(r.rows()));
         for (int i = 0; i < r.rows(); ++i) {
-            Change ch;
+            Change &ch = batch[static_cast<std::size_t>(i)];
             ch.id = std::stoll(r.value(i, 0));
             ch.schema = r.value(i, 1);
             ch.table = r.value(i, 2);
@@ -141,16 +149,16 @@ void Feed::drain(PGconn *conn)
             ch.record = r.value(i, 4);
             ch.oldRecord = r.value(i, 5);
             ch.commitTimestamp = r.value(i, 6);
-            try {
-                onChange_(conn, ch);
-            } catch (const std::exception &e) {
-                log::write("realtime_delivery_failed", {log::str("error", e.what())});
-            }
             if (i)
                 ids += ',';
             ids += r.value(i, 0);
         }
         ids += '}';
+        try {
+            onBatch_(conn, batch);
+        } catch (const std::exception &e) {
+            log::write("realtime_delivery_failed", {log::str("error", e.what())});
+        }
         Result del = execParams(conn, "DELETE FROM realtime.outbox WHERE id = ANY($1::bigint[])", {ids});
         if (!del.ok()) {
             log::write("realtime_outbox_failed", {log::str("sqlstate", del.sqlState())});
@@ -169,9 +177,11 @@ void Feed::run()
         if (!conn) {
             conn = connect();
             if (conn) {
-                log::write("realtime_listening", {});
                 retry = std::chrono::milliseconds(200);
-                drain(conn); // changes made while nobody listened
+                if (onBatch_) {
+                    log::write("realtime_listening", {});
+                    drain(conn); // changes made while nobody listened
+                }
             }
         }
         pollfd fds[2] = {{wakeFd_, POLLIN, 0}, {conn ? PQsocket(conn) : -1, POLLIN, 0}};
@@ -205,7 +215,7 @@ void Feed::run()
         }
         runTasks(conn);
         // Notifications read while the tasks or a drain ran wait in libpq's queue.
-        for (;;) {
+        while (onBatch_) {
             if (!PQconsumeInput(conn))
                 break;
             while (PGnotify *n = PQnotifies(conn)) {

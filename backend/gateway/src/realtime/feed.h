@@ -1,8 +1,9 @@
 #pragma once
 // The realtime hub's database side: one connection of the gateway's role that
-// LISTENs for outbox ids, reads the outbox in order, hands each change to the
-// hub and deletes it once handed on. Also runs the hub's other database work
-// (join checks) on the same thread, so the socket threads never wait on it.
+// LISTENs for outbox ids, reads the outbox in order, hands each batch of
+// changes to the hub and deletes them once handed on. Without a handler it
+// only runs posted tasks (the hub's join checks) on a connection and thread
+// of its own, so neither the socket threads nor the joins wait on deliveries.
 
 #include <atomic>
 #include <condition_variable>
@@ -17,6 +18,8 @@
 
 #include <libpq-fe.h>
 
+#include "realtime/filter.h"
+
 namespace gw::realtime {
 
 struct Change {
@@ -26,24 +29,27 @@ struct Change {
     std::string commitTimestamp;     // e.g. 2025-11-19T00:22:40.877Z
 };
 
-struct Column {
-    std::string name, type;
-};
+using Column = ColumnType;
+
+// The columns of the table named by $1 (regclass text): attname, typname,
+// text ordered by bytes (t/f), deterministic collation (t/f), in column order.
+extern const char *const kColumnsSql;
 
 class Feed {
 public:
     // `conn` is null when the database cannot be reached.
     using Task = std::function<void(PGconn *conn)>;
-    using ChangeHandler = std::function<void(PGconn *conn, const Change &change)>;
+    using BatchHandler = std::function<void(PGconn *conn, const std::vector<Change> &changes)>;
 
-    Feed(std::string conninfo, ChangeHandler onChange);
+    // A null `onBatch` makes a task runner that does not listen.
+    Feed(std::string conninfo, BatchHandler onBatch);
     ~Feed();
     Feed(const Feed &) = delete;
     Feed &operator=(const Feed &) = delete;
 
     void start();
     void stop();
-    // Runs `task` on the feed's thread.
+    // Runs `task` on the feed's thread, between batches.
     void post(Task task);
 
     // Columns of public.notifications, read at each connect. Feed thread only.
@@ -57,7 +63,7 @@ private:
     void wake();
 
     std::string conninfo_;
-    ChangeHandler onChange_;
+    BatchHandler onBatch_;
     std::thread thread_;
     std::atomic<bool> running_{false};
     std::mutex mutex_;

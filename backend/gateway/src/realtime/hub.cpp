@@ -1,12 +1,17 @@
 #include "realtime/hub.h"
 
+#include <algorithm>
 #include <atomic>
+#include <cctype>
 #include <cstdlib>
 #include <deque>
 #include <map>
 #include <mutex>
 #include <random>
 #include <set>
+#include <stdexcept>
+#include <tuple>
+#include <unordered_map>
 
 #include <boost/asio/post.hpp>
 #include <boost/asio/steady_timer.hpp>
@@ -42,6 +47,7 @@ struct Binding {
     std::string event; // *, INSERT, UPDATE, DELETE
     std::string schema, table, filterText;
     Filter filter;
+    RowMatcher matcher; // the filter for the table's column types
 };
 
 // A joined channel as the feed thread sees it.
@@ -110,7 +116,8 @@ std::optional<std::int64_t> unverifiedExp(const std::string &token)
 struct Hub::Impl : std::enable_shared_from_this<Hub::Impl> {
     Impl(asio::io_context &io, const Settings &s, TokenVerifier v)
         : ioc(io), settings(s), verifier(std::move(v)),
-          feed(s.conninfo, [this](PGconn *c, const Change &ch) { deliver(c, ch); })
+          feed(s.conninfo, [this](PGconn *c, const std::vector<Change> &batch) { deliver(c, batch); }),
+          control(s.conninfo, nullptr)
     {
         const char *off = std::getenv("PAGORA_REALTIME_DISABLED");
         if (off && std::string_view(off) == "1")
@@ -124,13 +131,15 @@ struct Hub::Impl : std::enable_shared_from_this<Hub::Impl> {
     TokenVerifier verifier;
     std::atomic<bool> enabled{true};
     std::atomic<bool> stopping{false};
-    Feed feed;
+    Feed feed;    // changes
+    Feed control; // joins and token refreshes
 
     std::mutex mutex;
     std::map<std::uint64_t, Subscriber> subscribers; // by join key
     std::set<std::shared_ptr<Session>> sessions;
     std::uint64_t nextKey = 1;
     std::int64_t nextId = 0;
+    std::chrono::steady_clock::time_point lastSweep; // feed thread: the last check of every session
 
     std::uint64_t newKey()
     {
@@ -143,12 +152,9 @@ struct Hub::Impl : std::enable_shared_from_this<Hub::Impl> {
         return nextId++;
     }
 
-    // Feed thread: a change goes to every channel that matches it and may read it.
-    void deliver(PGconn *conn, const Change &ch);
-
-    // Feed thread: whether the subscriber may see the change, per binding.
-    std::vector<std::int64_t> visibleTo(PGconn *conn, const Subscriber &s, const Change &ch,
-                                        bool &sessionEnded);
+    // Feed thread: each change of the batch goes, in order, to every channel
+    // that matches it and may read it.
+    void deliver(PGconn *conn, const std::vector<Change> &batch);
 
     // Feed thread: the account behind `claims` is active.
     static bool activeAccount(PGconn *conn, const Claims &claims)
@@ -412,8 +418,8 @@ private:
         ch.key = 0;
         ch.pending = key;
         auto self = shared_from_this();
-        hub_->feed.post([self, hub = hub_, topic, token, key, bindings = std::move(bindings), ref,
-                         joinRef](PGconn *conn) mutable {
+        hub_->control.post([self, hub = hub_, topic, token, key, bindings = std::move(bindings), ref,
+                            joinRef](PGconn *conn) mutable {
             std::string reason;
             std::optional<Claims> claims = hub->verifier(token);
             if (!claims) {
@@ -429,10 +435,11 @@ private:
             } else {
                 for (Binding &b : bindings) {
                     std::string error;
-                    if (!checkFilter(conn, hub->feed.columns(), b.filter, error)) {
+                    if (!checkFilter(conn, hub->control.columns(), b.filter, error)) {
                         reason = "InvalidFilter: " + error;
                         break;
                     }
+                    b.matcher = RowMatcher(b.filter, hub->control.columns());
                     b.id = hub->newBindingId();
                 }
             }
@@ -555,7 +562,7 @@ private:
             return;
         std::uint64_t key = it->second.key;
         auto self = shared_from_this();
-        hub_->feed.post([self, hub = hub_, topic, token, key](PGconn *conn) {
+        hub_->control.post([self, hub = hub_, topic, token, key](PGconn *conn) {
             std::optional<Claims> claims = hub->verifier(token);
             std::string error;
             if (!claims) {
@@ -596,95 +603,341 @@ private:
 
 } // namespace
 
-std::vector<std::int64_t> Hub::Impl::visibleTo(PGconn *conn, const Subscriber &s, const Change &ch,
-                                               bool &sessionEnded)
-{
-    std::vector<std::int64_t> ids;
-    std::vector<const Binding *> candidates;
-    for (const Binding &b : s.bindings)
-        if (b.schema == ch.schema && b.table == ch.table && (b.event == "*" || b.event == ch.type))
-            candidates.push_back(&b);
-    if (candidates.empty())
-        return ids;
+namespace {
 
-    const std::string &row = ch.type == "DELETE" ? ch.oldRecord : ch.record;
-    if (!execOk(conn, "BEGIN READ ONLY"))
-        return ids;
-    struct Rollback {
-        PGconn *c;
-        ~Rollback() { execOk(c, "ROLLBACK"); }
-    } rollback{conn};
-    Result live =
-        execParams(conn, "SELECT auth.session_is_live($1::uuid), set_config('request.jwt.claims', $2, true)",
-                   {isUuid(s.claims.sessionId) ? s.claims.sessionId : std::string(), s.claims.json});
-    if (!live.ok() || live.rows() != 1 || live.value(0, 0) != "t") {
-        sessionEnded = live.ok();
-        return ids;
-    }
-    if (!execOk(conn, "SET LOCAL ROLE authenticated"))
-        return ids;
-    // Row security decides: the row is read as the subscriber. A deleted row is
-    // gone, so its old copy must be the subscriber's own.
-    std::vector<std::string> params{row};
-    std::string visible =
-        ch.type == "DELETE"
-            ? "(($1::jsonb ->> 'user_id') = auth.uid()::text AND app.is_active_account())"
-            : "EXISTS (SELECT 1 FROM public.notifications n WHERE n.id = ($1::jsonb ->> 'id')::uuid)";
-    std::string sql = "SELECT " + visible;
-    for (const Binding *b : candidates) {
-        sql +=
-            ", EXISTS (SELECT 1 FROM jsonb_populate_record(NULL::public.notifications, $1::jsonb) r WHERE " +
-            filterSql(b->filter, params) + ")";
-    }
-    Result r = execParams(conn, sql.c_str(), params);
-    if (!r.ok() || r.rows() != 1 || r.value(0, 0) != "t")
-        return ids;
-    for (std::size_t i = 0; i < candidates.size(); ++i)
-        if (r.value(0, static_cast<int>(i + 1)) == "t")
-            ids.push_back(candidates[i]->id);
-    return ids;
+// A channel's bindings that a change of the batch may concern.
+struct Hit {
+    std::size_t change = 0;
+    std::vector<std::int64_t> ids;          // the filter holds
+    std::vector<const Binding *> undecided; // PostgreSQL evaluates the filter
+};
+
+// The channels of one signed-in session with what the batch may bring them.
+struct Group {
+    const Claims *claims = nullptr;
+    std::vector<std::pair<std::size_t, std::vector<Hit>>> channels; // subscriber index, hits
+};
+
+std::string uuidArray(const std::vector<std::string> &ids)
+{
+    std::string out = "{";
+    for (std::size_t i = 0; i < ids.size(); ++i)
+        out += (i ? "," : "") + ids[i];
+    return out + "}";
 }
 
-void Hub::Impl::deliver(PGconn *conn, const Change &ch)
+std::string literal(PGconn *conn, const std::string &text)
 {
-    std::vector<Subscriber> snapshot;
+    char *q = PQescapeLiteral(conn, text.data(), text.size());
+    if (!q)
+        throw std::runtime_error("cannot quote a value");
+    std::string out(q);
+    PQfreemem(q);
+    return out;
+}
+
+// `sql` from filterSql with each $n replaced by its value quoted; one pass,
+// so a value is never read again.
+std::string inlineParams(PGconn *conn, const std::string &sql, const std::vector<std::string> &params)
+{
+    std::string out;
+    for (std::size_t i = 0; i < sql.size(); ++i) {
+        if (sql[i] != '$' || i + 1 >= sql.size() || !std::isdigit(static_cast<unsigned char>(sql[i + 1]))) {
+            out += sql[i];
+            continue;
+        }
+        std::size_t n = 0;
+        while (i + 1 < sql.size() && std::isdigit(static_cast<unsigned char>(sql[i + 1])))
+            n = n * 10 + static_cast<std::size_t>(sql[++i] - '0');
+        if (n == 0 || n > params.size())
+            throw std::runtime_error("filter parameter out of range");
+        out += literal(conn, params[n - 1]);
+    }
+    return out;
+}
+
+// One round trip as the group's subscriber (read only; claims and role for
+// this statement's transaction only): which INSERT/UPDATE rows it may read, who it
+// is, whether its account is active, and the undecided filters.
+struct Visibility {
+    bool ok = false;
+    std::set<std::string> readable; // row ids
+    std::string uid;
+    bool active = false;
+    std::vector<bool> filters; // in the order asked
+};
+
+Visibility checkAs(PGconn *conn, const Claims &claims, const std::vector<std::string> &rowIds,
+                   const std::vector<std::pair<const Binding *, const std::string *>> &undecided)
+{
+    Visibility v;
+    std::string sql =
+        "SELECT set_config('transaction_read_only', 'on', true), set_config('request.jwt.claims', " +
+        literal(conn, claims.json) +
+        ", true), set_config('role', 'authenticated', true); "
+        "SELECT array_to_string(ARRAY(SELECT n.id::text FROM public.notifications n WHERE n.id = "
+        "ANY(" +
+        literal(conn, uuidArray(rowIds)) + "::uuid[])), ','), auth.uid()::text, app.is_active_account()";
+    for (const auto &[binding, row] : undecided) {
+        std::vector<std::string> params;
+        std::string where = filterSql(binding->filter, params);
+        sql += ", EXISTS (SELECT 1 FROM jsonb_populate_record(NULL::public.notifications, " +
+               literal(conn, *row) + "::jsonb) r WHERE " + inlineParams(conn, where, params) + ")";
+    }
+    if (!PQsendQuery(conn, sql.c_str()))
+        return v;
+    int statement = 0;
+    bool failed = false;
+    while (PGresult *r = PQgetResult(conn)) {
+        Result res(r);
+        ++statement;
+        if (!res.ok()) {
+            failed = true;
+            continue;
+        }
+        if (statement != 2 || res.rows() != 1)
+            continue;
+        if (!res.isNull(0, 0)) {
+            std::string ids = res.value(0, 0);
+            for (std::size_t start = 0; start < ids.size();) {
+                auto end = ids.find(',', start);
+                if (end == std::string::npos)
+                    end = ids.size();
+                v.readable.insert(ids.substr(start, end - start));
+                start = end + 1;
+            }
+        }
+        v.uid = res.isNull(0, 1) ? std::string() : res.value(0, 1);
+        v.active = res.value(0, 2) == "t";
+        for (std::size_t i = 0; i < undecided.size(); ++i)
+            v.filters.push_back(res.value(0, static_cast<int>(i + 3)) == "t");
+    }
+    v.ok = !failed && statement == 2;
+    return v;
+}
+
+} // namespace
+
+void Hub::Impl::deliver(PGconn *conn, const std::vector<Change> &batch)
+{
+    std::vector<Subscriber> subs;
     {
         std::lock_guard lock(mutex);
+        subs.reserve(subscribers.size());
         for (const auto &[key, s] : subscribers)
-            snapshot.push_back(s);
+            subs.push_back(s);
     }
-    if (snapshot.empty())
+    if (subs.empty() || batch.empty())
         return;
+
+    // Each change's rows read once.
+    struct Parsed {
+        json::value record, oldRecord;
+        const json::object *row = nullptr; // record, or old_record for DELETE
+    };
+    std::vector<Parsed> parsed(batch.size());
+    for (std::size_t i = 0; i < batch.size(); ++i) {
+        boost::system::error_code ec;
+        parsed[i].record = json::parse(batch[i].record, ec);
+        if (ec || !parsed[i].record.is_object())
+            parsed[i].record = json::object{};
+        parsed[i].oldRecord = json::parse(batch[i].oldRecord, ec);
+        if (ec || !parsed[i].oldRecord.is_object())
+            parsed[i].oldRecord = json::object{};
+        const json::value &row = batch[i].type == "DELETE" ? parsed[i].oldRecord : parsed[i].record;
+        parsed[i].row = &row.as_object();
+    }
+
+    // Filters first, in the gateway. A binding with an eq condition is found
+    // by the row's value in that column; the others are tried on every change.
+    struct Ref {
+        std::size_t sub;
+        const Binding *binding;
+    };
+    struct Index {
+        const RowMatcher *reader = nullptr;
+        std::unordered_map<std::string, std::vector<Ref>> byValue;
+    };
+    std::map<std::string, Index> indexes; // by column and type
+    std::vector<Ref> scanned;
+    std::set<std::tuple<std::string, std::string, std::string>> kinds; // schema, table, event of the batch
+    for (const Change &ch : batch)
+        kinds.emplace(ch.schema, ch.table, ch.type);
+    std::vector<bool> concerned(subs.size(), false);
+    for (std::size_t si = 0; si < subs.size(); ++si) {
+        for (const Binding &b : subs[si].bindings) {
+            for (const auto &[schema, table, type] : kinds)
+                if (b.schema == schema && b.table == table && (b.event == "*" || b.event == type))
+                    concerned[si] = true;
+            if (auto key = b.matcher.eqKey()) {
+                Index &ix = indexes[key->column + '\0' + std::to_string(key->kind)];
+                if (!ix.reader)
+                    ix.reader = &b.matcher;
+                ix.byValue[key->value].push_back({si, &b});
+            } else
+                scanned.push_back({si, &b});
+        }
+    }
+    std::vector<std::vector<Hit>> hits(subs.size());
+    std::vector<Ref> candidates;
+    std::string key;
+    for (std::size_t ci = 0; ci < batch.size(); ++ci) {
+        const Change &ch = batch[ci];
+        const std::string &text = ch.type == "DELETE" ? ch.oldRecord : ch.record;
+        candidates = scanned;
+        for (const auto &[column, ix] : indexes) {
+            Match m = ix.reader->rowKey(*parsed[ci].row, text, key);
+            if (m == Match::Yes) {
+                auto found = ix.byValue.find(key);
+                if (found != ix.byValue.end())
+                    candidates.insert(candidates.end(), found->second.begin(), found->second.end());
+            } else if (m == Match::Unknown)
+                for (const auto &[value, refs] : ix.byValue)
+                    candidates.insert(candidates.end(), refs.begin(), refs.end());
+        }
+        for (const Ref &r : candidates) {
+            const Binding &b = *r.binding;
+            if (b.schema != ch.schema || b.table != ch.table || (b.event != "*" && b.event != ch.type))
+                continue;
+            Match m = b.matcher.match(*parsed[ci].row, text);
+            if (m == Match::No)
+                continue;
+            std::vector<Hit> &list = hits[r.sub];
+            if (list.empty() || list.back().change != ci) {
+                list.emplace_back();
+                list.back().change = ci;
+            }
+            if (m == Match::Yes)
+                list.back().ids.push_back(b.id);
+            else
+                list.back().undecided.push_back(&b);
+        }
+    }
+
+    // One statement checks every concerned session: an ended one closes its channels.
+    // Sessions with something to receive are checked on every batch, the
+    // others at most once a second.
+    auto now = std::chrono::steady_clock::now();
+    bool sweep = now - lastSweep >= std::chrono::seconds(1);
+    if (sweep)
+        lastSweep = now;
+    std::set<std::string> sessionIds;
+    for (std::size_t si = 0; si < subs.size(); ++si)
+        if (concerned[si] && (sweep || !hits[si].empty()) && isUuid(subs[si].claims.sessionId))
+            sessionIds.insert(subs[si].claims.sessionId);
+    if (sessionIds.empty())
+        return;
+    Result ended =
+        execParams(conn, "SELECT s::text FROM unnest($1::uuid[]) s WHERE NOT auth.session_is_live(s)",
+                   {uuidArray({sessionIds.begin(), sessionIds.end()})});
+    if (!ended.ok()) {
+        log::write("realtime_session_check_failed", {log::str("sqlstate", ended.sqlState())});
+        return;
+    }
+    std::set<std::string> endedIds;
+    for (int i = 0; i < ended.rows(); ++i)
+        endedIds.insert(ended.value(i, 0));
+
+    std::map<std::pair<std::string, std::string>, Group> groups; // by session and user
+    for (std::size_t si = 0; si < subs.size(); ++si) {
+        const Subscriber &s = subs[si];
+        if (!concerned[si] || !isUuid(s.claims.sessionId))
+            continue;
+        if (endedIds.count(s.claims.sessionId)) {
+            if (auto session = s.session.lock())
+                session->fail(s.key, "InvalidJWTToken: the session has ended");
+            continue;
+        }
+        if (hits[si].empty())
+            continue;
+        Group &g = groups[{s.claims.sessionId, s.claims.sub}];
+        if (!g.claims)
+            g.claims = &s.claims;
+        g.channels.emplace_back(si, std::move(hits[si]));
+    }
+
+    // Row security decides, once per subscriber for the whole batch.
+    struct Delivery {
+        std::size_t change, subscriber;
+        std::vector<std::int64_t> ids;
+    };
+    std::vector<Delivery> deliveries;
+    for (auto &[who, g] : groups) {
+        std::set<std::size_t> changes;
+        std::vector<std::pair<const Binding *, const std::string *>> undecided;
+        for (const auto &[si, list] : g.channels)
+            for (const Hit &h : list) {
+                changes.insert(h.change);
+                for (const Binding *b : h.undecided) {
+                    const Change &ch = batch[h.change];
+                    undecided.emplace_back(b, ch.type == "DELETE" ? &ch.oldRecord : &ch.record);
+                }
+            }
+        std::vector<std::string> rowIds;
+        for (std::size_t ci : changes) {
+            if (batch[ci].type == "DELETE")
+                continue;
+            const json::value *id = parsed[ci].row->if_contains("id");
+            if (id && id->is_string() && isUuid(id->get_string()))
+                rowIds.emplace_back(id->get_string());
+        }
+        Visibility v = checkAs(conn, *g.claims, rowIds, undecided);
+        if (!v.ok) {
+            log::write("realtime_visibility_failed", {});
+            continue;
+        }
+        std::size_t next = 0; // position in v.filters, in the order asked
+        for (auto &[si, list] : g.channels) {
+            for (Hit &h : list) {
+                std::vector<std::int64_t> ids = std::move(h.ids);
+                for (const Binding *b : h.undecided)
+                    if (v.filters[next++])
+                        ids.push_back(b->id);
+                if (ids.empty())
+                    continue;
+                const Change &ch = batch[h.change];
+                const json::object &row = *parsed[h.change].row;
+                const json::value *id = row.if_contains("id");
+                const json::value *user = row.if_contains("user_id");
+                bool visible = ch.type == "DELETE" ? (user && user->is_string() && !v.uid.empty() &&
+                                                      user->get_string() == v.uid && v.active)
+                                                   : (id && id->is_string() &&
+                                                      v.readable.count(std::string(id->get_string())));
+                if (!visible)
+                    continue;
+                // The bindings' ids in their join order, as before.
+                std::vector<std::int64_t> ordered;
+                for (const Binding &b : subs[si].bindings)
+                    if (std::find(ids.begin(), ids.end(), b.id) != ids.end())
+                        ordered.push_back(b.id);
+                deliveries.push_back({h.change, si, std::move(ordered)});
+            }
+        }
+    }
+
+    // Commit order for every channel.
+    std::stable_sort(deliveries.begin(), deliveries.end(),
+                     [](const Delivery &a, const Delivery &b) { return a.change < b.change; });
     json::array columns;
     for (const Column &c : feed.columns())
         columns.push_back(json::object{{"name", c.name}, {"type", c.type}});
-    boost::system::error_code ec;
-    json::value record = json::parse(ch.record, ec);
-    if (ec)
-        record = json::object{};
-    json::value oldRecord = json::parse(ch.oldRecord, ec);
-    if (ec)
-        oldRecord = json::object{};
-
-    for (const Subscriber &s : snapshot) {
+    for (const Delivery &d : deliveries) {
+        const Subscriber &s = subs[d.subscriber];
         auto session = s.session.lock();
         if (!session)
             continue;
-        bool ended = false;
-        std::vector<std::int64_t> ids = visibleTo(conn, s, ch, ended);
-        if (ended) {
-            session->fail(s.key, "InvalidJWTToken: the session has ended");
-            continue;
-        }
-        if (ids.empty())
-            continue;
+        const Change &ch = batch[d.change];
         json::array idList;
-        for (auto id : ids)
+        for (auto id : d.ids)
             idList.push_back(id);
-        json::object data{
-            {"schema", ch.schema},     {"table", ch.table},  {"commit_timestamp", ch.commitTimestamp},
-            {"type", ch.type},         {"columns", columns}, {"record", record},
-            {"old_record", oldRecord}, {"errors", nullptr}};
+        json::object data{{"schema", ch.schema},
+                          {"table", ch.table},
+                          {"commit_timestamp", ch.commitTimestamp},
+                          {"type", ch.type},
+                          {"columns", columns},
+                          {"record", parsed[d.change].record},
+                          {"old_record", parsed[d.change].oldRecord},
+                          {"errors", nullptr}};
         json::object payload{{"ids", std::move(idList)}, {"data", std::move(data)}};
         session->send(frame(s.topic, "postgres_changes", std::move(payload), nullptr,
                             s.joinRef.empty() ? json::value(nullptr) : json::value(s.joinRef)));
@@ -704,6 +957,7 @@ Hub::~Hub()
 bool Hub::start()
 {
     impl_->stopping = false;
+    impl_->control.start();
     impl_->feed.start();
     return PQping(impl_->settings.conninfo.c_str()) == PQPING_OK;
 }
@@ -721,6 +975,7 @@ void Hub::stop()
     for (auto &s : open)
         s->shutdown();
     impl_->feed.stop();
+    impl_->control.stop();
 }
 
 void Hub::accept(boost::beast::tcp_stream &&stream,
