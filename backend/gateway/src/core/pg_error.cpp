@@ -99,6 +99,12 @@ Response errorResponse(int status, std::string_view code, std::string_view messa
     return r;
 }
 
+Response errorResponse(const errors::Error &e, std::string_view message,
+                       const std::optional<std::string> &details, const std::optional<std::string> &hint)
+{
+    return errorResponse(e.status, e.code, message.empty() ? e.message : message, details, hint);
+}
+
 Response pgErrorFor(PGresult *res, bool authenticated)
 {
     std::string state = field(res, PG_DIAG_SQLSTATE).value_or("");
@@ -107,7 +113,7 @@ Response pgErrorFor(PGresult *res, bool authenticated)
     auto hint = field(res, PG_DIAG_MESSAGE_HINT);
     if (state.empty()) {
         // no server answer: the connection is gone
-        return errorResponse(503, "PGRST001", "Database client error. Retrying the connection.",
+        return errorResponse(errors::DatabaseUnavailable, {},
                              res ? std::optional<std::string>(PQresultErrorMessage(res)) : std::nullopt);
     }
     if (state == "PGRST") {
@@ -117,9 +123,7 @@ Response pgErrorFor(PGresult *res, bool authenticated)
         json::value d = json::parse(details.value_or(""), ec2);
         if (ec1 || ec2 || !m.is_object() || !d.is_object() || !d.as_object().contains("status") ||
             !d.at("status").is_int64())
-            return errorResponse(500, "PGRST121",
-                                 "Could not parse JSON in the \"RAISE SQLSTATE 'PGRST'\" error",
-                                 "Invalid JSON value for MESSAGE or DETAIL");
+            return errorResponse(errors::RaiseUnparsable, {}, "Invalid JSON value for MESSAGE or DETAIL");
         Response r;
         r.status = static_cast<int>(d.at("status").as_int64());
         r.headers.emplace_back("Content-Type", "application/json; charset=utf-8");

@@ -30,7 +30,7 @@ std::string joinStrings(const std::vector<std::string> &parts, const std::string
 
 UnknownName unknownTable(const Catalog &cat, const std::string &table)
 {
-    return UnknownName(404, "PGRST205",
+    return UnknownName(errors::UnknownTable,
                        "Could not find the table '" + cat.schema + "." + table + "' in the schema cache");
 }
 
@@ -41,7 +41,7 @@ UnknownName unknownColumn(const std::string &table, const std::string &column)
 
 UnknownName unknownBodyColumn(const std::string &table, const std::string &column)
 {
-    return UnknownName(400, "PGRST204",
+    return UnknownName(errors::UnknownBodyColumn,
                        "Could not find the '" + column + "' column of '" + table + "' in the schema cache");
 }
 
@@ -95,8 +95,8 @@ public:
             if (!usedPaths_.count(path)) {
                 std::string last =
                     path.substr(path.rfind('.') == std::string::npos ? 0 : path.rfind('.') + 1);
-                throw ApiError(400, "PGRST108", "'" + last + "' is not an embedded resource in this request",
-                               std::nullopt,
+                throw ApiError(errors::NotEmbedded,
+                               "'" + last + "' is not an embedded resource in this request", std::nullopt,
                                "Verify that '" + last + "' is included in the 'select' query parameter.");
             }
         }
@@ -285,7 +285,7 @@ private:
                     cands.push_back({&fk, true});
         }
         if (cands.empty()) {
-            throw UnknownName(400, "PGRST200",
+            throw UnknownName(errors::NoRelationship,
                               "Could not find a relationship between '" + p.name + "' and '" + targetName +
                                   "' in the schema cache",
                               "Searched for a foreign key relationship between '" + p.name + "' and '" +
@@ -293,7 +293,7 @@ private:
                                   "' in the schema '" + cat_.schema + "', but no matches were found.");
         }
         if (cands.size() > 1) {
-            ApiError e(300, "PGRST201",
+            ApiError e(errors::AmbiguousRelationship,
                        "Could not embed because more than one relationship was found for '" + p.name +
                            "' and '" + targetName + "'");
             json::array details;
@@ -355,8 +355,7 @@ private:
             if (!emb)
                 throw unknownColumn(n.table->name, c.column);
             if (o.op != "is" || (o.value != "null" && o.value != "not_null"))
-                throw ApiError(400, "PGRST120",
-                               "Only is null or not is null filters are allowed on embedded resources");
+                throw ApiError(errors::EmbedFilterOperator);
             bool isNull = (o.value == "null") != o.negate;
             std::string ex = exists(*emb);
             return isNull ? "NOT " + ex : ex;
@@ -407,7 +406,7 @@ private:
         }
         auto it = cmp.find(op);
         if (it == cmp.end())
-            throw ApiError(400, "PGRST100", "unknown operator " + op);
+            throw ApiError(errors::ParseFailed, "unknown operator " + op);
         bool textual = op == "like" || op == "ilike" || op == "match" || op == "imatch";
         std::string lhs = textual ? col + "::text" : col;
         if (!o.modifier.empty()) {
@@ -491,7 +490,7 @@ Statement buildInsert(const Catalog &cat, const std::string &table, const Query 
     else if (body.is_array())
         rows = body.as_array();
     else
-        throw ApiError(400, "PGRST102", "Empty or invalid json");
+        throw ApiError(errors::InvalidJson);
 
     std::vector<std::string> cols;
     if (q.columns) {
@@ -502,7 +501,7 @@ Statement buildInsert(const Catalog &cat, const std::string &table, const Query 
         std::vector<std::string> first;
         for (std::size_t i = 0; i < rows.size(); ++i) {
             if (!rows[i].is_object())
-                throw ApiError(400, "PGRST102", "Empty or invalid json");
+                throw ApiError(errors::InvalidJson);
             std::vector<std::string> keys;
             for (auto &kv : rows[i].as_object())
                 keys.emplace_back(kv.key());
@@ -510,7 +509,7 @@ Statement buildInsert(const Catalog &cat, const std::string &table, const Query 
             if (i == 0)
                 first = keys;
             else if (keys != first)
-                throw ApiError(400, "PGRST102", "All object keys must match");
+                throw ApiError(errors::KeysMismatch);
         }
         for (auto &kv : rows.empty() ? json::object() : rows[0].as_object())
             cols.emplace_back(kv.key());
@@ -519,7 +518,7 @@ Statement buildInsert(const Catalog &cat, const std::string &table, const Query 
     }
     for (auto &r : rows)
         if (!r.is_object())
-            throw ApiError(400, "PGRST102", "Empty or invalid json");
+            throw ApiError(errors::InvalidJson);
 
     std::vector<std::string> qcols;
     for (auto &c : cols)
@@ -534,7 +533,7 @@ Statement buildInsert(const Catalog &cat, const std::string &table, const Query 
         } else {
             // an empty column list cannot be written as VALUES; take the first column's default
             if (t.columns.empty())
-                throw ApiError(400, "PGRST102", "Empty or invalid json");
+                throw ApiError(errors::InvalidJson);
             ins += "(" + quoteIdent(t.columns[0].name) + ") VALUES ";
             for (std::size_t i = 0; i < rows.size(); ++i)
                 values.push_back("(DEFAULT)");
@@ -563,7 +562,7 @@ Statement buildInsert(const Catalog &cat, const std::string &table, const Query 
     if (o.upsert != Upsert::None) {
         std::vector<std::string> conflict = q.onConflict.empty() ? t.primaryKey : q.onConflict;
         if (conflict.empty())
-            throw ApiError(400, "PGRST100", "on_conflict is required for a table without a primary key");
+            throw ApiError(errors::OnConflictRequired);
         std::vector<std::string> qc;
         for (auto &c : conflict) {
             if (!t.column(c))
@@ -677,17 +676,17 @@ Statement buildRpc(const Catalog &cat, const std::string &fn, const json::object
     std::string sig = cat.schema + "." + fn + "(" + joinStrings(keys, ", ") + ")";
     if (matches.empty())
         throw UnknownName(
-            404, "PGRST202", "Could not find the function " + sig + " in the schema cache",
+            errors::UnknownFunction, "Could not find the function " + sig + " in the schema cache",
             "Searched for the function " + cat.schema + "." + fn +
                 (keys.empty() ? " without parameters" : " with parameters " + joinStrings(keys, ", ")) +
                 ", but no matches were found in the schema cache.");
     if (matches.size() > 1)
-        throw ApiError(300, "PGRST203",
+        throw ApiError(errors::AmbiguousFunction,
                        "Could not choose the best candidate function between: " + cat.schema + "." + fn,
                        std::nullopt, "Try renaming the parameters or the function itself in the database.");
     const FunctionInfo &f = *matches[0];
     if (readOnly && f.volatility == 'v')
-        throw ApiError(405, "PGRST101", "Cannot use the GET method on RPC with volatile functions");
+        throw ApiError(errors::RpcGetVolatile);
 
     Statement s;
     std::string call = qualified(cat, fn) + "(";
