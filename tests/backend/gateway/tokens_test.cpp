@@ -33,6 +33,23 @@ std::string userClaims(std::int64_t exp, const std::string &extra = "")
            std::to_string(exp) + extra + "}";
 }
 
+// A member's claims with the time claims written as given.
+std::string memberClaims(const std::string &times)
+{
+    return R"({"sub":"11111111-2222-3333-4444-555555555555","role":"authenticated",)"
+           R"("session_id":"66666666-7777-8888-9999-000000000000",)" +
+           times + "}";
+}
+
+// The same signature with the unused low bits of its last character changed.
+std::string withLooseTrailingBits(const std::string &token)
+{
+    static const std::string alphabet = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789-_";
+    std::string t = token;
+    t.back() = alphabet[alphabet.find(t.back()) ^ 1];
+    return t;
+}
+
 struct VerifyCase {
     const char *name;
     std::string token;
@@ -89,6 +106,25 @@ TEST(TokenVerifier, RefusesEveryBadToken)
                 std::to_string(kNow + 60) + "}"),
          gw::TokenError::Malformed, ""},
         {"payload not an object", v.sign("[1,2]"), gw::TokenError::Malformed, ""},
+        // time claims are whole seconds in range; no arithmetic on anything else
+        {"exp 1e300", v.sign(memberClaims(R"("exp":1e300)")), gw::TokenError::Malformed, "JWT claims"},
+        {"exp the largest integer", v.sign(memberClaims(R"("exp":9223372036854775807)")),
+         gw::TokenError::Malformed, "JWT claims"},
+        {"exp the smallest integer", v.sign(memberClaims(R"("exp":-9223372036854775808)")),
+         gw::TokenError::Malformed, "JWT claims"},
+        {"exp above the unsigned range", v.sign(memberClaims(R"("exp":18446744073709551615)")),
+         gw::TokenError::Malformed, "JWT claims"},
+        {"exp negative", v.sign(memberClaims(R"("exp":-1)")), gw::TokenError::Malformed, "JWT claims"},
+        {"exp with a fraction", v.sign(memberClaims(R"("exp":1800003600.5)")), gw::TokenError::Malformed,
+         "JWT claims"},
+        {"exp a whole number written as a double", v.sign(memberClaims(R"("exp":1.8000036e9)")),
+         gw::TokenError::None, ""},
+        {"nbf -1e300", v.sign(memberClaims(R"("exp":1800003600,"nbf":-1e300)")), gw::TokenError::Malformed,
+         "JWT claims"},
+        {"iat the largest integer", v.sign(memberClaims(R"("exp":1800003600,"iat":9223372036854775807)")),
+         gw::TokenError::Malformed, "JWT claims"},
+        {"member token, signature with loose trailing bits", withLooseTrailingBits(good),
+         gw::TokenError::Malformed, ""},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
@@ -137,7 +173,8 @@ TEST(Base64url, RoundTripsEveryLengthAndRefusesForeignCharacters)
         bytes.push_back(static_cast<char>(i * 37 + 250));
     }
     std::string out;
-    for (const char *bad : {"ab+c", "ab/c", "ab=c", "a", "abcde"})
+    // "AB" and "AAB" leave set bits after the last whole byte: only "AA" and "AAA" are canonical
+    for (const char *bad : {"ab+c", "ab/c", "ab=c", "a", "abcde", "AB", "AAB"})
         EXPECT_FALSE(gw::base64urlDecode(bad, out)) << bad;
 }
 
