@@ -297,6 +297,13 @@ TEST(AuthUser, PasswordUpdateFollowsTheRulesAndEndsOtherSessions)
          "New password must contain both letters and numbers."},
         {"e-mail change", R"({"email":"new@x.test"})", 422, "validation_failed", nullptr},
         {"data not an object", R"({"data":[1]})", 422, "validation_failed", nullptr},
+        // values PostgreSQL cannot store are refused before it sees them
+        {"data holding a NUL", R"({"data":{"note":"a\u0000b"}})", 422, "validation_failed", nullptr},
+        {"data key holding a NUL", R"({"data":{"a\u0000":1}})", 422, "validation_failed", nullptr},
+        {"data number out of range", R"({"data":{"n":1e999}})", 422, "validation_failed", nullptr},
+        {"nested data number out of range", R"({"data":{"list":[1,{"n":-1e999}]}})", 422, "validation_failed",
+         nullptr},
+        {"password holding a NUL", R"({"password":"Brand9new\u0000tail"})", 422, "weak_password", nullptr},
         {"not JSON", "password=x", 400, "bad_json", nullptr},
     };
     for (const auto &c : refusals) {
@@ -308,8 +315,12 @@ TEST(AuthUser, PasswordUpdateFollowsTheRulesAndEndsOtherSessions)
             EXPECT_EQ(str(body(r), "message"), c.message);
         }
     }
-    // Nothing was changed by the refusals.
+    // Nothing was changed by the refusals, and a NUL does not cut a password short.
     EXPECT_NO_THROW(b.signIn(user));
+    EXPECT_EQ(b.request("POST", "/auth/v1/token?grant_type=password",
+                        grantBody(user.email, user.password + std::string(1, '\0') + "tail"))
+                  .status,
+              400);
 
     HttpReply ok =
         b.request("PUT", "/auth/v1/user",

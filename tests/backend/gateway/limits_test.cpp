@@ -2,8 +2,10 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <memory>
 #include <sstream>
 #include <thread>
+#include <vector>
 
 #include <sys/wait.h>
 
@@ -44,6 +46,31 @@ TEST(Limits, OversizedOrMalformedRequestsAreRefusedAndClosed)
          "HTTP/1.1 431"},
         {"not HTTP", "HELLO THERE\r\n\r\n", "HTTP/1.1 400"},
         {"bad header line", "GET /rest/v1/ HTTP/1.1\r\nno colon here\r\n\r\n", "HTTP/1.1 400"},
+        // a transfer coding that is not a final chunked: the rest must not be read as a second request
+        {"identity transfer coding",
+         "POST /rest/v1/rpc/x HTTP/1.1\r\nHost: t\r\n" + key +
+             "Transfer-Encoding: identity\r\n\r\nGET /rest/v1/ HTTP/1.1\r\nHost: t\r\n" + key + "\r\n",
+         "HTTP/1.1 400"},
+        {"gzip transfer coding",
+         "POST /rest/v1/rpc/x HTTP/1.1\r\nHost: t\r\n" + key +
+             "Transfer-Encoding: gzip\r\n\r\nGET /rest/v1/ HTTP/1.1\r\nHost: t\r\n" + key + "\r\n",
+         "HTTP/1.1 400"},
+        {"chunked then identity",
+         "POST /rest/v1/rpc/x HTTP/1.1\r\nHost: t\r\n" + key +
+             "Transfer-Encoding: chunked, identity\r\n\r\nGET /rest/v1/ HTTP/1.1\r\nHost: t\r\n" + key +
+             "\r\n",
+         "HTTP/1.1 400"},
+        // the websocket handshake needs the base64 of 16 bytes
+        {"websocket key not base64",
+         "GET /realtime/v1/websocket?apikey=" + b.anonKey() +
+             " HTTP/1.1\r\nHost: t\r\nUpgrade: websocket\r\nConnection: Upgrade\r\n"
+             "Sec-WebSocket-Version: 13\r\nSec-WebSocket-Key: not a key at all!!!!!==\r\n\r\n",
+         "HTTP/1.1 400"},
+        {"websocket key of 15 bytes",
+         "GET /realtime/v1/websocket?apikey=" + b.anonKey() +
+             " HTTP/1.1\r\nHost: t\r\nUpgrade: websocket\r\nConnection: Upgrade\r\n"
+             "Sec-WebSocket-Version: 13\r\nSec-WebSocket-Key: AAAAAAAAAAAAAAAAAAAA\r\n\r\n",
+         "HTTP/1.1 400"},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
@@ -54,6 +81,61 @@ TEST(Limits, OversizedOrMalformedRequestsAreRefusedAndClosed)
         EXPECT_EQ(raw.rfind(c.status, 0), 0u) << statusLine(raw);
         EXPECT_TRUE(closed);
     }
+}
+
+TEST(Limits, PathsAndValuesPostgresCannotTakeAreRefusedBeforeIt)
+{
+    auto &b = LocalBackend::instance();
+    struct Case {
+        const char *name;
+        std::string target;
+    } cases[] = {
+        {"escaped byte that is not UTF-8", "/rest/v1/profiles%FF"},
+        {"raw byte that is not UTF-8", "/rest/v1/profiles\xC3("},
+        {"overlong form", "/rest/v1/%C0%AFprofiles"},
+        {"NUL in the path", "/rest/v1/profiles%00x"},
+        {"NUL in a filter value", "/rest/v1/profiles?full_name=eq.a%00b"},
+        {"NUL in a list item", "/rest/v1/profiles?full_name=in.(a,b%00c)"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        auto r = b.request("GET", c.target, "", b.serviceKey());
+        EXPECT_EQ(r.status, 400) << r.body;
+        EXPECT_NE(r.body.find("\"code\":\"PGRST100\""), std::string::npos) << r.body;
+    }
+    // the same table with valid text is served
+    EXPECT_EQ(b.request("GET", "/rest/v1/profiles?full_name=eq.%C3%A9", "", b.serviceKey()).status, 200);
+}
+
+// PAGORA_MAX_CONNECTIONS=6 in this run
+TEST(Limits, ConnectionsPastTheCapAreTurnedAwayQuickly)
+{
+    auto &b = LocalBackend::instance();
+    const std::string get = "GET /rest/v1/ HTTP/1.1\r\nHost: t\r\napikey: " + b.anonKey() + "\r\n\r\n";
+    std::vector<std::unique_ptr<pagora::test::RawConnection>> open;
+    for (int i = 0; i < 6; ++i) {
+        open.push_back(std::make_unique<pagora::test::RawConnection>(b.url()));
+        ASSERT_TRUE(open.back()->send(get));
+        ASSERT_EQ(open.back()->readAnswer(std::chrono::seconds(20)).rfind("HTTP/1.1 200", 0), 0u) << i;
+    }
+    bool closed = false;
+    auto started = std::chrono::steady_clock::now();
+    std::string refused = rawExchange(b.url(), get, std::chrono::seconds(20), &closed);
+    EXPECT_EQ(refused.rfind("HTTP/1.1 503", 0), 0u) << refused;
+    EXPECT_TRUE(closed);
+    EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(2));
+
+    // one closed, a place is free again
+    open.pop_back();
+    std::string served;
+    for (int attempt = 0; attempt < 50 && served.rfind("HTTP/1.1 200", 0) != 0; ++attempt) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        served = rawExchange(
+            b.url(),
+            "GET /rest/v1/ HTTP/1.1\r\nHost: t\r\nConnection: close\r\napikey: " + b.anonKey() + "\r\n\r\n",
+            std::chrono::seconds(20));
+    }
+    EXPECT_EQ(served.rfind("HTTP/1.1 200", 0), 0u) << served;
 }
 
 TEST(Limits, SlowAndIdleClientsAreCutOffWithoutBlockingOthers)

@@ -1,6 +1,8 @@
 // Token signing and verification, API keys, the secret file, password rules.
 #include <gtest/gtest.h>
 
+#include <boost/json.hpp>
+
 #include <sys/stat.h>
 
 #include <cstdlib>
@@ -226,6 +228,39 @@ TEST(PasswordRules, RefuseWithTheClientsTexts)
         }
     }
     EXPECT_FALSE(gw::checkNewPassword("anything1", "").has_value());
+}
+
+TEST(JsonQuote, WritesValidJsonForAnyBytesAndKeepsUtf8)
+{
+    struct Case {
+        const char *name;
+        std::string in;
+        const char *out;
+    } cases[] = {
+        {"plain", "abc", R"("abc")"},
+        {"quote and control", "a\"\n\x01", R"("a\"\n\u0001")"},
+        {"two-byte character", "\xC3\xA9", "\"\xC3\xA9\""},
+        {"four-byte character", "\xF0\x9F\x93\x9A", "\"\xF0\x9F\x93\x9A\""},
+        {"stray byte",
+         "a\xff"
+         "b",
+         R"("a\u00ffb")"},
+        {"cut sequence", "\xE2\x82", R"("\u00e2\u0082")"},
+        {"overlong slash", "\xC0\xAF", R"("\u00c0\u00af")"},
+        {"surrogate", "\xED\xA0\x80", R"("\u00ed\u00a0\u0080")"},
+        {"past U+10FFFF", "\xF4\x90\x80\x80", R"("\u00f4\u0090\u0080\u0080")"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string q = gw::jsonQuote(c.in);
+        EXPECT_EQ(q, c.out);
+        boost::system::error_code ec;
+        (void)boost::json::parse(q, ec);
+        EXPECT_FALSE(ec) << q;
+        EXPECT_EQ(gw::isValidUtf8(c.in), std::string_view(c.out).find("\\u00") == std::string_view::npos ||
+                                             std::string_view(c.name) == "quote and control");
+        EXPECT_TRUE(gw::isValidUtf8(gw::toValidUtf8(c.in)));
+    }
 }
 
 TEST(QueryString, DecodesValuesAndFindsTheFirstKey)

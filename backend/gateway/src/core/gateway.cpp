@@ -204,6 +204,12 @@ HttpResponse Gateway::rest(const HttpRequest &req, std::string_view route)
                     "Bearer error=\"invalid_token\", error_description=" + jsonQuote(check.message));
         return r;
     }
+    // text that PostgreSQL would refuse or cut short is refused here
+    std::string decodedRoute = percentDecode(route, false);
+    if (!isValidUtf8(req.path) || !isValidUtf8(decodedRoute))
+        return restError(errors::InvalidPathBytes);
+    if (decodedRoute.find('\0') != std::string::npos)
+        return restError(errors::NulInValue);
 #ifndef GW_HAVE_REST
     (void)route;
     return restError(errors::InvalidPath);
@@ -220,11 +226,14 @@ HttpResponse Gateway::rest(const HttpRequest &req, std::string_view route)
             user ? "SELECT set_config('request.jwt.claims', $1, true), set_config('request.method', $2, "
                    "true), "
                    "set_config('request.path', $3, true), "
-                   "CASE WHEN auth.session_is_live($5::uuid) THEN set_config('role', $4, true) END"
+                   "CASE WHEN auth.session_is_live($5::uuid) THEN set_config('role', $4, true) END, "
+                   "set_config('statement_timeout', $6, true)"
                  : "SELECT set_config('request.jwt.claims', $1, true), set_config('request.method', $2, "
                    "true), "
-                   "set_config('request.path', $3, true), set_config('role', $4, true), $5",
-            {check.claims.json, req.method, req.path, check.claims.role, check.claims.sessionId});
+                   "set_config('request.path', $3, true), set_config('role', $4, true), $5, "
+                   "set_config('statement_timeout', $6, true)",
+            {check.claims.json, req.method, req.path, check.claims.role, check.claims.sessionId,
+             std::to_string(settings_.statementTimeout.count())});
         auto rollback = [&] {
             if (PQpipelineStatus(conn) != PQ_PIPELINE_OFF)
                 return; // broken mid-pipeline: the pool drops it
@@ -249,7 +258,7 @@ HttpResponse Gateway::rest(const HttpRequest &req, std::string_view route)
                         "Bearer error=\"invalid_token\", error_description=\"JWT session has ended\"");
             return r;
         }
-        rest::Request rr{req.method, percentDecode(route, false), req.query, req.headers, req.body};
+        rest::Request rr{req.method, decodedRoute, req.query, req.headers, req.body};
         rest::Response resp = rest::handle(conn, rr);
         if (resp.status >= 400) {
             rollback();

@@ -1,5 +1,7 @@
 #include "core/pg_error.h"
 
+#include "core/http.h"
+
 #include <boost/json.hpp>
 
 namespace gw::rest {
@@ -25,7 +27,7 @@ json::value optionalString(const std::optional<std::string> &s)
 {
     if (!s)
         return nullptr;
-    return json::string(*s);
+    return json::string(toValidUtf8(*s));
 }
 
 } // namespace
@@ -74,12 +76,13 @@ std::string errorBody(std::string_view code, std::string_view message,
                       std::string_view detailsJson)
 {
     json::object o;
-    o["code"] = code;
-    o["message"] = message;
+    // texts may quote the request's bytes: keep the body valid JSON
+    o["code"] = toValidUtf8(code);
+    o["message"] = toValidUtf8(message);
     if (!detailsJson.empty()) {
         boost::system::error_code ec;
         json::value v = json::parse(detailsJson, ec);
-        o["details"] = ec ? json::value(json::string(detailsJson)) : v;
+        o["details"] = ec ? json::value(json::string(toValidUtf8(detailsJson))) : v;
     } else {
         o["details"] = optionalString(details);
     }

@@ -67,6 +67,9 @@ public:
 
     std::string param(std::optional<std::string> v)
     {
+        // libpq sends text parameters as C strings: a NUL would cut the value short
+        if (v && v->find('\0') != std::string::npos)
+            throw ApiError(errors::NulInValue);
         params.push_back(std::move(v));
         return "$" + std::to_string(params.size());
     }
