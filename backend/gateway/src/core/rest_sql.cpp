@@ -3,6 +3,7 @@
 #include <boost/json.hpp>
 
 #include <algorithm>
+#include <limits>
 #include <memory>
 #include <set>
 
@@ -11,6 +12,24 @@ namespace gw::rest {
 namespace json = boost::json;
 
 namespace {
+
+constexpr std::size_t kMaxConditions = 200;
+constexpr std::size_t kMaxStatementBytes = 1u << 20;
+constexpr std::size_t kMaxParams = 65535; // the protocol's limit
+
+// A statement past the caps is refused before it is sent.
+Statement checked(Statement s)
+{
+    if (s.sql.size() > kMaxStatementBytes)
+        throw ApiError(errors::StatementTooLarge, {},
+                       "The statement would be " + std::to_string(s.sql.size()) + " bytes, at most " +
+                           std::to_string(kMaxStatementBytes) + " are allowed");
+    if (s.params.size() > kMaxParams)
+        throw ApiError(errors::StatementTooLarge, {},
+                       "The statement would take " + std::to_string(s.params.size()) + " values, at most " +
+                           std::to_string(kMaxParams) + " are allowed");
+    return s;
+}
 
 std::string qualified(const Catalog &cat, const std::string &table)
 {
@@ -57,7 +76,19 @@ struct Node {
     std::string join;
     std::vector<std::unique_ptr<Node>> children; // one per embed item with a relationship
     std::string where;                           // filters and inner embeds, "" when none
+    int refs = 0;         // conditions of the parent that ask whether this embed has rows
+    std::string laterals; // LEFT JOIN LATERAL of the children that conditions name
+    bool isRoot() const { return item == nullptr; }
 };
+
+// Every condition node (leaf or and/or) of every level.
+std::size_t conditionCount(const std::vector<Condition> &cs)
+{
+    std::size_t n = cs.size();
+    for (const Condition &c : cs)
+        n += conditionCount(c.children);
+    return n;
+}
 
 class Builder {
 public:
@@ -86,6 +117,13 @@ public:
     std::unique_ptr<Node> root(const TableInfo &t, const std::vector<SelectItem> &items,
                                const std::string &alias)
     {
+        std::size_t conditions = 0;
+        for (auto &[path, level] : q_.levels)
+            conditions += conditionCount(level.filters);
+        if (conditions > kMaxConditions)
+            throw ApiError(errors::TooManyConditions, {},
+                           "At most " + std::to_string(kMaxConditions) + " filters are allowed, there are " +
+                               std::to_string(conditions));
         auto n = std::make_unique<Node>();
         n->table = &t;
         n->alias = alias;
@@ -125,7 +163,9 @@ public:
                 const Node &c = *n.children[child++];
                 if (it.children.empty())
                     break; // filter-only embed
-                pairs.push_back(textParam(it.key()) + ", " + embedValue(c));
+                // below the root an embed that conditions name is joined laterally: its value is there
+                pairs.push_back(textParam(it.key()) + ", " +
+                                (!n.isRoot() && c.refs > 0 ? "l" + c.alias + ".j" : embedValue(c)));
                 break;
             }
             }
@@ -223,27 +263,102 @@ private:
             resolve(*c);
             n.children.push_back(std::move(c));
         }
-        std::vector<std::string> conds;
+        // Each embed's rows are written once: the conditions of a level only
+        // refer to them (copying an embed's condition into each of its
+        // parent's conditions made the statement grow exponentially with depth).
         auto lv = q_.levels.find(n.path);
+        if (lv != q_.levels.end())
+            for (const Condition &c : lv->second.filters)
+                countRefs(n, c);
+        for (auto &c : n.children)
+            if (c->item->inner)
+                ++c->refs;
+        std::vector<std::string> shared;
+        for (auto &c : n.children) {
+            if (c->refs == 0)
+                continue;
+            if (!n.isRoot())
+                n.laterals += " LEFT JOIN LATERAL (" + lateral(*c) + ") l" + c->alias + " ON true";
+            else if (c->refs > 1)
+                shared.push_back(exists(*c) + " AS p" + c->alias);
+        }
+        std::vector<std::string> conds;
         if (lv != q_.levels.end())
             for (const Condition &c : lv->second.filters)
                 conds.push_back(condition(n, c));
         for (auto &c : n.children)
             if (c->item->inner)
-                conds.push_back(exists(*c));
+                conds.push_back(presence(n, *c));
         n.where = joinStrings(conds, " AND ");
+        // the root keeps its embeds' values lazy (after paging) in its select
+        // list; an embed that several of its conditions name is checked once
+        if (!shared.empty() && !n.where.empty())
+            n.where = "(SELECT " + n.where + " FROM (SELECT " + joinStrings(shared, ", ") + " OFFSET 0) _x)";
     }
 
-    std::string exists(const Node &c)
+    void countRefs(Node &n, const Condition &c)
     {
-        return "EXISTS (SELECT 1 FROM " + qualified(cat_, c.table->name) + " " + c.alias + " WHERE " +
-               c.join + (c.where.empty() ? "" : " AND " + c.where) + ")";
+        for (const Condition &ch : c.children)
+            countRefs(n, ch);
+        if (c.kind != Condition::Kind::Leaf || n.table->column(c.column))
+            return;
+        for (auto &child : n.children)
+            if (child->item->key() == c.column || child->item->name == c.column) {
+                ++child->refs;
+                return;
+            }
+    }
+
+    // Whether embed c of n has rows, as n's conditions write it.
+    std::string presence(const Node &n, const Node &c) const
+    {
+        if (n.isRoot())
+            return c.refs > 1 ? "_x.p" + c.alias : exists(c);
+        return c.toOne ? "(l" + c.alias + ".j IS NOT NULL)" : "l" + c.alias + ".p";
+    }
+
+    std::string scope(const Node &c) const
+    {
+        return qualified(cat_, c.table->name) + " " + c.alias + c.laterals;
+    }
+
+    std::string exists(const Node &c) const
+    {
+        return "EXISTS (SELECT 1 FROM " + scope(c) + " WHERE " + c.join +
+               (c.where.empty() ? "" : " AND " + c.where) + ")";
+    }
+
+    // One row per parent row: the embed's value j and, for an array, whether it has rows p.
+    std::string lateral(const Node &c)
+    {
+        std::string from =
+            " FROM " + scope(c) + " WHERE " + c.join + (c.where.empty() ? "" : " AND " + c.where);
+        if (c.toOne)
+            return "SELECT " + rowJson(c) + " AS j" + from + " LIMIT 1";
+        std::optional<std::int64_t> limit, offset;
+        if (auto it = q_.levels.find(c.path); it != q_.levels.end()) {
+            limit = it->second.limit;
+            offset = it->second.offset;
+        }
+        if (!limit && !offset)
+            return "SELECT coalesce(jsonb_agg(_e.j), '[]'::jsonb) AS j, count(*) > 0 AS p FROM (SELECT " +
+                   rowJson(c) + " AS j" + from + orderBy(c) + ") _e";
+        // the page of the array, while p still sees every row
+        std::string order = orderBy(c);
+        std::int64_t off = offset.value_or(0);
+        std::string page = "_e.n > " + std::to_string(off);
+        if (limit && *limit <= std::numeric_limits<std::int64_t>::max() - off)
+            page += " AND _e.n <= " + std::to_string(off + *limit);
+        return "SELECT coalesce(jsonb_agg(_e.j ORDER BY _e.n) FILTER (WHERE " + page +
+               "), '[]'::jsonb) AS j, count(*) > 0 AS p FROM (SELECT " + rowJson(c) +
+               " AS j, row_number() OVER (" + (order.empty() ? "" : order.substr(1)) + ") AS n" + from +
+               ") _e";
     }
 
     std::string embedValue(const Node &c)
     {
-        std::string from = " FROM " + qualified(cat_, c.table->name) + " " + c.alias + " WHERE " + c.join +
-                           (c.where.empty() ? "" : " AND " + c.where);
+        std::string from =
+            " FROM " + scope(c) + " WHERE " + c.join + (c.where.empty() ? "" : " AND " + c.where);
         if (c.toOne)
             return "(SELECT " + rowJson(c) + from + " LIMIT 1)";
         return "coalesce((SELECT jsonb_agg(_e.j) FROM (SELECT " + rowJson(c) + " AS j" + from + orderBy(c) +
@@ -360,7 +475,7 @@ private:
             if (o.op != "is" || (o.value != "null" && o.value != "not_null"))
                 throw ApiError(errors::EmbedFilterOperator);
             bool isNull = (o.value == "null") != o.negate;
-            std::string ex = exists(*emb);
+            std::string ex = presence(n, *emb);
             return isNull ? "NOT " + ex : ex;
         }
         std::string col = n.alias + "." + quoteIdent(c.column);
@@ -479,7 +594,7 @@ Statement buildRead(const Catalog &cat, const std::string &table, const Query &q
             "::bigint, count(*)::bigint, " + bodyColumn(o.head, o.singular, "_s.j") +
             ", NULL::bigint FROM (SELECT " + row + " AS j" + page + ") _s";
     s.params = std::move(b.params);
-    return s;
+    return checked(std::move(s));
 }
 
 Statement buildInsert(const Catalog &cat, const std::string &table, const Query &q, const json::value &body,
@@ -605,7 +720,7 @@ Statement buildInsert(const Catalog &cat, const std::string &table, const Query 
         s.selectForm = false;
     }
     s.params = std::move(b.params);
-    return s;
+    return checked(std::move(s));
 }
 
 Statement buildUpdate(const Catalog &cat, const std::string &table, const Query &q, const json::object &body,
@@ -634,7 +749,7 @@ Statement buildUpdate(const Catalog &cat, const std::string &table, const Query 
         s.selectForm = false;
     }
     s.params = std::move(b.params);
-    return s;
+    return checked(std::move(s));
 }
 
 Statement buildDelete(const Catalog &cat, const std::string &table, const Query &q, const WriteOptions &o)
@@ -652,7 +767,7 @@ Statement buildDelete(const Catalog &cat, const std::string &table, const Query 
         s.selectForm = false;
     }
     s.params = std::move(b.params);
-    return s;
+    return checked(std::move(s));
 }
 
 Statement buildRpc(const Catalog &cat, const std::string &fn, const json::object &args, bool readOnly)
@@ -721,7 +836,7 @@ Statement buildRpc(const Catalog &cat, const std::string &fn, const json::object
     } else {
         s.sql = "SELECT NULL::bigint, 1::bigint, to_jsonb(" + call + ")::text, NULL::bigint" + from;
     }
-    return s;
+    return checked(std::move(s));
 }
 
 } // namespace gw::rest
