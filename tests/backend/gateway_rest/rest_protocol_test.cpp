@@ -2,6 +2,7 @@
 // in one transaction) with the status, headers and body it must answer.
 
 #include "core/rest.h"
+#include "core/rest_catalog.h"
 #include "temp_cluster.h"
 
 #include <boost/json.hpp>
@@ -11,6 +12,7 @@
 #include <memory>
 #include <optional>
 #include <sstream>
+#include <thread>
 
 // The case tables leave trailing fields to their defaults.
 #pragma GCC diagnostic ignored "-Wmissing-field-initializers"
@@ -947,10 +949,20 @@ TEST_F(RestProtocol, CatalogueReloadsOnUnknownNames)
           Who::Anon,
           {"GET", "categories", {{"select", "code"}, {"limit", "1"}}},
           {200, {}, nullptr}}});
+    // unknown names in a burst read the catalogue at most once per interval
+    std::uint64_t before = gw::rest::catalogLoads();
+    std::vector<Case> unknown;
+    for (int i = 0; i < 40; ++i)
+        unknown.push_back({"unknown table", Who::Anon, {"GET", "no_such_table", {}}, {404, {}, nullptr}});
+    run(unknown);
+    EXPECT_LE(gw::rest::catalogLoads() - before, 1u);
+
     gwtest::exec(
         conn_,
         "CREATE TABLE shelves (id integer PRIMARY KEY, label text); INSERT INTO shelves VALUES (1, 'S1');"
         "GRANT SELECT ON shelves TO anon");
+    // a table created since is found once the interval has passed
+    std::this_thread::sleep_for(gw::rest::kMinReloadInterval + std::chrono::milliseconds(100));
     run({{"new table", Who::Anon, {"GET", "shelves", {}}, {200, {}, R"([{"id":1,"label":"S1"}])"}}});
     // a column that went away is refused by the database once, then by the fresh catalogue
     gwtest::exec(conn_, "ALTER TABLE shelves DROP COLUMN label");
