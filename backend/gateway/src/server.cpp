@@ -82,8 +82,10 @@ public:
         ++server_->active;
         beast::error_code ec;
         auto ep = stream_.socket().remote_endpoint(ec);
-        if (!ec)
-            peer_ = ep.address().to_string() + ":" + std::to_string(ep.port());
+        if (!ec) {
+            peerAddress_ = ep.address().to_string();
+            peer_ = peerAddress_ + ":" + std::to_string(ep.port());
+        }
     }
     ~Connection()
     {
@@ -180,6 +182,7 @@ private:
                 it->second += ", " + std::string(f.value());
         }
         hr.body = std::move(req.body());
+        hr.peer = peerAddress_;
         keepAlive_ = req.keep_alive();
         ++server_->busy;
         busy_ = true;
@@ -291,6 +294,7 @@ private:
     beast::flat_buffer buffer_;
     std::optional<http::request_parser<http::string_body>> parser_;
     std::string peer_;
+    std::string peerAddress_;
     bool keepAlive_ = true;
     bool timedOut_ = false;
     bool busy_ = false;

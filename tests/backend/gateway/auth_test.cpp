@@ -350,6 +350,12 @@ TEST(AuthGrant, TooManyFailuresAreRefusedEvenWithTheRightPassword)
         b.request("POST", "/auth/v1/token?grant_type=password", grantBody(user.email, user.password));
     EXPECT_EQ(r.status, 429);
     EXPECT_EQ(str(body(r), "code"), "over_request_rate_limit");
+    EXPECT_EQ(str(body(r), "message"), "Too many sign-in attempts. Please wait and try again.");
+    // a proxy header is not trusted unless a setting says so: the address is still the socket's
+    EXPECT_EQ(b.request("POST", "/auth/v1/token?grant_type=password", grantBody(user.email, user.password),
+                        "", {{"X-Forwarded-For", "198.51.100.9"}})
+                  .status,
+              429);
     // Another account is not affected.
     auto other = b.createUser(uniqueId("2026lib"), "STUDENT");
     EXPECT_NO_THROW(b.signIn(other));

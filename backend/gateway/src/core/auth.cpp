@@ -135,6 +135,25 @@ bool storableJson(const json::value &v)
 
 } // namespace
 
+std::string clientAddress(const HttpRequest &req, bool trustProxyHeader)
+{
+    if (trustProxyHeader) {
+        // the proxy in front appends the address it saw: the last entry
+        const std::string &xff = req.header("x-forwarded-for");
+        std::string_view last = xff;
+        if (auto comma = last.rfind(','); comma != std::string_view::npos)
+            last = last.substr(comma + 1);
+        while (!last.empty() && (last.front() == ' ' || last.front() == '\t'))
+            last.remove_prefix(1);
+        while (!last.empty() && (last.back() == ' ' || last.back() == '\t'))
+            last.remove_suffix(1);
+        if (!last.empty() && last.size() <= 64 && isValidUtf8(last) &&
+            last.find('\0') == std::string_view::npos)
+            return std::string(last);
+    }
+    return req.peer;
+}
+
 HttpResponse authError(int status, std::string_view code, std::string_view message)
 {
     json::object o;
@@ -227,8 +246,8 @@ HttpResponse Auth::passwordGrant(const HttpRequest &req, PGconn *conn)
     ServiceTx tx(conn);
     if (!tx.ok())
         return internalError();
-    Result r =
-        execParams(conn, "SELECT status, user_id FROM auth.sign_in($1, $2)", {key, std::string(*password)});
+    Result r = execParams(conn, "SELECT status, user_id FROM auth.sign_in($1, $2, $3)",
+                          {key, std::string(*password), clientAddress(req, settings_.trustProxyHeader)});
     if (!r.ok() || r.rows() != 1)
         return internalError();
     std::string status = r.value(0, 0);

@@ -15,6 +15,7 @@ struct HttpRequest {
     std::string query;                          // raw, without '?'
     std::map<std::string, std::string> headers; // lower-case names
     std::string body;
+    std::string peer; // the client's address (no port)
 
     // Header value or "" when absent.
     const std::string &header(const std::string &lowerName) const;
