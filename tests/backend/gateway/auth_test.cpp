@@ -234,7 +234,8 @@ TEST(AuthRefresh, RotatesAndRevokesTheSessionOnLateReuse)
     EXPECT_EQ(getUser(b, a2).status, 403);
     EXPECT_EQ(restRead(b, a2).status, 401);
 
-    for (const char *bad : {"", "unknown-token", "{}"}) {
+    for (const std::string &bad :
+         {std::string(), std::string("unknown-token"), std::string("{}"), r2 + std::string(1, '\0')}) {
         HttpReply r = refresh(b, bad);
         EXPECT_EQ(r.status, 400) << bad;
         EXPECT_EQ(str(body(r), "code"), "refresh_token_not_found");

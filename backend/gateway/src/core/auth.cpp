@@ -277,7 +277,8 @@ HttpResponse Auth::refreshGrant(const HttpRequest &req, PGconn *conn)
 {
     auto body = parseObject(req.body);
     const json::string *token = body ? stringMember(*body, "refresh_token") : nullptr;
-    if (!token || token->empty())
+    // no refresh token holds a NUL
+    if (!token || token->empty() || token->find('\0') != json::string::npos)
         return authError(400, "refresh_token_not_found", "Invalid Refresh Token: Refresh Token Not Found");
 
     ServiceTx tx(conn);
