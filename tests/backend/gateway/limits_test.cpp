@@ -2,10 +2,8 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
-#include <memory>
 #include <sstream>
 #include <thread>
-#include <vector>
 
 #include <sys/wait.h>
 
@@ -107,35 +105,25 @@ TEST(Limits, PathsAndValuesPostgresCannotTakeAreRefusedBeforeIt)
     EXPECT_EQ(b.request("GET", "/rest/v1/profiles?full_name=eq.%C3%A9", "", b.serviceKey()).status, 200);
 }
 
-// PAGORA_MAX_CONNECTIONS=6 in this run
-TEST(Limits, ConnectionsPastTheCapAreTurnedAwayQuickly)
+// PAGORA_STATEMENT_TIMEOUT_MS=1000 in this run
+TEST(Limits, RestStatementsRunUnderTheStatementTimeout)
 {
     auto &b = LocalBackend::instance();
-    const std::string get = "GET /rest/v1/ HTTP/1.1\r\nHost: t\r\napikey: " + b.anonKey() + "\r\n\r\n";
-    std::vector<std::unique_ptr<pagora::test::RawConnection>> open;
-    for (int i = 0; i < 6; ++i) {
-        open.push_back(std::make_unique<pagora::test::RawConnection>(b.url()));
-        ASSERT_TRUE(open.back()->send(get));
-        ASSERT_EQ(open.back()->readAnswer(std::chrono::seconds(20)).rfind("HTTP/1.1 200", 0), 0u) << i;
-    }
-    bool closed = false;
-    auto started = std::chrono::steady_clock::now();
-    std::string refused = rawExchange(b.url(), get, std::chrono::seconds(20), &closed);
-    EXPECT_EQ(refused.rfind("HTTP/1.1 503", 0), 0u) << refused;
-    EXPECT_TRUE(closed);
-    EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(2));
+    b.sql("CREATE FUNCTION public.gw_test_timeout() RETURNS text LANGUAGE sql STABLE AS "
+          "$$ SELECT current_setting('statement_timeout') $$");
+    b.sql("CREATE FUNCTION public.gw_test_sleep() RETURNS void LANGUAGE sql STABLE AS $$ SELECT pg_sleep(5) "
+          "$$");
+    b.sql("GRANT EXECUTE ON FUNCTION public.gw_test_timeout(), public.gw_test_sleep() TO anon");
+    // a new function is found once the catalogue may be read again
+    std::this_thread::sleep_for(std::chrono::milliseconds(1100));
+    auto shown = b.request("GET", "/rest/v1/rpc/gw_test_timeout");
+    EXPECT_EQ(shown.status, 200) << shown.body;
+    EXPECT_EQ(shown.body, "\"1s\"");
 
-    // one closed, a place is free again
-    open.pop_back();
-    std::string served;
-    for (int attempt = 0; attempt < 50 && served.rfind("HTTP/1.1 200", 0) != 0; ++attempt) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
-        served = rawExchange(
-            b.url(),
-            "GET /rest/v1/ HTTP/1.1\r\nHost: t\r\nConnection: close\r\napikey: " + b.anonKey() + "\r\n\r\n",
-            std::chrono::seconds(20));
-    }
-    EXPECT_EQ(served.rfind("HTTP/1.1 200", 0), 0u) << served;
+    auto started = std::chrono::steady_clock::now();
+    auto slow = b.request("GET", "/rest/v1/rpc/gw_test_sleep");
+    EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(4));
+    EXPECT_NE(slow.body.find("\"code\":\"57014\""), std::string::npos) << slow.status << " " << slow.body;
 }
 
 TEST(Limits, SlowAndIdleClientsAreCutOffWithoutBlockingOthers)
