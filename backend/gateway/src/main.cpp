@@ -7,8 +7,8 @@
 // PAGORA_BACKEND_PORT, PAGORA_BACKEND_DATA, PAGORA_TEMPORARY_PASSWORD, PAGORA_MAIL_DOMAIN,
 // PAGORA_MAX_BODY_BYTES, PAGORA_REQUEST_TIMEOUT_MS, PAGORA_IDLE_TIMEOUT_MS, PAGORA_DISABLED_FUNCTION,
 // PAGORA_BACKEND_JOBS (0 turns the scheduled notification job off), PAGORA_MAX_CONNECTIONS,
-// PAGORA_STATEMENT_TIMEOUT_MS, PAGORA_TRUST_PROXY_HEADER (1: the client address is the last
-// X-Forwarded-For entry).
+// PAGORA_REALTIME_MAX_QUEUED_BYTES, PAGORA_STATEMENT_TIMEOUT_MS, PAGORA_TRUST_PROXY_HEADER (1: the client
+// address is the last X-Forwarded-For entry).
 
 #include <cstdio>
 #include <cstdlib>
@@ -96,6 +96,8 @@ int main(int argc, char **argv)
         s.idleTimeout = std::chrono::milliseconds(n);
     if (parseNumber(env("PAGORA_MAX_CONNECTIONS"), n) && n > 0 && n <= 1'000'000)
         s.maxConnections = static_cast<int>(n);
+    if (parseNumber(env("PAGORA_REALTIME_MAX_QUEUED_BYTES"), n) && n > 0 && n <= (1LL << 30))
+        s.realtimeQueueBytes = static_cast<std::size_t>(n);
     if (parseNumber(env("PAGORA_STATEMENT_TIMEOUT_MS"), n) && n > 0 && n <= 3'600'000)
         s.statementTimeout = std::chrono::milliseconds(n);
     s.trustProxyHeader = env("PAGORA_TRUST_PROXY_HEADER") == "1";

@@ -225,7 +225,13 @@ private:
 #ifdef GW_HAVE_REALTIME
         log::write("request", {log::str("method", "GET"), log::str("path", path), log::num("status", 101),
                                log::str("peer", peer_)});
-        server_->hub->accept(std::move(stream_), parser_->release());
+        // The upgraded socket keeps its place under the cap until the hub closes it.
+        ++server_->active;
+        auto place = std::shared_ptr<void>(nullptr, [server = std::weak_ptr<Server::Impl>(server_)](void *) {
+            if (auto s = server.lock())
+                --s->active;
+        });
+        server_->hub->accept(std::move(stream_), parser_->release(), std::move(place));
 #else
         keepAlive_ = false;
         write("GET", path, HttpResponse::json(404, R"({"message":"Realtime is not available"})"));
