@@ -142,6 +142,8 @@ struct BookActionResult {
     bool success = false;
     std::optional<QString> message; // on success
     std::optional<QString> error;   // on refusal or failure
+    // After a status change: the copy's status as read back (the queue may have taken it).
+    std::optional<CopyStatus> status = {};
 
     static BookActionResult ok(QString message);
     static BookActionResult fail(QString error);
