@@ -210,6 +210,49 @@ int main(int argc, char **argv)
             std::printf("%-30s %9.1f %9.1f\n", "  of which title pre-search", percentile(ms, 0.5),
                         percentile(ms, 0.95));
         }
+        // The same conditions as plain SQL run by the cluster's superuser (no gateway, no row
+        // security): the exact count and the page apart, to show which of the two dominates.
+        {
+            const std::string pattern = "%garden%";
+            const std::string searched =
+                "c.accession_number ILIKE $1 OR c.location ILIKE $1 OR c.title_id IN (SELECT id FROM "
+                "public.book_titles WHERE title ILIKE $1 OR author ILIKE $1 OR isbn ILIKE $1 OR subject "
+                "ILIKE $1 "
+                "OR publisher ILIKE $1 LIMIT 100)";
+            const std::string byCategory = "c.status = 'AVAILABLE' AND c.title_id IN (SELECT id FROM "
+                                           "public.book_titles WHERE category_id = $1::uuid)";
+            struct Direct {
+                const char *name;
+                std::string where;
+                std::string param;
+                int offset;
+            };
+            const Direct direct[] = {{"first page", "$1 = $1", "x", 0},
+                                     {"searched page (six letters)", searched, pattern, 0},
+                                     {"category + availability", byCategory, categories[0], 0},
+                                     {"last page", "$1 = $1", "x", std::max(0, (total + 19) / 20 - 1) * 20}};
+            auto timed = [&](const std::string &sql, const std::string &param) {
+                std::vector<double> ms;
+                for (int i = 0; i < 25; ++i) {
+                    QElapsedTimer t;
+                    t.start();
+                    b.sql(sql, {param});
+                    ms.push_back(t.nsecsElapsed() / 1e6);
+                }
+                return percentile(ms, 0.5);
+            };
+            std::printf("\nDirect SQL, p50 of 25 (superuser: no gateway, no row security)\n");
+            std::printf("%-30s %12s %12s\n", "query", "count ms", "page ms");
+            for (const Direct &d : direct) {
+                const double count =
+                    timed("SELECT count(*) FROM public.book_copies c WHERE " + d.where, d.param);
+                const double pageMs =
+                    timed("SELECT c.accession_number FROM public.book_copies c WHERE " + d.where +
+                              " ORDER BY c.accession_number DESC LIMIT 20 OFFSET " + std::to_string(d.offset),
+                          d.param);
+                std::printf("%-30s %12.1f %12.1f\n", d.name, count, pageMs);
+            }
+        }
         std::printf("\nTimes are the repository call as the module makes it: the title pre-search (searched "
                     "page only), the page with its exact count, and decoding.\n");
     } catch (const std::exception &e) {
