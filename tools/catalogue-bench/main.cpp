@@ -2,7 +2,7 @@
 // the backend client) against a throwaway local backend seeded with a large catalogue, and prints
 // p50/p95 per query.
 //
-//   pagora-catalogue-bench [--copies N] [--titles N] [--runs N]
+//   pagora-catalogue-bench [--copies N] [--titles N] [--runs N] [--explain 1]
 //
 // Defaults: 100,000 copies over 20,000 titles, 200 timed runs per query after 10 untimed ones.
 // The screen-side figure (the last key of a typed search to its page drawn) is not measured here:
@@ -214,11 +214,15 @@ int main(int argc, char **argv)
         // security): the exact count and the page apart, to show which of the two dominates.
         {
             const std::string pattern = "%garden%";
-            const std::string searched =
-                "c.accession_number ILIKE $1 OR c.location ILIKE $1 OR c.title_id IN (SELECT id FROM "
-                "public.book_titles WHERE title ILIKE $1 OR author ILIKE $1 OR isbn ILIKE $1 OR subject "
-                "ILIKE $1 "
-                "OR publisher ILIKE $1 LIMIT 100)";
+            // As the module sends it: the pre-searched title ids as a list.
+            std::string ids;
+            for (const std::string &id : b.sql("SELECT id FROM public.book_titles WHERE title ILIKE $1 OR "
+                                               "author ILIKE $1 OR isbn ILIKE $1 "
+                                               "OR subject ILIKE $1 OR publisher ILIKE $1 LIMIT 100",
+                                               {pattern}))
+                ids += (ids.empty() ? "'" : ",'") + id + "'";
+            const std::string searched = "c.accession_number ILIKE $1 OR c.location ILIKE $1" +
+                                         (ids.empty() ? std::string() : " OR c.title_id IN (" + ids + ")");
             const std::string byCategory = "c.status = 'AVAILABLE' AND c.title_id IN (SELECT id FROM "
                                            "public.book_titles WHERE category_id = $1::uuid)";
             struct Direct {
@@ -252,6 +256,13 @@ int main(int argc, char **argv)
                           d.param);
                 std::printf("%-30s %12.1f %12.1f\n", d.name, count, pageMs);
             }
+            if (arg(argc, argv, "--explain", "0") == "1")
+                for (const Direct &d : direct)
+                    for (const std::string &line : b.sql(
+                             "EXPLAIN (ANALYZE, COSTS OFF) SELECT count(*) FROM public.book_copies c WHERE " +
+                                 d.where,
+                             {d.param}))
+                        std::printf("  %s\n", line.c_str());
         }
         std::printf("\nTimes are the repository call as the module makes it: the title pre-search (searched "
                     "page only), the page with its exact count, and decoding.\n");
