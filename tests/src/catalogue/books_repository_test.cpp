@@ -422,7 +422,8 @@ TEST_F(CatalogueBackend, EditsSplitOnlyOnARealTitleChange)
                   .publisher = QStringLiteral("Pub"),
                   .isbn = QStringLiteral("111"),
                   .location = QStringLiteral("New shelf")};
-    // Only the shelf: no split.
+    // Only the shelf: no split. The stored title has no language and the form's is empty, which is
+    // no change either.
     BookCatalogueEntry moved = run(repo.updateBook(edit));
     EXPECT_EQ(moved.titleId, q(shared));
     EXPECT_EQ(moved.location, QStringLiteral("New shelf"));
