@@ -86,11 +86,12 @@ public:
     }
     QCoro::Task<void> expireReservations() override { co_await step(QStringLiteral("expireReservations")); }
 
-    int count(const QString &prefix) const
+    // Calls of that name, or that begin with the given name and arguments.
+    int count(const QString &call) const
     {
         int n = 0;
         for (const QString &c : calls)
-            n += c.startsWith(prefix) ? 1 : 0;
+            n += (c == call || c.startsWith(call + QLatin1Char(' '))) ? 1 : 0;
         return n;
     }
 
