@@ -6,6 +6,7 @@
 #include "core/state/subscriptions.h"
 #include "features/admin/providers/sessions_provider.h"
 #include "features/admin/screens/admin_sessions_screen.h"
+#include "features/admin/widgets/schedule_dialog.h"
 
 #include <QCoroTimer>
 #include <QPointer>
@@ -140,5 +141,9 @@ AdminSessionsScreen *buildAdminSessionsPage(Container &c)
     QObject::connect(
         page, &AdminSessionsScreen::deleteScheduleConfirmed, page,
         [&c, guard](const LibraryOpeningSchedule &s) { pagora::detach(deleteSchedule(&c, guard, s.id)); });
+    QObject::connect(page, &AdminSessionsScreen::addScheduleRequested, page,
+                     [&c, page] { ScheduleDialog::show(page, c); });
+    QObject::connect(page, &AdminSessionsScreen::editScheduleRequested, page,
+                     [&c, page](const LibraryOpeningSchedule &s) { ScheduleDialog::show(page, c, s); });
     return page;
 }
