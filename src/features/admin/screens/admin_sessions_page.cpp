@@ -7,6 +7,7 @@
 #include "features/admin/providers/sessions_provider.h"
 #include "features/admin/screens/admin_sessions_screen.h"
 #include "features/admin/widgets/schedule_dialog.h"
+#include "features/admin/widgets/session_dialog.h"
 
 #include <QCoroTimer>
 #include <QPointer>
@@ -145,5 +146,9 @@ AdminSessionsScreen *buildAdminSessionsPage(Container &c)
                      [&c, page] { ScheduleDialog::show(page, c); });
     QObject::connect(page, &AdminSessionsScreen::editScheduleRequested, page,
                      [&c, page](const LibraryOpeningSchedule &s) { ScheduleDialog::show(page, c, s); });
+    QObject::connect(page, &AdminSessionsScreen::addSessionRequested, page,
+                     [&c, page] { SessionDialog::show(page, c); });
+    QObject::connect(page, &AdminSessionsScreen::editSessionRequested, page,
+                     [&c, page](const LibrarySessionItem &s) { SessionDialog::show(page, c, s); });
     return page;
 }
