@@ -6,6 +6,8 @@
 #include "core/state/subscriptions.h"
 #include "features/admin/providers/sessions_provider.h"
 #include "features/admin/screens/admin_sessions_screen.h"
+#include "features/admin/widgets/expire_reservations_dialog.h"
+#include "features/admin/widgets/generate_sessions_dialog.h"
 #include "features/admin/widgets/schedule_dialog.h"
 #include "features/admin/widgets/session_dialog.h"
 
@@ -150,5 +152,9 @@ AdminSessionsScreen *buildAdminSessionsPage(Container &c)
                      [&c, page] { SessionDialog::show(page, c); });
     QObject::connect(page, &AdminSessionsScreen::editSessionRequested, page,
                      [&c, page](const LibrarySessionItem &s) { SessionDialog::show(page, c, s); });
+    QObject::connect(page, &AdminSessionsScreen::generateRequested, page,
+                     [&c, page] { GenerateSessionsDialog::show(page, c); });
+    QObject::connect(page, &AdminSessionsScreen::expiryRequested, page,
+                     [&c, page] { ExpireReservationsDialog::show(page, c); });
     return page;
 }
