@@ -45,6 +45,33 @@ void WsClient::send(const json::object &frame)
     impl_->ws.write(asio::buffer(json::serialize(frame)));
 }
 
+bool WsClient::sendText(const std::string &text)
+{
+    beast::error_code ec;
+    impl_->ws.text(true);
+    impl_->ws.write(asio::buffer(text), ec);
+    return !ec;
+}
+
+bool WsClient::sendBinary(const std::string &bytes)
+{
+    beast::error_code ec;
+    impl_->ws.binary(true);
+    impl_->ws.write(asio::buffer(bytes), ec);
+    return !ec;
+}
+
+void WsClient::close()
+{
+    beast::error_code ec;
+    impl_->ws.close(beast::websocket::close_code::normal, ec);
+}
+
+int WsClient::closeCode() const
+{
+    return impl_->ws.reason().code;
+}
+
 std::optional<json::object> WsClient::read()
 {
     beast::flat_buffer buf;

@@ -16,6 +16,13 @@ public:
     ~WsClient();
 
     void send(const boost::json::object &frame);
+    // Sends one text or binary frame as given; false when the socket failed.
+    bool sendText(const std::string &text);
+    bool sendBinary(const std::string &bytes);
+    // Closes with a close frame (1000) and waits for the server's.
+    void close();
+    // The code of the close frame the server sent, 0 when none came.
+    int closeCode() const;
     // The next frame, or nullopt when the socket closed, failed or timed out.
     std::optional<boost::json::object> read();
     // Reads until a frame with this event (and topic, when given) arrives.

@@ -38,7 +38,7 @@ namespace {
 
 constexpr std::size_t kMaxFrameBytes = 5'000'000;
 constexpr auto kSocketIdle = std::chrono::seconds(60); // no frame at all for this long closes the socket
-constexpr std::size_t kMaxQueuedFrames = 10'000;       // a reader this far behind is dropped
+constexpr std::size_t kMaxQueuedFrames = 10'000;       // a reader this far behind is dropped (also by bytes)
 
 class Session;
 
@@ -104,11 +104,7 @@ std::optional<std::int64_t> unverifiedExp(const std::string &token)
     const json::value *exp = v.as_object().if_contains("exp");
     if (!exp)
         return std::nullopt;
-    if (exp->is_int64())
-        return exp->get_int64();
-    if (exp->is_double())
-        return static_cast<std::int64_t>(exp->get_double());
-    return std::nullopt;
+    return timeClaim(*exp);
 }
 
 } // namespace
@@ -181,8 +177,9 @@ struct Channel {
 
 class Session : public std::enable_shared_from_this<Session> {
 public:
-    Session(std::shared_ptr<Hub::Impl> hub, beast::tcp_stream &&stream, std::string apikey)
-        : hub_(std::move(hub)), ws_(std::move(stream)), apikey_(std::move(apikey))
+    Session(std::shared_ptr<Hub::Impl> hub, beast::tcp_stream &&stream, std::string apikey,
+            std::shared_ptr<void> place)
+        : hub_(std::move(hub)), ws_(std::move(stream)), apikey_(std::move(apikey)), place_(std::move(place))
     {
     }
 
@@ -226,14 +223,8 @@ public:
 
     void shutdown()
     {
-        asio::post(ws_.get_executor(), [self = shared_from_this()] {
-            if (self->closing_ || self->done_)
-                return;
-            self->closing_ = true;
-            // A close frame is a write: it waits for the frame being written.
-            if (self->queue_.empty())
-                self->sendClose();
-        });
+        asio::post(ws_.get_executor(),
+                   [self = shared_from_this()] { self->closeWith(websocket::close_code::going_away); });
     }
 
 private:
@@ -242,6 +233,11 @@ private:
         ws_.async_read(buffer_, [self = shared_from_this()](beast::error_code ec, std::size_t) {
             if (ec)
                 return self->closed();
+            if (self->ws_.got_binary()) {
+                // Channel messages are JSON text; nothing after this frame is read.
+                self->buffer_.consume(self->buffer_.size());
+                return self->closeWith(websocket::close_code::unknown_data);
+            }
             std::string text = beast::buffers_to_string(self->buffer_.data());
             self->buffer_.consume(self->buffer_.size());
             self->handle(text);
@@ -249,25 +245,49 @@ private:
         });
     }
 
+    // Queues nothing more; the close frame follows the frames already queued.
+    void closeWith(websocket::close_code code)
+    {
+        if (closing_ || done_)
+            return;
+        closing_ = true;
+        closeCode_ = code;
+        // A close frame is a write: it waits for the frame being written.
+        if (queue_.empty())
+            sendClose();
+    }
+
     void sendClose()
     {
-        ws_.async_close(websocket::close_code::going_away,
-                        [self = shared_from_this()](beast::error_code) { self->closed(); });
+        ws_.async_close(closeCode_, [self = shared_from_this()](beast::error_code) { self->closed(); });
     }
 
     void queue(std::string text)
     {
         if (done_ || closing_)
             return;
-        if (queue_.size() >= kMaxQueuedFrames) {
-            log::write("realtime_reader_too_slow", {});
-            beast::error_code ec;
-            beast::get_lowest_layer(ws_).socket().close(ec);
-            return;
-        }
+        // A frame alone always goes; past the cap the reader is not reading.
+        if (!queue_.empty() && (queue_.size() >= kMaxQueuedFrames ||
+                                queuedBytes_ + text.size() > hub_->settings.realtimeQueueBytes))
+            return drop();
+        queuedBytes_ += text.size();
         queue_.push_back(std::move(text));
         if (queue_.size() == 1)
             writeNext();
+    }
+
+    // A close frame would wait behind the replies the reader is not taking, so
+    // the connection is dropped at once and the queue freed.
+    void drop()
+    {
+        log::write("realtime_reader_too_slow",
+                   {log::num("queued_frames", static_cast<long long>(queue_.size())),
+                    log::num("queued_bytes", static_cast<long long>(queuedBytes_))});
+        closing_ = true;
+        queue_.erase(queue_.begin() + 1, queue_.end()); // the front one is being written
+        queuedBytes_ = queue_.front().size();
+        beast::error_code ec;
+        beast::get_lowest_layer(ws_).socket().close(ec);
     }
 
     void writeNext()
@@ -277,6 +297,7 @@ private:
                         [self = shared_from_this()](beast::error_code ec, std::size_t) {
                             if (ec)
                                 return self->closed();
+                            self->queuedBytes_ -= self->queue_.front().size();
                             self->queue_.pop_front();
                             if (self->done_)
                                 return;
@@ -295,6 +316,7 @@ private:
         for (auto &[topic, c] : channels_)
             unregister(c);
         channels_.clear();
+        place_.reset();
         std::lock_guard lock(hub_->mutex);
         hub_->sessions.erase(shared_from_this());
     }
@@ -595,8 +617,11 @@ private:
     websocket::stream<beast::tcp_stream> ws_;
     std::string apikey_;
     beast::flat_buffer buffer_;
+    std::shared_ptr<void> place_; // the server's count of open connections, until closed
     std::deque<std::string> queue_;
+    std::size_t queuedBytes_ = 0;
     std::map<std::string, Channel> channels_;
+    websocket::close_code closeCode_ = websocket::close_code::going_away;
     bool done_ = false;
     bool closing_ = false;
 };
@@ -979,7 +1004,8 @@ void Hub::stop()
 }
 
 void Hub::accept(boost::beast::tcp_stream &&stream,
-                 boost::beast::http::request<boost::beast::http::string_body> &&req)
+                 boost::beast::http::request<boost::beast::http::string_body> &&req,
+                 std::shared_ptr<void> place)
 {
     if (impl_->stopping) {
         beast::error_code ec;
@@ -995,7 +1021,7 @@ void Hub::accept(boost::beast::tcp_stream &&stream,
         if (q != std::string::npos)
             queryValue(std::string_view(target).substr(q + 1), "apikey", apikey);
     }
-    auto session = std::make_shared<Session>(impl_, std::move(stream), std::move(apikey));
+    auto session = std::make_shared<Session>(impl_, std::move(stream), std::move(apikey), std::move(place));
     {
         std::lock_guard lock(impl_->mutex);
         impl_->sessions.insert(session);

@@ -34,9 +34,11 @@ public:
     // Closes every socket and the database connection.
     void stop();
 
-    // Takes over an HTTP request that asks for a websocket upgrade.
+    // Takes over an HTTP request that asks for a websocket upgrade. `place` is
+    // kept until the socket closes (the server's count of open connections).
     void accept(boost::beast::tcp_stream &&stream,
-                boost::beast::http::request<boost::beast::http::string_body> &&req);
+                boost::beast::http::request<boost::beast::http::string_body> &&req,
+                std::shared_ptr<void> place = nullptr);
 
     // When disabled, joins are refused with "RealtimeDisabled: realtime is disabled".
     void setEnabled(bool enabled);
