@@ -28,7 +28,8 @@ FormDialogFrame::FormDialogFrame(QWidget *anchor, const QString &iconName, const
     layout->setContentsMargins(16, 16, 16, 16);
     layout->setSpacing(0);
 
-    auto *head = new QHBoxLayout;
+    m_head = new QWidget(m_card);
+    auto *head = new QHBoxLayout(m_head);
     head->setContentsMargins(20, 16, 12, 14);
     head->setSpacing(12);
     auto *icon = new IconView(iconName, 22, iconColor, m_card);
@@ -48,7 +49,7 @@ FormDialogFrame::FormDialogFrame(QWidget *anchor, const QString &iconName, const
     m_close->setCursor(Qt::PointingHandCursor);
     connect(m_close, &QToolButton::clicked, this, [this] { reject(); });
     head->addWidget(m_close);
-    layout->addLayout(head);
+    layout->addWidget(m_head);
 
     auto *divider = new QWidget(m_card);
     divider->setFixedHeight(1);
@@ -122,14 +123,16 @@ void FormDialogFrame::layoutPanel()
     // The card's own margins (16 a side) hold its shadow.
     const int cardWidth = qMax(0, qMin(m_maxCardWidth + 32, width()));
     m_card->setFixedWidth(cardWidth);
-    QWidget *inner = m_scroll->widget();
-    const int innerWidth = qMax(0, cardWidth - 32);
-    const int innerHeight =
-        inner->hasHeightForWidth() ? inner->heightForWidth(innerWidth) : inner->sizeHint().height();
-    m_scroll->setMinimumHeight(innerHeight);
-    const int natural = m_card->layout()->totalMinimumSize().height();
-    m_scroll->setMinimumHeight(0);
-    m_card->setFixedHeight(qMin(height(), natural));
+    const int inside = qMax(0, cardWidth - 32);
+    QLayout *innerLayout = m_scroll->widget()->layout();
+    const int form = innerLayout->hasHeightForWidth() ? innerLayout->totalHeightForWidth(inside)
+                                                      : innerLayout->totalSizeHint().height();
+    const int actions = m_actions->totalHeightForWidth(inside);
+    const int head = m_head->sizeHint().height();
+    const int natural = 32 + head + 1 + form + actions + 2;
+    const int cardHeight = qMin(height(), natural);
+    m_scroll->setFixedHeight(qMax(0, cardHeight - (32 + head + 1 + actions)));
+    m_card->setFixedHeight(cardHeight);
     m_card->move((width() - m_card->width()) / 2, (height() - m_card->height()) / 2);
 }
 

@@ -40,6 +40,7 @@ private:
     void elideTitle();
 
     RoundedPanel *m_card;
+    QWidget *m_head;
     QLabel *m_title;
     QString m_titleText;
     QToolButton *m_close;

@@ -3,10 +3,10 @@
 #include "core/services/vesko_notification.h"
 #include "core/state/subscriptions.h"
 #include "features/admin/providers/workspace_mode_provider.h"
-#include "features/admin/screens/admin_sessions_page.h"
 #include "features/admin/screens/admin_sessions_screen.h"
 #include "features/admin/screens/admin_shell.h"
 #include "features/admin/screens/placeholder_page.h"
+#include "features/admin/sessions_route.h"
 #include "features/auth/providers/app_auth.h"
 
 using pagora::router::Route;

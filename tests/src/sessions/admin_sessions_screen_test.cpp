@@ -5,8 +5,8 @@
 #include "core/widgets/confirm_overlay.h"
 #include "fake_sessions_repository.h"
 #include "features/admin/providers/sessions_provider.h"
-#include "features/admin/screens/admin_sessions_page.h"
 #include "features/admin/screens/admin_sessions_screen.h"
+#include "features/admin/sessions_route.h"
 #include "qt_print.h"
 
 #include <QComboBox>

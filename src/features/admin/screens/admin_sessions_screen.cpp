@@ -452,7 +452,16 @@ QWidget *AdminSessionsScreen::buildTabPanel()
     m_tabBodies->addWidget(buildSessionsTab());
     m_tabBodies->addWidget(buildSchedulesTab());
     column->addWidget(m_tabBodies);
-    connect(m_tabs, &QTabBar::currentChanged, m_tabBodies, &QStackedWidget::setCurrentIndex);
+    // The panel is as tall as the shown tab, not the taller of the two.
+    auto showTab = [this](int index) {
+        for (int i = 0; i < m_tabBodies->count(); ++i)
+            m_tabBodies->widget(i)->setSizePolicy(QSizePolicy::Preferred,
+                                                  i == index ? QSizePolicy::Preferred : QSizePolicy::Ignored);
+        m_tabBodies->setCurrentIndex(index);
+        m_tabBodies->adjustSize();
+    };
+    connect(m_tabs, &QTabBar::currentChanged, this, showTab);
+    showTab(0);
     return panel;
 }
 
@@ -515,6 +524,7 @@ QWidget *AdminSessionsScreen::buildSessionsTab()
     list->setContentsMargins(0, 0, 0, 0);
     list->setSpacing(10);
     column->addWidget(m_sessionsArea);
+    column->addStretch();
     return tab;
 }
 
@@ -718,6 +728,7 @@ QWidget *AdminSessionsScreen::buildSchedulesTab()
     list->setContentsMargins(0, 0, 0, 0);
     list->setSpacing(10);
     column->addWidget(m_schedulesArea);
+    column->addStretch();
     return tab;
 }
 

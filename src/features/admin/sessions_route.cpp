@@ -1,4 +1,4 @@
-#include "features/admin/screens/admin_sessions_page.h"
+#include "features/admin/sessions_route.h"
 
 #include "async/detach.h"
 #include "async/exception.h"
