@@ -1,6 +1,7 @@
 // The staff sessions page offscreen over overridden holders: breakpoints, refresh, deletions,
 // error cards, texts and what a second visit keeps (run with TZ=Asia/Kolkata).
 #include "async/testing.h"
+#include "core/services/vesko_notification.h"
 #include "core/widgets/app_button.h"
 #include "core/widgets/confirm_overlay.h"
 #include "fake_sessions_repository.h"
@@ -204,6 +205,25 @@ TEST_F(AdminSessionsScreenTest, DeletionsAskFirstAndReloadOnlyTheirLists)
     page->openConfirmation()->confirmButton()->click();
     runUntil([&] { return repo->count("fetchSchedules") == 1; });
     EXPECT_EQ(repo->calls, (QStringList{"deleteSchedule h2", "fetchSchedules"}));
+}
+
+TEST_F(AdminSessionsScreenTest, AFailedDeletionShowsTheFullTextInANoticeAndInvalidatesNothing)
+{
+    open();
+    QStringList notices;
+    auto connection =
+        QObject::connect(&VeskoNotificationService::instance(), &VeskoNotificationService::itemEmitted,
+                         [&](const VeskoNotificationItem &item) { notices << item.message; });
+    VeskoNotificationService::instance().resetForTesting();
+    repo->calls.clear();
+    repo->failure = QStringLiteral("Failed to delete session: Exception: User not authenticated");
+    page->confirmDeleteSession(repo->sessions[0]);
+    page->openConfirmation()->confirmButton()->click();
+    runUntil([&] { return !notices.isEmpty(); });
+    QObject::disconnect(connection);
+    EXPECT_EQ(notices,
+              QStringList{"Error: Exception: Failed to delete session: Exception: User not authenticated"});
+    EXPECT_EQ(repo->calls, QStringList{"deleteSession s1"});
 }
 
 TEST_F(AdminSessionsScreenTest, ErrorCardsShowTheFullTextAndRetryTheirListOnly)
