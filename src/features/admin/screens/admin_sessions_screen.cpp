@@ -8,6 +8,7 @@
 #include "core/widgets/rounded_panel.h"
 #include "core/widgets/skeleton_box.h"
 #include "core/widgets/wrap_layout.h"
+#include "features/admin/widgets/elided_label.h"
 
 #include <QComboBox>
 #include <QEvent>
@@ -249,8 +250,8 @@ QWidget *AdminSessionsScreen::buildCanvasHeader()
     title->addWidget(icon, 0, Qt::AlignTop);
     auto *texts = new QVBoxLayout;
     texts->setSpacing(4);
-    auto *heading = makeLabel(QStringLiteral("Library Sessions Management"), AppTheme::inter(22, QFont::Bold),
-                              AppColors::ink);
+    auto *heading = new ElidedLabel(QStringLiteral("Library Sessions Management"),
+                                    AppTheme::inter(22, QFont::Bold), AppColors::ink);
     heading->setMinimumWidth(0);
     heading->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     texts->addWidget(heading);
@@ -381,7 +382,7 @@ void AdminSessionsScreen::rebuildMetrics()
         texts->addWidget(makeLabel(c.label, AppTheme::inter(12, QFont::DemiBold), soft, panel));
         texts->addWidget(makeLabel(QString::number(c.value), AppTheme::inter(26, QFont::Bold),
                                    c.highlighted ? QColor(Qt::white) : AppColors::ink, panel));
-        auto *subtitle = makeLabel(c.subtitle, AppTheme::inter(11), soft, panel);
+        auto *subtitle = new ElidedLabel(c.subtitle, AppTheme::inter(11), soft, panel);
         subtitle->setMinimumWidth(0);
         subtitle->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
         texts->addWidget(subtitle);
