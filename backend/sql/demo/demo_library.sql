@@ -203,10 +203,10 @@ BEGIN
   INSERT INTO public.library_opening_schedules (day_of_week, opening_time, closing_time, created_by_admin_id)
   SELECT d, '09:00', CASE WHEN d = 6 THEN '13:00'::time ELSE '18:00'::time END, v_admin FROM generate_series(1, 6) AS d;
   INSERT INTO public.library_sessions (starts_at, ends_at, is_regular, status, created_by_admin_id)
-  SELECT (day + s.opening_time) AT TIME ZONE app_private.library_tz(),
-         (day + s.closing_time) AT TIME ZONE app_private.library_tz(), true,
-         CASE WHEN (day + s.closing_time) AT TIME ZONE app_private.library_tz() < now() THEN 'COMPLETED'
-              WHEN (day + s.opening_time) AT TIME ZONE app_private.library_tz() <= now() THEN 'ACTIVE'
+  SELECT (day::date + s.opening_time) AT TIME ZONE app_private.library_tz(),
+         (day::date + s.closing_time) AT TIME ZONE app_private.library_tz(), true,
+         CASE WHEN (day::date + s.closing_time) AT TIME ZONE app_private.library_tz() < now() THEN 'COMPLETED'
+              WHEN (day::date + s.opening_time) AT TIME ZONE app_private.library_tz() <= now() THEN 'ACTIVE'
               ELSE 'PLANNED' END,
          v_admin
     FROM generate_series((now() AT TIME ZONE app_private.library_tz())::date - 7,

@@ -110,7 +110,9 @@ QCoro::Task<HttpResponse> SupabaseClient::send(HttpRequest request)
     req.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::NoLessSafeRedirectPolicy);
 
     QNetworkReply *raw = nullptr;
-    if (request.body)
+    if (request.method == "HEAD" && !request.body)
+        raw = m_network->head(req); // a custom HEAD would wait for the body its Content-Length names
+    else if (request.body)
         raw = m_network->sendCustomRequest(req, request.method, *request.body);
     else
         raw = m_network->sendCustomRequest(req, request.method);

@@ -84,6 +84,26 @@ inline const QColor accountDeletionTint = errorRed;
 // The start-up failure panel's warning sign.
 inline const QColor startupWarning{0xFFFFC107u};
 
+// Opening hours and sessions: status, type and schedule badges, the expiry action and the
+// banners of their dialogs.
+inline const QColor activeGreen{0xFF16A34Au};
+inline const QColor activeTint{0xFFECFDF5u};
+inline const QColor plannedTint{0xFFEFF6FFu};
+inline const QColor specialViolet{0xFF7C3AEDu};
+inline const QColor specialTint{0xFFF3E8FFu};
+inline const QColor regularTint{0xFFEEF2F0u};
+inline const QColor idleSlate{0xFF94A3B8u};
+inline const QColor expiryOrange{0xFFEA580Cu};
+inline const QColor expiryText{0xFFC2410Cu};
+inline const QColor expiryBorder{0xFFFDBA74u};
+inline const QColor expiryTint{0xFFFFF7EDu};
+inline const QColor expiryPanelBorder{0xFFFED7AAu};
+inline const QColor bannerErrorFill{0xFFFFEBEEu};
+inline const QColor bannerErrorBorder{0xFFEF9A9Au};
+inline const QColor bannerErrorText{0xFFB71C1Cu};
+inline const QColor infoGreenFill{0xFFF0FDF4u};
+inline const QColor infoGreenBorder{0xFFBBF7D0u};
+
 // Start and end colours of the twelve category cover gradients, by slot.
 inline const QColor categoryCovers[12][2] = {
     {QColor(0xFF162032u), QColor(0xFF243B55u)}, {QColor(0xFF1E1B4Bu), QColor(0xFF3B2F63u)},

@@ -3,8 +3,10 @@
 #include "core/services/vesko_notification.h"
 #include "core/state/subscriptions.h"
 #include "features/admin/providers/workspace_mode_provider.h"
+#include "features/admin/screens/admin_sessions_screen.h"
 #include "features/admin/screens/admin_shell.h"
 #include "features/admin/screens/placeholder_page.h"
+#include "features/admin/sessions_route.h"
 #include "features/auth/providers/app_auth.h"
 
 using pagora::router::Route;
@@ -59,7 +61,8 @@ std::vector<RouteEntry> adminRoutes(Container &c, std::function<Router *()> rout
         placeholderRoute(QStringLiteral("/admin/reservations"), QStringLiteral("AdminCirculationScreen"),
                          QStringLiteral("admin_reservations_screen")),
         placeholderRoute(QStringLiteral("/admin/charges"), QStringLiteral("AdminChargesScreen")),
-        placeholderRoute(QStringLiteral("/admin/sessions"), QStringLiteral("AdminSessionsScreen")),
+        Route{QStringLiteral("/admin/sessions"),
+              [&c](const RouteState &) { return buildAdminSessionsPage(c); }},
         placeholderRoute(QStringLiteral("/admin/clearance"), QStringLiteral("AdminClearanceScreen")),
         placeholderRoute(QStringLiteral("/admin/reports"), QStringLiteral("AdminReportsScreen")),
         placeholderRoute(QStringLiteral("/admin/audit-logs"), QStringLiteral("AdminAuditLogsScreen")),

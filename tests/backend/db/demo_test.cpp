@@ -26,7 +26,7 @@ TEST(Demo, BootstrapThenDemoLibrary)
               "chief01@library.pagora.test true true");
 
     setenv("PAGORA_DEMO_PASSWORD", "DemoPass123", 1);
-    setenv("PGTZ", "Asia/Kolkata", 1); // a client zone other than the cluster's
+    setenv("PGTZ", "America/New_York", 1); // a client zone other than the cluster's and the library's
     dbScript("seed-demo");
     unsetenv("PGTZ");
     EXPECT_NE(dbScript("seed-demo").find("already loaded"), std::string::npos);
@@ -40,6 +40,13 @@ TEST(Demo, BootstrapThenDemoLibrary)
                "       (SELECT count(*) > 0 FROM notifications)");
     EXPECT_EQ(counts.rows[0],
               (std::vector<std::optional<std::string>>{"t", "t", "3", "5", "3", "2", "t", "t"}));
+    // the sessions open at the schedule's times in the library's zone, whatever the client's
+    EXPECT_EQ(
+        s.must("SELECT count(*) FROM library_sessions v JOIN library_opening_schedules h ON h.day_of_week = "
+               "extract(isodow FROM v.starts_at AT TIME ZONE app_private.library_tz())::int "
+               "WHERE (v.starts_at AT TIME ZONE app_private.library_tz())::time <> h.opening_time")
+            .value(),
+        "0");
     // the desk's rules hold in the demo data
     const Result broken = s.must(
         "SELECT (SELECT count(*) FROM (SELECT user_id FROM loans l JOIN profiles p ON p.id = l.user_id "
