@@ -26,6 +26,7 @@ inline std::string unique(const char *prefix)
 struct Member {
     std::string id;
     std::string libraryId;
+    pagora::test::LocalBackend::User user;
 };
 
 class StaffBackend {
@@ -58,7 +59,7 @@ public:
         backend->sql("UPDATE public.profiles SET full_name = $2, department = 'Physics', batch_year = '2025' "
                      "WHERE id = $1",
                      {user.id, fullName});
-        return {user.id, user.libraryId};
+        return {user.id, user.libraryId, user};
     }
 
     // A copy of a new title; returns its accession number.
