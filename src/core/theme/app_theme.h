@@ -89,6 +89,8 @@ inline const QColor settledFill{0xFFECFDF5u};
 inline const QColor settledGreen = librarianAccent;
 inline const QColor dueRed = errorRed;
 inline const QColor totalsBlue = adminAccent;
+inline const QColor pendingAmber{0xFFD97706u};
+inline const QColor pendingFill{0xFFFFFBEBu};
 
 // Start and end colours of the twelve category cover gradients, by slot.
 inline const QColor categoryCovers[12][2] = {

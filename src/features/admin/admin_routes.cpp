@@ -61,7 +61,7 @@ std::vector<RouteEntry> adminRoutes(Container &c, std::function<Router *()> rout
                          QStringLiteral("admin_reservations_screen")),
         chargesRoute(c),
         placeholderRoute(QStringLiteral("/admin/sessions"), QStringLiteral("AdminSessionsScreen")),
-        placeholderRoute(QStringLiteral("/admin/clearance"), QStringLiteral("AdminClearanceScreen")),
+        clearanceRoute(c),
         placeholderRoute(QStringLiteral("/admin/reports"), QStringLiteral("AdminReportsScreen")),
         placeholderRoute(QStringLiteral("/admin/audit-logs"), QStringLiteral("AdminAuditLogsScreen")),
         placeholderRoute(QStringLiteral("/admin/notifications"), QStringLiteral("AdminNotificationsScreen")),

@@ -1,6 +1,14 @@
 #include "features/admin/charges_clearance_routes.h"
 
+#include "async/detach.h"
+#include "async/exception.h"
+#include "core/services/vesko_notification.h"
 #include "core/state/subscriptions.h"
+#include "features/admin/providers/clearance_provider.h"
+#include "features/admin/screens/admin_clearance_screen.h"
+#include "features/admin/services/clearance_bulk_download_service.h"
+#include "features/admin/utils/clearance_certificate_generator.h"
+
 #include "features/admin/providers/admin_dashboard_provider.h"
 #include "features/admin/providers/charges_provider.h"
 #include "features/admin/providers/circulation_provider.h"
@@ -8,6 +16,7 @@
 #include "features/admin/widgets/add_charge_dialog.h"
 #include "features/admin/widgets/charge_details_dialog.h"
 #include "features/admin/widgets/settle_charge_dialog.h"
+#include <QPointer>
 
 using pagora::router::Route;
 using pagora::router::RouteState;
@@ -77,7 +86,148 @@ QWidget *chargesPage(Container &c)
     return page;
 }
 
+// The work behind the clearance screen's actions; each reports to the page only while it is shown.
+QCoro::Task<void> decide(Container &c, QPointer<AdminClearanceScreen> page, ClearanceEligibility verdict,
+                         std::optional<QString> rejection)
+{
+    page->setActionError(std::nullopt);
+    page->setProcessing(true);
+    const std::shared_ptr<ClearanceRepository> repository = c.read(clearanceRepositoryProvider);
+    const QString name = verdict.profile.fullName;
+    std::optional<QString> failure;
+    try {
+        if (rejection)
+            co_await repository->rejectClearance(verdict.profile.id, *rejection);
+        else
+            co_await repository->approveClearance(verdict.profile.id);
+    } catch (const std::exception &e) {
+        failure = pagora::displayErrorText(e);
+    }
+    if (!failure) {
+        c.invalidate(clearanceEligibilityProvider);
+        c.invalidate(clearanceRecordsProvider);
+    }
+    if (!page)
+        co_return;
+    page->setProcessing(false);
+    if (failure)
+        page->setActionError(failure);
+    else if (rejection)
+        VeskoNotification::error(QStringLiteral("Clearance rejected for ") + name + QLatin1Char('.'));
+    else
+        VeskoNotification::success(QStringLiteral("Clearance approved for ") + name + QLatin1Char('!'));
+}
+
+QCoro::Task<void> downloadOne(Container &c, QPointer<AdminClearanceScreen> page, ClearanceRecord record)
+{
+    page->setDownloadingRecordId(record.id);
+    std::optional<FileSaveResult> result;
+    QString failure;
+    try {
+        result = co_await ClearanceCertificateGenerator::downloadCertificate(c.read(fileSaverServiceProvider),
+                                                                             record);
+    } catch (const std::exception &e) {
+        failure = pagora::errorText(e);
+    }
+    if (!page)
+        co_return;
+    page->setDownloadingRecordId(std::nullopt);
+    if (!result)
+        VeskoNotification::error(QStringLiteral("Failed to generate certificate: ") + failure);
+    else if (result->success)
+        VeskoNotification::success(QStringLiteral("Certificate downloaded: ") +
+                                   result->fileName.value_or(QStringLiteral("Vesko_Clearance.pdf")));
+    else
+        VeskoNotification::error(QStringLiteral("Failed to save certificate: ") +
+                                 result->errorMessage.value_or(QStringLiteral("Unknown error")));
+}
+
+QCoro::Task<void> downloadBulk(Container &c, QPointer<AdminClearanceScreen> page,
+                               QList<ClearanceRecord> records)
+{
+    page->setBulkProgress(QStringLiteral("Preparing ") + QString::number(records.size()) +
+                          QStringLiteral(" certificates..."));
+    std::optional<BulkDownloadResult> result;
+    QString failure;
+    try {
+        result = co_await c.read(clearanceBulkDownloadServiceProvider)
+                     ->downloadBulkCertificates(records, [page](int done, int total) {
+                         if (page)
+                             page->setBulkProgress(QStringLiteral("Generating ") + QString::number(done) +
+                                                   QStringLiteral(" of ") + QString::number(total) +
+                                                   QStringLiteral(" certificates..."));
+                     });
+    } catch (const std::exception &e) {
+        failure = pagora::errorText(e);
+    }
+    if (!page)
+        co_return;
+    page->setBulkProgress(std::nullopt);
+    if (!result) {
+        VeskoNotification::error(QStringLiteral("Bulk download encountered an error: ") + failure);
+    } else if (result->success && result->failedCount > 0) {
+        VeskoNotification::success(QStringLiteral("Downloaded ") + QString::number(result->successCount) +
+                                   QStringLiteral(" certificates into ") +
+                                   result->fileName.value_or(QString()) + QStringLiteral(". (") +
+                                   QString::number(result->failedCount) + QStringLiteral(" failed)"));
+    } else if (result->success) {
+        VeskoNotification::success(
+            QStringLiteral("Successfully downloaded ") + QString::number(result->successCount) +
+            QStringLiteral(" certificates into ") + result->fileName.value_or(QString()) + QLatin1Char('!'));
+    } else {
+        VeskoNotification::error(
+            result->errorMessage.value_or(QStringLiteral("Bulk certificate download failed.")));
+    }
+}
+
+QWidget *clearancePage(Container &c)
+{
+    auto *page = new AdminClearanceScreen;
+    auto &subs = Subscriptions::of(page);
+    subs.add(c.watch(
+        clearanceEligibilityProvider,
+        [page](const AsyncValue<std::optional<ClearanceEligibility>> &v) { page->setEligibility(v); }));
+    subs.add(c.watch(clearanceRecordsProvider,
+                     [page](const AsyncValue<QList<ClearanceRecord>> &v) { page->setRecords(v); }));
+    subs.add(c.watch(clearanceStatusFilterProvider,
+                     [page](const std::optional<ClearanceStatus> &s) { page->setStatusFilter(s); }));
+    QObject::connect(page, &AdminClearanceScreen::lookupSubmitted, page, [&c](const QString &text) {
+        c.notifier(clearanceEligibilityQueryProvider).setState(text);
+    });
+    QObject::connect(page, &AdminClearanceScreen::historySearchChanged, page,
+                     [&c](const QString &text) { c.notifier(clearanceFilterProvider).setState(text); });
+    QObject::connect(page, &AdminClearanceScreen::statusChosen, page,
+                     [&c](std::optional<ClearanceStatus> status) {
+                         c.notifier(clearanceStatusFilterProvider).setState(status);
+                     });
+    QObject::connect(page, &AdminClearanceScreen::refreshRequested, page, [&c] {
+        c.invalidate(clearanceEligibilityProvider);
+        c.invalidate(clearanceRecordsProvider);
+    });
+    QObject::connect(page, &AdminClearanceScreen::refused, page,
+                     [](const QString &message) { VeskoNotification::error(message); });
+    QObject::connect(
+        page, &AdminClearanceScreen::approveRequested, page,
+        [&c, page](const ClearanceEligibility &v) { pagora::detach(decide(c, page, v, std::nullopt)); });
+    QObject::connect(page, &AdminClearanceScreen::rejectRequested, page,
+                     [&c, page](const ClearanceEligibility &v, const QString &reason) {
+                         pagora::detach(decide(c, page, v, reason));
+                     });
+    QObject::connect(page, &AdminClearanceScreen::downloadRequested, page,
+                     [&c, page](const ClearanceRecord &r) { pagora::detach(downloadOne(c, page, r)); });
+    QObject::connect(page, &AdminClearanceScreen::bulkDownloadRequested, page,
+                     [&c, page](const QList<ClearanceRecord> &records) {
+                         pagora::detach(downloadBulk(c, page, records));
+                     });
+    return page;
+}
+
 } // namespace
+
+Route clearanceRoute(Container &c)
+{
+    return Route{QStringLiteral("/admin/clearance"), [&c](const RouteState &) { return clearancePage(c); }};
+}
 
 Route chargesRoute(Container &c)
 {
