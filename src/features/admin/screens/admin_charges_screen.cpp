@@ -387,6 +387,7 @@ void AdminChargesScreen::rebuildList()
 {
     if (m_list) {
         m_listLayout->removeWidget(m_list);
+        m_list->hide();
         m_list->deleteLater();
         m_list = nullptr;
     }
@@ -466,7 +467,15 @@ QWidget *AdminChargesScreen::tableOf(const QList<ChargeItem> &items)
     table->verticalHeader()->hide();
     table->verticalHeader()->setDefaultSectionSize(64);
     table->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
-    table->horizontalHeader()->setMinimumSectionSize(110);
+    for (int col = 3; col < 7; ++col)
+        table->horizontalHeader()->setSectionResizeMode(col, QHeaderView::ResizeToContents);
+    table->horizontalHeader()->setMinimumSectionSize(96);
+    table->horizontalHeader()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    table->horizontalHeader()->setStyleSheet(
+        QStringLiteral("QHeaderView::section { background:%1; color:%2; font-weight:600; font-size:11px; "
+                       "border:none; border-bottom:1px solid %3; padding:8px; }")
+            .arg(AppColors::css(AppColors::fieldFill), AppColors::css(AppColors::slateGrey),
+                 AppColors::css(AppColors::hairline)));
     table->setSelectionMode(QAbstractItemView::NoSelection);
     table->setEditTriggers(QAbstractItemView::NoEditTriggers);
     table->setFocusPolicy(Qt::NoFocus);
@@ -519,6 +528,8 @@ QWidget *AdminChargesScreen::tableOf(const QList<ChargeItem> &items)
             auto *settle = new AppButton(QStringLiteral("Settle"));
             settle->setIconName(QStringLiteral("check"));
             settle->setColors(AppColors::settledGreen, Qt::white);
+            settle->setRadius(10);
+            settle->setFixedHeight(34);
             connect(settle, &AppButton::clicked, this, [this, item] { emit settleRequested(item); });
             a->addWidget(settle);
         } else {

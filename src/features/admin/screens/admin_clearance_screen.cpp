@@ -79,8 +79,10 @@ QWidget *box(const QString &message, const QColor &colour, const QString &icon)
 void clearLayout(QLayout *layout)
 {
     while (QLayoutItem *item = layout->takeAt(0)) {
-        if (item->widget())
+        if (item->widget()) {
+            item->widget()->hide();
             item->widget()->deleteLater();
+        }
         delete item;
     }
 }
@@ -581,7 +583,8 @@ void AdminClearanceScreen::rebuildHistory()
     m_bulkButton = new AppButton(bulkButtonText());
     m_bulkButton->setIconName(QStringLiteral("inventory_2"));
     m_bulkButton->setColors(AppColors::totalsBlue, Qt::white);
-    m_bulkButton->setLoading(m_bulk.has_value());
+    if (m_bulk)
+        m_bulkButton->setIconName(QStringLiteral("hourglass_top"));
     m_bulkButton->setEnabled(bulkButtonEnabled());
     connect(m_bulkButton, &AppButton::clicked, this, &AdminClearanceScreen::startBulkDownload);
     h->addWidget(m_bulkButton);
@@ -614,6 +617,7 @@ void AdminClearanceScreen::rebuildHistory()
 
     if (m_history) {
         m_historyLayout->removeWidget(m_history);
+        m_history->hide();
         m_history->deleteLater();
     }
     auto *area = new QWidget;

@@ -166,8 +166,10 @@ AddChargeDialog::AddChargeDialog(QWidget *anchor, SearchAction search, RecordAct
     cb->addWidget(m_customError);
     m_customBox->hide();
     v->addWidget(m_customBox);
-    connect(m_reason, &QComboBox::currentTextChanged, this,
-            [this](const QString &reason) { m_customBox->setVisible(reason == otherReason); });
+    connect(m_reason, &QComboBox::currentTextChanged, this, [this](const QString &reason) {
+        m_customBox->setVisible(reason == otherReason);
+        refit();
+    });
 
     v->addSpacing(6);
     v->addWidget(heading(QStringLiteral("Charge Amount (INR) *")));
@@ -229,6 +231,15 @@ AddChargeDialog::AddChargeDialog(QWidget *anchor, SearchAction search, RecordAct
     setInitialFocus(m_search);
 }
 
+void AddChargeDialog::refit(ErrorBanner *banner, const std::optional<QString> &message)
+{
+    if (banner)
+        banner->setMessage(message);
+    // The card keeps its size until told: fit it to what is shown now.
+    if (isOpen())
+        layoutPanel();
+}
+
 std::optional<QString> AddChargeDialog::errorMessage() const
 {
     return m_banner->message();
@@ -259,6 +270,7 @@ void AddChargeDialog::showResults()
         m_results->addItem(item);
     }
     m_results->setVisible(!m_found.isEmpty());
+    refit();
 }
 
 void AddChargeDialog::searchMembers(const QString &text)
@@ -315,6 +327,7 @@ void AddChargeDialog::selectMember(const Profile &member)
                           QStringLiteral(" \u2022 Role: ") + UserRoles::toString(member.role));
     m_searchBox->hide();
     m_memberCard->show();
+    refit();
 }
 
 void AddChargeDialog::clearSelectedMember()
@@ -328,6 +341,7 @@ void AddChargeDialog::clearSelectedMember()
     showResults();
     m_memberCard->hide();
     m_searchBox->show();
+    refit();
 }
 
 bool AddChargeDialog::validateFields()
@@ -351,6 +365,7 @@ bool AddChargeDialog::validateFields()
         notesError = QStringLiteral("Please provide a more descriptive explanation.");
     setFieldError(m_notesError, notesError);
     ok = custom.isEmpty() && amount.isEmpty() && notesError.isEmpty();
+    refit();
     return ok;
 }
 
@@ -370,15 +385,15 @@ void AddChargeDialog::submit()
     if (m_submitting)
         return;
     if (!m_member) {
-        m_banner->setMessage(QStringLiteral("Please search and select an eligible member."));
+        refit(m_banner, QStringLiteral("Please search and select an eligible member."));
         return;
     }
     if (m_member->role == UserRole::admin) {
-        m_banner->setMessage(QStringLiteral("Cannot record charges against Administrator accounts."));
+        refit(m_banner, QStringLiteral("Cannot record charges against Administrator accounts."));
         return;
     }
     if (!m_member->isActive) {
-        m_banner->setMessage(QStringLiteral("Cannot record charges against inactive member accounts."));
+        refit(m_banner, QStringLiteral("Cannot record charges against inactive member accounts."));
         return;
     }
     if (!validateFields())
@@ -387,19 +402,19 @@ void AddChargeDialog::submit()
     const std::optional<double> amount = positiveAmount(m_amount->text());
     const QString notes = m_notes->toPlainText().trimmed();
     if (reason.isEmpty()) {
-        m_banner->setMessage(QStringLiteral("Please specify a charge reason."));
+        refit(m_banner, QStringLiteral("Please specify a charge reason."));
         return;
     }
     if (!amount) {
-        m_banner->setMessage(QStringLiteral("Please enter a valid amount in INR greater than \u20B90.00."));
+        refit(m_banner, QStringLiteral("Please enter a valid amount in INR greater than \u20B90.00."));
         return;
     }
     if (notes.isEmpty()) {
-        m_banner->setMessage(QStringLiteral("Detailed explanation notes are required."));
+        refit(m_banner, QStringLiteral("Detailed explanation notes are required."));
         return;
     }
     setSubmitting(true);
-    m_banner->setMessage(std::nullopt);
+    refit(m_banner, std::nullopt);
     Request request{m_member->id, *amount, reason, notes, std::nullopt};
     const QString accession = m_accession->text().trimmed();
     if (!accession.isEmpty())
@@ -430,6 +445,6 @@ QCoro::Task<void> AddChargeDialog::runRecord(Request request, QString memberName
     }
     if (self && self->isOpen()) {
         self->setSubmitting(false);
-        self->m_banner->setMessage(failure);
+        self->refit(m_banner, failure);
     }
 }

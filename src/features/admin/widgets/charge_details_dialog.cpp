@@ -106,6 +106,8 @@ ChargeDetailsDialog::ChargeDetailsDialog(QWidget *anchor, ChargeItem charge)
     if (due) {
         auto *settle = new AppButton(QStringLiteral("Settle Charge"));
         settle->setColors(AppColors::settledGreen, Qt::white);
+        settle->setIconName(QStringLiteral("check"));
+        settle->setFixedHeight(44);
         connect(settle, &AppButton::clicked, this, [this] {
             const ChargeItem charge = m_charge;
             reject();
