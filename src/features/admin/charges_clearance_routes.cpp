@@ -87,9 +87,11 @@ QWidget *chargesPage(Container &c)
 }
 
 // The work behind the clearance screen's actions; each reports to the page only while it is shown.
-QCoro::Task<void> decide(Container &c, QPointer<AdminClearanceScreen> page, ClearanceEligibility verdict,
+// The page comes in as a plain pointer and is guarded from the first line on.
+QCoro::Task<void> decide(Container &c, AdminClearanceScreen *screen, ClearanceEligibility verdict,
                          std::optional<QString> rejection)
 {
+    QPointer<AdminClearanceScreen> page(screen);
     page->setActionError(std::nullopt);
     page->setProcessing(true);
     const std::shared_ptr<ClearanceRepository> repository = c.read(clearanceRepositoryProvider);
@@ -118,14 +120,15 @@ QCoro::Task<void> decide(Container &c, QPointer<AdminClearanceScreen> page, Clea
         VeskoNotification::success(QStringLiteral("Clearance approved for ") + name + QLatin1Char('!'));
 }
 
-QCoro::Task<void> downloadOne(Container &c, QPointer<AdminClearanceScreen> page, ClearanceRecord record)
+QCoro::Task<void> downloadOne(Container &c, AdminClearanceScreen *screen, ClearanceRecord record)
 {
+    QPointer<AdminClearanceScreen> page(screen);
     page->setDownloadingRecordId(record.id);
+    const std::shared_ptr<FileSaverService> saver = c.read(fileSaverServiceProvider);
     std::optional<FileSaveResult> result;
     QString failure;
     try {
-        result = co_await ClearanceCertificateGenerator::downloadCertificate(c.read(fileSaverServiceProvider),
-                                                                             record);
+        result = co_await ClearanceCertificateGenerator::downloadCertificate(saver, record);
     } catch (const std::exception &e) {
         failure = pagora::errorText(e);
     }
@@ -142,21 +145,23 @@ QCoro::Task<void> downloadOne(Container &c, QPointer<AdminClearanceScreen> page,
                                  result->errorMessage.value_or(QStringLiteral("Unknown error")));
 }
 
-QCoro::Task<void> downloadBulk(Container &c, QPointer<AdminClearanceScreen> page,
-                               QList<ClearanceRecord> records)
+QCoro::Task<void> downloadBulk(Container &c, AdminClearanceScreen *screen, QList<ClearanceRecord> records)
 {
+    QPointer<AdminClearanceScreen> page(screen);
+    const std::shared_ptr<ClearanceBulkDownloadService> service =
+        c.read(clearanceBulkDownloadServiceProvider);
+    const ClearanceBulkDownloadService::Progress progress = [page](int done, int total) {
+        if (page)
+            page->setBulkProgress(QStringLiteral("Generating ") + QString::number(done) +
+                                  QStringLiteral(" of ") + QString::number(total) +
+                                  QStringLiteral(" certificates..."));
+    };
     page->setBulkProgress(QStringLiteral("Preparing ") + QString::number(records.size()) +
                           QStringLiteral(" certificates..."));
     std::optional<BulkDownloadResult> result;
     QString failure;
     try {
-        result = co_await c.read(clearanceBulkDownloadServiceProvider)
-                     ->downloadBulkCertificates(records, [page](int done, int total) {
-                         if (page)
-                             page->setBulkProgress(QStringLiteral("Generating ") + QString::number(done) +
-                                                   QStringLiteral(" of ") + QString::number(total) +
-                                                   QStringLiteral(" certificates..."));
-                     });
+        result = co_await service->downloadBulkCertificates(records, progress);
     } catch (const std::exception &e) {
         failure = pagora::errorText(e);
     }
