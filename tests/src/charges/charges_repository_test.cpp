@@ -1,6 +1,7 @@
 // The charges repository against the local backend: filters, totals, recording and settling.
 #include "async/exception.h"
 #include "core/services/app_cache_service.h"
+#include "features/admin/repositories/admin_dashboard_repository.h"
 #include "features/admin/repositories/charges_repository.h"
 #include "staff_backend.h"
 
@@ -190,6 +191,22 @@ TEST_F(ChargesRepositoryTest, UndecodableRowEmptiesTheListAndAFailedReadIsEmpty)
     const ChargesSummary zero = runTask(refused.fetchChargesSummary());
     EXPECT_EQ(zero.totalCount, 0);
     EXPECT_EQ(zero.unpaidAmount, 0);
+}
+
+TEST_F(ChargesRepositoryTest, DashboardFiguresAreCachedUntilAChargeDropsThem)
+{
+    AdminDashboardRepository dashboard(staff->client.get(), AppCacheService::instance());
+    const DashboardMetrics first = runTask(dashboard.fetchDashboardMetrics());
+    const Member m = staff->member("Metrics Member");
+    staff->charge(m, "10", "Manual fee");
+    // Served from the cache: the direct insert is not seen yet.
+    EXPECT_EQ(runTask(dashboard.fetchDashboardMetrics()).unpaidChargesCount, first.unpaidChargesCount);
+    runTask(repository->createManualCharge(q(m.id), 5, QStringLiteral("Locker fee"), QStringLiteral("desk"),
+                                           std::nullopt));
+    const DashboardMetrics after = runTask(dashboard.fetchDashboardMetrics());
+    EXPECT_EQ(after.unpaidChargesCount, first.unpaidChargesCount + 2);
+    EXPECT_NEAR(after.unpaidChargesAmount - first.unpaidChargesAmount, 15, 1e-9);
+    EXPECT_EQ(DashboardMetrics::fromJson(after.toJson()).unpaidChargesCount, after.unpaidChargesCount);
 }
 
 } // namespace
