@@ -198,6 +198,25 @@ BEGIN
     FROM (VALUES ('2025lib56', 'APPROVED'), ('2025lib57', 'APPROVED'), ('2025lib58', 'REJECTED'),
                  ('2025lib41', 'PENDING'), ('2025lib20', 'PENDING')) AS s(library_id, status)
     JOIN public.profiles p USING (library_id);
+  -- approved clearances of the members in 2025lib32-55 who hold nothing and owe nothing
+  INSERT INTO public.clearances (user_id, status, started_at, completed_at, approved_by_admin_id)
+  SELECT p.id, 'APPROVED', now() - make_interval(days => (6 + n % 4)::int), now() - make_interval(days => (5 - n % 4)::int),
+         v_admin
+    FROM (SELECT id, is_active, row_number() OVER (ORDER BY library_id) AS n FROM public.profiles
+           WHERE role = 'STUDENT' AND library_id BETWEEN '2025lib32' AND '2025lib55') p
+   WHERE p.is_active
+     AND NOT EXISTS (SELECT 1 FROM public.loans l WHERE l.user_id = p.id AND l.status = 'ACTIVE')
+     AND NOT EXISTS (SELECT 1 FROM public.charges c WHERE c.user_id = p.id AND c.status = 'UNPAID')
+     AND NOT EXISTS (SELECT 1 FROM public.clearances k WHERE k.user_id = p.id);
+  -- an unpaid damage charge and a settled manual one
+  INSERT INTO public.charges (user_id, recorded_by_admin_id, amount, reason, admin_notes, date)
+  SELECT id, v_admin, 80, 'Damaged Book: torn cover', 'Cover torn at the spine', now() - interval '2 days'
+    FROM public.profiles WHERE library_id = '2025lib14';
+  INSERT INTO public.charges (user_id, recorded_by_admin_id, amount, reason, admin_notes, date, status, settled_at,
+                              settled_by_admin_id)
+  SELECT id, v_admin, 30, 'Document Printing / Binding Fee', 'Thesis binding, 2 copies', now() - interval '9 days',
+         'PAID', now() - interval '8 days', v_admin
+    FROM public.profiles WHERE library_id = '2025lib15';
 
   -- opening hours Monday to Saturday, past sessions completed, the coming week planned
   INSERT INTO public.library_opening_schedules (day_of_week, opening_time, closing_time, created_by_admin_id)

@@ -103,6 +103,13 @@ inline const QColor bannerErrorBorder{0xFFEF9A9Au};
 inline const QColor bannerErrorText{0xFFB71C1Cu};
 inline const QColor infoGreenFill{0xFFF0FDF4u};
 inline const QColor infoGreenBorder{0xFFBBF7D0u};
+// Charges and clearance: settled and cleared states, and the blue of totals.
+inline const QColor settledFill{0xFFECFDF5u};
+inline const QColor settledGreen = librarianAccent;
+inline const QColor dueRed = errorRed;
+inline const QColor totalsBlue = adminAccent;
+inline const QColor pendingAmber{0xFFD97706u};
+inline const QColor pendingFill{0xFFFFFBEBu};
 
 // Start and end colours of the twelve category cover gradients, by slot.
 inline const QColor categoryCovers[12][2] = {

@@ -2,6 +2,7 @@
 
 #include "core/services/vesko_notification.h"
 #include "core/state/subscriptions.h"
+#include "features/admin/charges_clearance_routes.h"
 #include "features/admin/providers/workspace_mode_provider.h"
 #include "features/admin/screens/admin_sessions_screen.h"
 #include "features/admin/screens/admin_shell.h"
@@ -60,10 +61,10 @@ std::vector<RouteEntry> adminRoutes(Container &c, std::function<Router *()> rout
                          QStringLiteral("admin_circulation_screen")),
         placeholderRoute(QStringLiteral("/admin/reservations"), QStringLiteral("AdminCirculationScreen"),
                          QStringLiteral("admin_reservations_screen")),
-        placeholderRoute(QStringLiteral("/admin/charges"), QStringLiteral("AdminChargesScreen")),
+        chargesRoute(c),
         Route{QStringLiteral("/admin/sessions"),
               [&c](const RouteState &) { return buildAdminSessionsPage(c); }},
-        placeholderRoute(QStringLiteral("/admin/clearance"), QStringLiteral("AdminClearanceScreen")),
+        clearanceRoute(c),
         placeholderRoute(QStringLiteral("/admin/reports"), QStringLiteral("AdminReportsScreen")),
         placeholderRoute(QStringLiteral("/admin/audit-logs"), QStringLiteral("AdminAuditLogsScreen")),
         placeholderRoute(QStringLiteral("/admin/notifications"), QStringLiteral("AdminNotificationsScreen")),

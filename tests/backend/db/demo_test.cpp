@@ -64,6 +64,25 @@ TEST(Demo, BootstrapThenDemoLibrary)
         "b.accession_number = "
         "         app_private.accession_text(c.code, c.current_sequence + 1)))");
     EXPECT_EQ(broken.rows[0], (std::vector<std::optional<std::string>>{"0", "0", "0", "0", "0"}));
+    // members whose newest clearance is approved are clear; the ledger has every kind of charge in both
+    // states
+    EXPECT_EQ(
+        s.must(
+             "SELECT (SELECT count(*) >= 20 FROM clearances WHERE status = 'APPROVED') || ' ' || "
+             "(SELECT count(*) FROM (SELECT DISTINCT ON (user_id) user_id, status FROM clearances "
+             "ORDER BY user_id, started_at DESC) k JOIN profiles p ON p.id = k.user_id "
+             "WHERE k.status = 'APPROVED' AND (NOT p.is_active OR EXISTS (SELECT 1 FROM loans l WHERE "
+             "l.user_id = p.id AND l.status = 'ACTIVE') OR EXISTS (SELECT 1 FROM charges c WHERE "
+             "c.user_id = p.id AND c.status = 'UNPAID'))) || ' ' || "
+             "(SELECT string_agg(DISTINCT CASE WHEN reason ILIKE '%damage%' THEN 'damage' "
+             "WHEN reason ILIKE '%lost%' THEN 'lost' ELSE 'manual' END || ':' || status, ',') FROM charges)")
+            .value(),
+        "true 0 damage:PAID,damage:UNPAID,lost:PAID,lost:UNPAID,manual:PAID,manual:UNPAID");
+    // a clear member left for the desk to approve
+    EXPECT_EQ(s.must("SELECT count(*) FROM clearances k JOIN profiles p ON p.id = k.user_id "
+                     "WHERE p.library_id = '2025lib31'")
+                  .value(),
+              "0");
     // the demo's due-date notices are the ones the hourly job would write: it adds none
     EXPECT_EQ(s.run(Actor::service(), "SELECT app_private.generate_due_notices()").value(), "0");
     EXPECT_EQ(s.must("SELECT count(*) FROM notifications n JOIN loans l ON l.id::text = n.data ->> 'loan_id' "
