@@ -121,8 +121,14 @@ public:
     // escape, as any one character).
     static QString literalPattern(const QString &text);
 
+protected:
+    // Drops one response-cache key, or every key beginning with it.
+    virtual QCoro::Task<void> dropCacheKey(QString key, bool prefix);
+
 private:
-    QCoro::Task<void> dropCacheKeys(bool categories);
+    // After a write: each failure is logged and never fails the write.
+    QCoro::Task<void> dropCacheKeys(QString operation, bool categories);
+    // Best effort: a failure is logged and ignored.
     QCoro::Task<void> writeAudit(QString action, QString accessionNumber, QJsonObject details);
 
     pagora::backend::SupabaseClient *m_client;
