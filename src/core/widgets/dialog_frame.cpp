@@ -99,6 +99,14 @@ bool ModalOverlay::done(int result)
     return true;
 }
 
+bool ModalOverlay::closeNow(int result)
+{
+    if (m_closing || !m_open)
+        return false;
+    finish(result);
+    return true;
+}
+
 bool ModalOverlay::requestClose(CloseRequest why)
 {
     if (m_closing || !m_open)

@@ -46,6 +46,8 @@ public:
     bool done(int result);
     bool accept() { return done(Accepted); }
     bool reject() { return done(Rejected); }
+    // Closes with `result` even while busy (e.g. when the busy work succeeded); false once closing.
+    bool closeNow(int result);
     // Closes with Rejected once the guard agrees; refused while busy (see setDismissibleWhileBusy).
     bool requestClose(CloseRequest why = CloseRequest::button);
 
