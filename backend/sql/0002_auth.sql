@@ -123,21 +123,29 @@ BEGIN
 END
 $$;
 
--- Failed password grants, for the sign-in rate limit.
+-- Failed password grants, for the sign-in rate limit: per client address and
+-- e-mail, so that guesses from one address do not lock the account out for
+-- everyone, and per address over all e-mails.
 CREATE TABLE IF NOT EXISTS auth.failed_sign_ins (
-  id    bigserial PRIMARY KEY,
-  email text NOT NULL,
-  at    timestamptz NOT NULL DEFAULT now()
+  id     bigserial PRIMARY KEY,
+  email  text NOT NULL,
+  client text NOT NULL DEFAULT '',
+  at     timestamptz NOT NULL DEFAULT now()
 );
-CREATE INDEX IF NOT EXISTS failed_sign_ins_email_idx ON auth.failed_sign_ins (email, at);
+CREATE INDEX IF NOT EXISTS failed_sign_ins_email_idx ON auth.failed_sign_ins (email, client, at);
+CREATE INDEX IF NOT EXISTS failed_sign_ins_client_idx ON auth.failed_sign_ins (client, at);
 REVOKE ALL ON auth.failed_sign_ins FROM PUBLIC;
 GRANT SELECT, INSERT, DELETE ON auth.failed_sign_ins TO service_role;
 
 -- Password grant with the rate limit: status 'ok' (user_id set), 'invalid'
 -- (unknown e-mail or wrong password, the same answer) or 'rate_limited'
--- (p_max_failures failures for this e-mail within p_window; nothing checked).
+-- (p_max_failures failures for this e-mail from p_client, or
+-- p_max_client_failures from p_client for any e-mails, within p_window;
+-- nothing checked). p_client is the caller's address ('' when unknown).
 CREATE OR REPLACE FUNCTION auth.sign_in(p_email text, p_password text,
+                                        p_client text DEFAULT '',
                                         p_max_failures integer DEFAULT 10,
+                                        p_max_client_failures integer DEFAULT 100,
                                         p_window interval DEFAULT interval '15 minutes',
                                         OUT status text, OUT user_id uuid)
 LANGUAGE plpgsql VOLATILE SECURITY DEFINER
@@ -145,23 +153,26 @@ SET search_path = public, pg_temp
 AS $$
 DECLARE
   v_email text := lower(trim(coalesce(p_email, '')));
+  v_client text := coalesce(p_client, '');
   v_user auth.users;
 BEGIN
-  -- serialise attempts per e-mail so parallel guesses all count
-  PERFORM pg_advisory_xact_lock(hashtext('auth.sign_in:' || v_email));
+  -- serialise attempts per e-mail and address so parallel guesses all count
+  PERFORM pg_advisory_xact_lock(hashtext('auth.sign_in:' || v_email || ' ' || v_client));
   IF (SELECT count(*) FROM auth.failed_sign_ins f
-       WHERE f.email = v_email AND f.at > now() - p_window) >= p_max_failures THEN
+       WHERE f.email = v_email AND f.client = v_client AND f.at > now() - p_window) >= p_max_failures
+     OR (SELECT count(*) FROM auth.failed_sign_ins f
+          WHERE f.client = v_client AND f.at > now() - p_window) >= p_max_client_failures THEN
     status := 'rate_limited';
     RETURN;
   END IF;
   SELECT * INTO v_user FROM auth.sign_in_password(v_email, p_password);
   IF v_user.id IS NULL THEN
-    INSERT INTO auth.failed_sign_ins (email) VALUES (v_email);
+    INSERT INTO auth.failed_sign_ins (email, client) VALUES (v_email, v_client);
     DELETE FROM auth.failed_sign_ins f WHERE f.at < now() - p_window;
     status := 'invalid';
     RETURN;
   END IF;
-  DELETE FROM auth.failed_sign_ins f WHERE f.email = v_email;
+  DELETE FROM auth.failed_sign_ins f WHERE f.email = v_email AND f.client = v_client;
   status := 'ok';
   user_id := v_user.id;
 END

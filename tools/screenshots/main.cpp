@@ -1,16 +1,9 @@
-// Renders the main screens offscreen, one PNG per screen name.
-#include "app/offline_status_tag.h"
-#include "app/vesko_notification_host.h"
+// Renders the main screens offscreen, one PNG per shot name. The shots live in the *_shots.cpp
+// files, one per area, each in a container of its own.
 #include "core/config/app_assets.h"
+#include "core/config/motion.h"
 #include "core/theme/app_theme.h"
-#include "features/about/about_vesko_screen.h"
-#include "features/admin/screens/admin_shell.h"
-#include "features/admin/screens/placeholder_page.h"
-#include "features/auth/screens/change_password_screen.h"
-#include "features/auth/screens/login_screen.h"
-#include "features/auth/screens/member_change_password_screen.h"
-#include "features/auth/screens/splash_screen.h"
-#include "features/onboarding/onboarding_screen.h"
+#include "shots.h"
 
 #include <QApplication>
 #include <QDir>
@@ -28,120 +21,6 @@ void settle(int ms)
     QEventLoop loop;
     QTimer::singleShot(ms, &loop, &QEventLoop::quit);
     loop.exec();
-}
-
-Profile sampleAdmin()
-{
-    Profile p;
-    p.id = QStringLiteral("u1");
-    p.libraryId = QStringLiteral("admin01");
-    p.fullName = QStringLiteral("Amara Okafor");
-    p.role = UserRole::admin;
-    p.isActive = true;
-    return p;
-}
-
-struct Shot {
-    QSize size;
-    std::function<QWidget *()> build;
-    std::function<void(QWidget *)> prepare = {};
-};
-
-QMap<QString, Shot> shots()
-{
-    QMap<QString, Shot> m;
-    m["splash"] = {{1280, 720}, [] { return new SplashScreen; }};
-    m["splash_error"] = {
-        {1280, 720}, [] {
-            auto *s = new SplashScreen;
-            AuthState st;
-            st.status = AuthStatus::error;
-            st.errorMessage = QStringLiteral(
-                "Library backend service is not initialized. Please check network/configuration and retry.");
-            s->setAuthState(st);
-            return s;
-        }};
-    for (int i = 0; i < 3; ++i) {
-        m[QStringLiteral("onboarding_%1").arg(i + 1)] = {{1280, 720}, [i] {
-                                                             auto *o = new OnboardingScreen;
-                                                             for (int k = 0; k < i; ++k)
-                                                                 o->goToNextPage();
-                                                             return o;
-                                                         }};
-    }
-    m["login"] = {{1280, 720}, [] { return new LoginScreen; }};
-    m["login_error"] = {{1280, 720}, [] {
-                            auto *l = new LoginScreen;
-                            AuthState st;
-                            st.status = AuthStatus::inactive;
-                            l->setAuthState(st);
-                            return l;
-                        }};
-    m["login_forgot_sheet"] = {{1280, 720},
-                               [] { return new LoginScreen; },
-                               [](QWidget *w) { static_cast<LoginScreen *>(w)->openForgotPasswordSheet(); }};
-    m["change_password"] = {{1280, 720}, [] {
-                                auto *c = new ChangePasswordScreen;
-                                c->setProfile(sampleAdmin());
-                                return c;
-                            }};
-    m["member_change_password"] = {{1280, 720}, [] { return new MemberChangePasswordScreen; }};
-    m["admin_shell_wide"] = {
-        {1280, 720}, [] {
-            return new AdminShell(new PlaceholderPage(QStringLiteral("AdminUsersScreen")),
-                                  QStringLiteral("/admin/users"), AdminWorkspaceMode::admin, sampleAdmin());
-        }};
-    m["admin_shell_librarian"] = {{1280, 720}, [] {
-                                      return new AdminShell(
-                                          new PlaceholderPage(QStringLiteral("AdminBooksScreen")),
-                                          QStringLiteral("/admin/books"), AdminWorkspaceMode::librarian,
-                                          std::nullopt);
-                                  }};
-    m["admin_shell_narrow"] = {{760, 720}, [] {
-                                   return new AdminShell(
-                                       new PlaceholderPage(QStringLiteral("AdminCirculationScreen")),
-                                       QStringLiteral("/admin/circulation"), AdminWorkspaceMode::librarian,
-                                       sampleAdmin());
-                               }};
-    m["admin_shell_signout"] = {{1280, 720},
-                                [] {
-                                    return new AdminShell(
-                                        new PlaceholderPage(QStringLiteral("AdminDashboardScreen")),
-                                        QStringLiteral("/admin"), AdminWorkspaceMode::admin, sampleAdmin());
-                                },
-                                [](QWidget *w) { static_cast<AdminShell *>(w)->confirmLogout(); }};
-    m["about"] = {{1280, 900}, [] { return new AboutVeskoScreen; }};
-    // The notice cards and the offline pill, each on a light page.
-    m["notices"] = {
-        {520, 400}, [] {
-            auto *page = new QWidget;
-            page->setStyleSheet(
-                QStringLiteral("background: %1;").arg(AppColors::css(AppColors::pageBackground)));
-            const struct {
-                VeskoNotificationType type;
-                const char *text;
-            } items[] = {
-                {VeskoNotificationType::success, "Book issued to Ada Obi (2024LIB07)."},
-                {VeskoNotificationType::error, "Failed to cancel reservation: Exception: the reservation is "
-                                               "no longer pending and cannot be cancelled by the desk."},
-                {VeskoNotificationType::warning, "Copy is reserved for another member."},
-                {VeskoNotificationType::info, "Switched to Librarian Mode"},
-            };
-            int y = 0;
-            for (const auto &i : items) {
-                auto *card = new FloatingNotificationCard(
-                    {QStringLiteral("notif"), QString::fromUtf8(i.text), i.type, std::chrono::seconds(3)},
-                    page);
-                card->setCardWidth(420);
-                card->move(12, y);
-                y += card->height() - 20;
-            }
-            auto *tag = new OfflineStatusTag(page);
-            tag->move((520 - tag->width()) / 2, y + 10);
-            tag->setOffline(true);
-            return page;
-        }};
-    return m;
 }
 
 // The program's logo: an open book in mint on a forest-green rounded tile.
@@ -184,7 +63,7 @@ int main(int argc, char **argv)
                             drawLogo(256).save(QDir(dir).filePath(QStringLiteral("windows_icon.PNG")), "PNG");
             return ok ? 0 : 1;
         } else if (args[i] == QLatin1String("--list")) {
-            for (const QString &n : shots().keys())
+            for (const QString &n : shots::all().keys())
                 std::printf("%s\n", qPrintable(n));
             return 0;
         } else
@@ -194,9 +73,9 @@ int main(int argc, char **argv)
         AppAssets::setPath(QStringLiteral(PAGORA_SOURCE_ASSETS));
     AppTheme::loadFonts(AppAssets::path());
     AppTheme::apply(app);
-    OnboardingScreen::setReduceMotion(true);
+    Motion::setReduceMotionForTesting(true); // still frames
 
-    const auto all = shots();
+    const shots::Shots &all = shots::all();
     if (names.isEmpty())
         names = all.keys();
     QDir().mkpath(out);
@@ -207,10 +86,17 @@ int main(int argc, char **argv)
             ++failures;
             continue;
         }
-        const Shot &shot = all[name];
+        const shots::Shot &shot = all[name];
+        // Declared before the window: the page and its subscriptions go first.
+        pagora::state::Container container(shot.overrides);
         QWidget window;
         window.resize(shot.size);
-        auto *page = shot.build();
+        QWidget *page = shot.build(container);
+        if (!page) {
+            std::fprintf(stderr, "%s: no page\n", qPrintable(name));
+            ++failures;
+            continue;
+        }
         page->setParent(&window);
         page->setGeometry(QRect(QPoint(0, 0), shot.size));
         window.show();

@@ -25,6 +25,12 @@ struct Settings {
     std::size_t maxHeaderBytes = 16u << 10;
     std::chrono::milliseconds requestTimeout{30'000}; // whole request must arrive within this
     std::chrono::milliseconds idleTimeout{60'000};    // keep-alive wait for the next request
+    int maxConnections = 512; // open HTTP connections; past it new ones get a quick 503
+    // statement_timeout of each /rest/v1 transaction (SET LOCAL), under the request time-out
+    std::chrono::milliseconds statementTimeout{15'000};
+    // The client address for sign-in counting is the last X-Forwarded-For entry
+    // (a proxy in front adds it) instead of the socket's peer.
+    bool trustProxyHeader = false;
     int dbPoolSize = 8;
     int ioThreads = 4;
 

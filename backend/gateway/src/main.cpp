@@ -6,7 +6,9 @@
 // Settings also come from the environment: PAGORA_DB_CONNINFO, PAGORA_BACKEND_BIND,
 // PAGORA_BACKEND_PORT, PAGORA_BACKEND_DATA, PAGORA_TEMPORARY_PASSWORD, PAGORA_MAIL_DOMAIN,
 // PAGORA_MAX_BODY_BYTES, PAGORA_REQUEST_TIMEOUT_MS, PAGORA_IDLE_TIMEOUT_MS, PAGORA_DISABLED_FUNCTION,
-// PAGORA_BACKEND_JOBS (0 turns the scheduled notification job off).
+// PAGORA_BACKEND_JOBS (0 turns the scheduled notification job off), PAGORA_MAX_CONNECTIONS,
+// PAGORA_STATEMENT_TIMEOUT_MS, PAGORA_TRUST_PROXY_HEADER (1: the client address is the last
+// X-Forwarded-For entry).
 
 #include <cstdio>
 #include <cstdlib>
@@ -92,6 +94,11 @@ int main(int argc, char **argv)
         s.requestTimeout = std::chrono::milliseconds(n);
     if (parseNumber(env("PAGORA_IDLE_TIMEOUT_MS"), n) && n > 0)
         s.idleTimeout = std::chrono::milliseconds(n);
+    if (parseNumber(env("PAGORA_MAX_CONNECTIONS"), n) && n > 0 && n <= 1'000'000)
+        s.maxConnections = static_cast<int>(n);
+    if (parseNumber(env("PAGORA_STATEMENT_TIMEOUT_MS"), n) && n > 0 && n <= 3'600'000)
+        s.statementTimeout = std::chrono::milliseconds(n);
+    s.trustProxyHeader = env("PAGORA_TRUST_PROXY_HEADER") == "1";
     bool service = false;
 
     for (; i < argc; ++i) {

@@ -1,5 +1,6 @@
 #include "server.h"
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <optional>
@@ -45,6 +46,7 @@ struct Server::Impl : std::enable_shared_from_this<Server::Impl> {
     std::atomic<int> active{0}; // open connections
     std::atomic<int> busy{0};   // requests being answered
     std::atomic<bool> stopping{false};
+    std::chrono::steady_clock::time_point lastTurnAwayLog{};
 #ifdef GW_HAVE_REALTIME
     std::unique_ptr<realtime::Hub> hub;
 #endif
@@ -53,12 +55,24 @@ struct Server::Impl : std::enable_shared_from_this<Server::Impl> {
 #endif
 
     void accept();
+    void turnAway(tcp::socket s);
     void shutdown();
 };
 
 namespace {
 
 const std::string kRealtimePath = "/realtime/v1/websocket";
+
+// RFC 6455 §4.1: the base64 encoding of 16 bytes, 24 characters ending in "==".
+bool isWebSocketKey(std::string_view key)
+{
+    if (key.size() != 24 || key.substr(22) != "==")
+        return false;
+    return std::all_of(key.begin(), key.begin() + 22, [](char c) {
+        return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '+' ||
+               c == '/';
+    });
+}
 
 class Connection : public std::enable_shared_from_this<Connection> {
 public:
@@ -68,8 +82,10 @@ public:
         ++server_->active;
         beast::error_code ec;
         auto ep = stream_.socket().remote_endpoint(ec);
-        if (!ec)
-            peer_ = ep.address().to_string() + ":" + std::to_string(ep.port());
+        if (!ec) {
+            peerAddress_ = ep.address().to_string();
+            peer_ = peerAddress_ + ":" + std::to_string(ep.port());
+        }
     }
     ~Connection()
     {
@@ -141,6 +157,10 @@ private:
             return refuse(400, R"({"message":"Bad request"})");
 
         auto &req = parser_->get();
+        // A transfer coding other than a final chunked leaves the body's end
+        // unknown: the bytes after the header could be read as another request.
+        if (req.find(http::field::transfer_encoding) != req.end() && !parser_->chunked())
+            return refuse(400, R"({"message":"Unsupported transfer coding"})");
         std::string target(req.target());
         auto q = target.find('?');
         std::string path = target.substr(0, q);
@@ -162,6 +182,7 @@ private:
                 it->second += ", " + std::string(f.value());
         }
         hr.body = std::move(req.body());
+        hr.peer = peerAddress_;
         keepAlive_ = req.keep_alive();
         ++server_->busy;
         busy_ = true;
@@ -195,6 +216,11 @@ private:
             keepAlive_ = false;
             version_ = parser_->get().version();
             return write("GET", path, std::move(*refusal));
+        }
+        if (!isWebSocketKey(parser_->get()[http::field::sec_websocket_key])) {
+            keepAlive_ = false;
+            version_ = parser_->get().version();
+            return write("GET", path, HttpResponse::json(400, R"({"message":"Invalid Sec-WebSocket-Key"})"));
         }
 #ifdef GW_HAVE_REALTIME
         log::write("request", {log::str("method", "GET"), log::str("path", path), log::num("status", 101),
@@ -268,6 +294,7 @@ private:
     beast::flat_buffer buffer_;
     std::optional<http::request_parser<http::string_body>> parser_;
     std::string peer_;
+    std::string peerAddress_;
     bool keepAlive_ = true;
     bool timedOut_ = false;
     bool busy_ = false;
@@ -284,6 +311,10 @@ void Server::Impl::accept()
             if (self->stopping)
                 return;
             if (!ec) {
+                if (self->active.load() >= self->settings.maxConnections) {
+                    self->turnAway(std::move(s));
+                    return self->accept();
+                }
                 std::make_shared<Connection>(self, std::move(s))->start();
                 return self->accept();
             }
@@ -295,6 +326,25 @@ void Server::Impl::accept()
                     self->accept();
             });
         });
+}
+
+// Past the connection cap: a short 503 without reading the request, then close.
+void Server::Impl::turnAway(tcp::socket s)
+{
+    static const std::string answer = "HTTP/1.1 503 Service Unavailable\r\nContent-Type: application/json\r\n"
+                                      "Content-Length: 39\r\nConnection: close\r\n\r\n"
+                                      R"({"message":"Too many open connections"})";
+    beast::error_code ec;
+    s.non_blocking(true, ec);
+    s.send(asio::buffer(answer), 0, ec);
+    s.shutdown(tcp::socket::shutdown_both, ec);
+    s.close(ec);
+    auto now = std::chrono::steady_clock::now();
+    if (now - lastTurnAwayLog > std::chrono::seconds(10)) {
+        lastTurnAwayLog = now;
+        log::write("connection_refused",
+                   {log::str("reason", "max_connections"), log::num("open_connections", active.load())});
+    }
 }
 
 void Server::Impl::shutdown()

@@ -339,6 +339,39 @@ TEST(Auth, SignInAndRateLimit)
         "reader@example.test");
 }
 
+TEST(Auth, SignInLimitCountsPerAddressAndEmail)
+{
+    Session s;
+    s.must("SELECT auth.create_user('owner@example.test', 'Secret123', '{}', '{}', false)");
+    s.must("SELECT auth.create_user('other@example.test', 'Secret123', '{}', '{}', false)");
+    // at most 3 failures per address and e-mail, 5 per address, for this test
+    const auto signIn = [&](const std::string &email, const std::string &pw, const std::string &client) {
+        return s.must("SELECT status FROM auth.sign_in($1, $2, $3, 3, 5)", {email, pw, client}).value();
+    };
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(signIn("owner@example.test", "wrong", "203.0.113.7"), "invalid");
+    struct Case {
+        const char *name;
+        const char *email, *client, *status;
+    } cases[] = {
+        {"the guessing address is locked out of the account", "owner@example.test", "203.0.113.7",
+         "rate_limited"},
+        {"the owner from another address signs in", "owner@example.test", "198.51.100.9", "ok"},
+        {"an unknown address signs in", "owner@example.test", "", "ok"},
+        {"the guessing address may still sign in to another account", "other@example.test", "203.0.113.7",
+         "ok"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(signIn(c.email, "Secret123", c.client), c.status);
+    }
+    // the looser count per address covers guesses spread over e-mails
+    for (int i = 0; i < 5; ++i)
+        EXPECT_EQ(signIn("nobody" + std::to_string(i) + "@example.test", "wrong", "192.0.2.5"), "invalid");
+    EXPECT_EQ(signIn("other@example.test", "Secret123", "192.0.2.5"), "rate_limited");
+    EXPECT_EQ(signIn("other@example.test", "Secret123", "198.51.100.9"), "ok");
+}
+
 TEST(Auth, RefreshTokensRotate)
 {
     Session s;

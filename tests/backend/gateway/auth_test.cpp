@@ -234,7 +234,8 @@ TEST(AuthRefresh, RotatesAndRevokesTheSessionOnLateReuse)
     EXPECT_EQ(getUser(b, a2).status, 403);
     EXPECT_EQ(restRead(b, a2).status, 401);
 
-    for (const char *bad : {"", "unknown-token", "{}"}) {
+    for (const std::string &bad :
+         {std::string(), std::string("unknown-token"), std::string("{}"), r2 + std::string(1, '\0')}) {
         HttpReply r = refresh(b, bad);
         EXPECT_EQ(r.status, 400) << bad;
         EXPECT_EQ(str(body(r), "code"), "refresh_token_not_found");
@@ -297,6 +298,13 @@ TEST(AuthUser, PasswordUpdateFollowsTheRulesAndEndsOtherSessions)
          "New password must contain both letters and numbers."},
         {"e-mail change", R"({"email":"new@x.test"})", 422, "validation_failed", nullptr},
         {"data not an object", R"({"data":[1]})", 422, "validation_failed", nullptr},
+        // values PostgreSQL cannot store are refused before it sees them
+        {"data holding a NUL", R"({"data":{"note":"a\u0000b"}})", 422, "validation_failed", nullptr},
+        {"data key holding a NUL", R"({"data":{"a\u0000":1}})", 422, "validation_failed", nullptr},
+        {"data number out of range", R"({"data":{"n":1e999}})", 422, "validation_failed", nullptr},
+        {"nested data number out of range", R"({"data":{"list":[1,{"n":-1e999}]}})", 422, "validation_failed",
+         nullptr},
+        {"password holding a NUL", R"({"password":"Brand9new\u0000tail"})", 422, "weak_password", nullptr},
         {"not JSON", "password=x", 400, "bad_json", nullptr},
     };
     for (const auto &c : refusals) {
@@ -308,8 +316,12 @@ TEST(AuthUser, PasswordUpdateFollowsTheRulesAndEndsOtherSessions)
             EXPECT_EQ(str(body(r), "message"), c.message);
         }
     }
-    // Nothing was changed by the refusals.
+    // Nothing was changed by the refusals, and a NUL does not cut a password short.
     EXPECT_NO_THROW(b.signIn(user));
+    EXPECT_EQ(b.request("POST", "/auth/v1/token?grant_type=password",
+                        grantBody(user.email, user.password + std::string(1, '\0') + "tail"))
+                  .status,
+              400);
 
     HttpReply ok =
         b.request("PUT", "/auth/v1/user",
@@ -339,6 +351,12 @@ TEST(AuthGrant, TooManyFailuresAreRefusedEvenWithTheRightPassword)
         b.request("POST", "/auth/v1/token?grant_type=password", grantBody(user.email, user.password));
     EXPECT_EQ(r.status, 429);
     EXPECT_EQ(str(body(r), "code"), "over_request_rate_limit");
+    EXPECT_EQ(str(body(r), "message"), "Too many sign-in attempts. Please wait and try again.");
+    // a proxy header is not trusted unless a setting says so: the address is still the socket's
+    EXPECT_EQ(b.request("POST", "/auth/v1/token?grant_type=password", grantBody(user.email, user.password),
+                        "", {{"X-Forwarded-For", "198.51.100.9"}})
+                  .status,
+              429);
     // Another account is not affected.
     auto other = b.createUser(uniqueId("2026lib"), "STUDENT");
     EXPECT_NO_THROW(b.signIn(other));

@@ -23,6 +23,10 @@ const std::vector<std::string> kSeeds = {
     "and=(a.gte.0,not.or(b.is.null,c.in.(\"x,y\",\"z\\\"q\")))&title=ilike.%50\\%\\_%",
     "eyJhbGciOiJub25lIn0.eyJyb2xlIjoic2VydmljZV9yb2xlIn0.",
     "GET /%zz%?%%%&&==& HTTP/1.1\r\nContent-Length: 99999999999999999999\r\n\r\n",
+    // claims of a signed token with time claims out of range
+    "{\"role\":\"anon\",\"exp\":1e300,\"nbf\":-1e300,\"iat\":9223372036854775807}",
+    "{\"role\":\"anon\",\"exp\":9223372036854775807}",
+    "GET /rest/v1/\xff\xc0\xaf HTTP/1.1\r\nHost: x\r\n\r\n",
 };
 
 std::uint64_t g_state = 0x9E3779B97F4A7C15ull;

@@ -3,6 +3,7 @@
 // (The REST query grammar has a fuzz target of its own.)
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
 #include <string>
 #include <string_view>
 
@@ -38,9 +39,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
 {
     std::string_view input(reinterpret_cast<const char *>(data), size);
 
-    // The raw input as a token and as a query string.
+    // The raw input as a token, as the claims of a signed token (time claims
+    // of any shape) and as a query string.
     (void)verifier().verify(input);
+    (void)verifier().verify(verifier().sign(input));
     exerciseQuery(input);
+    // Any bytes become valid UTF-8 for log lines and error bodies.
+    if (!gw::isValidUtf8(gw::toValidUtf8(input)) || !gw::isValidUtf8(gw::jsonQuote(input)))
+        std::abort();
 
     // The raw input as an HTTP request.
     http::request_parser<http::string_body> parser;

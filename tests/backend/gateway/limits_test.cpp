@@ -44,6 +44,31 @@ TEST(Limits, OversizedOrMalformedRequestsAreRefusedAndClosed)
          "HTTP/1.1 431"},
         {"not HTTP", "HELLO THERE\r\n\r\n", "HTTP/1.1 400"},
         {"bad header line", "GET /rest/v1/ HTTP/1.1\r\nno colon here\r\n\r\n", "HTTP/1.1 400"},
+        // a transfer coding that is not a final chunked: the rest must not be read as a second request
+        {"identity transfer coding",
+         "POST /rest/v1/rpc/x HTTP/1.1\r\nHost: t\r\n" + key +
+             "Transfer-Encoding: identity\r\n\r\nGET /rest/v1/ HTTP/1.1\r\nHost: t\r\n" + key + "\r\n",
+         "HTTP/1.1 400"},
+        {"gzip transfer coding",
+         "POST /rest/v1/rpc/x HTTP/1.1\r\nHost: t\r\n" + key +
+             "Transfer-Encoding: gzip\r\n\r\nGET /rest/v1/ HTTP/1.1\r\nHost: t\r\n" + key + "\r\n",
+         "HTTP/1.1 400"},
+        {"chunked then identity",
+         "POST /rest/v1/rpc/x HTTP/1.1\r\nHost: t\r\n" + key +
+             "Transfer-Encoding: chunked, identity\r\n\r\nGET /rest/v1/ HTTP/1.1\r\nHost: t\r\n" + key +
+             "\r\n",
+         "HTTP/1.1 400"},
+        // the websocket handshake needs the base64 of 16 bytes
+        {"websocket key not base64",
+         "GET /realtime/v1/websocket?apikey=" + b.anonKey() +
+             " HTTP/1.1\r\nHost: t\r\nUpgrade: websocket\r\nConnection: Upgrade\r\n"
+             "Sec-WebSocket-Version: 13\r\nSec-WebSocket-Key: not a key at all!!!!!==\r\n\r\n",
+         "HTTP/1.1 400"},
+        {"websocket key of 15 bytes",
+         "GET /realtime/v1/websocket?apikey=" + b.anonKey() +
+             " HTTP/1.1\r\nHost: t\r\nUpgrade: websocket\r\nConnection: Upgrade\r\n"
+             "Sec-WebSocket-Version: 13\r\nSec-WebSocket-Key: AAAAAAAAAAAAAAAAAAAA\r\n\r\n",
+         "HTTP/1.1 400"},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
@@ -54,6 +79,51 @@ TEST(Limits, OversizedOrMalformedRequestsAreRefusedAndClosed)
         EXPECT_EQ(raw.rfind(c.status, 0), 0u) << statusLine(raw);
         EXPECT_TRUE(closed);
     }
+}
+
+TEST(Limits, PathsAndValuesPostgresCannotTakeAreRefusedBeforeIt)
+{
+    auto &b = LocalBackend::instance();
+    struct Case {
+        const char *name;
+        std::string target;
+    } cases[] = {
+        {"escaped byte that is not UTF-8", "/rest/v1/profiles%FF"},
+        {"raw byte that is not UTF-8", "/rest/v1/profiles\xC3("},
+        {"overlong form", "/rest/v1/%C0%AFprofiles"},
+        {"NUL in the path", "/rest/v1/profiles%00x"},
+        {"NUL in a filter value", "/rest/v1/profiles?full_name=eq.a%00b"},
+        {"NUL in a list item", "/rest/v1/profiles?full_name=in.(a,b%00c)"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        auto r = b.request("GET", c.target, "", b.serviceKey());
+        EXPECT_EQ(r.status, 400) << r.body;
+        EXPECT_NE(r.body.find("\"code\":\"PGRST100\""), std::string::npos) << r.body;
+    }
+    // the same table with valid text is served
+    EXPECT_EQ(b.request("GET", "/rest/v1/profiles?full_name=eq.%C3%A9", "", b.serviceKey()).status, 200);
+}
+
+// PAGORA_STATEMENT_TIMEOUT_MS=1000 in this run
+TEST(Limits, RestStatementsRunUnderTheStatementTimeout)
+{
+    auto &b = LocalBackend::instance();
+    b.sql("CREATE FUNCTION public.gw_test_timeout() RETURNS text LANGUAGE sql STABLE AS "
+          "$$ SELECT current_setting('statement_timeout') $$");
+    b.sql("CREATE FUNCTION public.gw_test_sleep() RETURNS void LANGUAGE sql STABLE AS $$ SELECT pg_sleep(5) "
+          "$$");
+    b.sql("GRANT EXECUTE ON FUNCTION public.gw_test_timeout(), public.gw_test_sleep() TO anon");
+    // a new function is found once the catalogue may be read again
+    std::this_thread::sleep_for(std::chrono::milliseconds(1100));
+    auto shown = b.request("GET", "/rest/v1/rpc/gw_test_timeout");
+    EXPECT_EQ(shown.status, 200) << shown.body;
+    EXPECT_EQ(shown.body, "\"1s\"");
+
+    auto started = std::chrono::steady_clock::now();
+    auto slow = b.request("GET", "/rest/v1/rpc/gw_test_sleep");
+    EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(4));
+    EXPECT_NE(slow.body.find("\"code\":\"57014\""), std::string::npos) << slow.status << " " << slow.body;
 }
 
 TEST(Limits, SlowAndIdleClientsAreCutOffWithoutBlockingOthers)

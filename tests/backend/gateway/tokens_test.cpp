@@ -1,6 +1,8 @@
 // Token signing and verification, API keys, the secret file, password rules.
 #include <gtest/gtest.h>
 
+#include <boost/json.hpp>
+
 #include <sys/stat.h>
 
 #include <cstdlib>
@@ -31,6 +33,23 @@ std::string userClaims(std::int64_t exp, const std::string &extra = "")
     return R"({"sub":"11111111-2222-3333-4444-555555555555","role":"authenticated",)"
            R"("session_id":"66666666-7777-8888-9999-000000000000","exp":)" +
            std::to_string(exp) + extra + "}";
+}
+
+// A member's claims with the time claims written as given.
+std::string memberClaims(const std::string &times)
+{
+    return R"({"sub":"11111111-2222-3333-4444-555555555555","role":"authenticated",)"
+           R"("session_id":"66666666-7777-8888-9999-000000000000",)" +
+           times + "}";
+}
+
+// The same signature with the unused low bits of its last character changed.
+std::string withLooseTrailingBits(const std::string &token)
+{
+    static const std::string alphabet = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789-_";
+    std::string t = token;
+    t.back() = alphabet[alphabet.find(t.back()) ^ 1];
+    return t;
 }
 
 struct VerifyCase {
@@ -89,6 +108,25 @@ TEST(TokenVerifier, RefusesEveryBadToken)
                 std::to_string(kNow + 60) + "}"),
          gw::TokenError::Malformed, ""},
         {"payload not an object", v.sign("[1,2]"), gw::TokenError::Malformed, ""},
+        // time claims are whole seconds in range; no arithmetic on anything else
+        {"exp 1e300", v.sign(memberClaims(R"("exp":1e300)")), gw::TokenError::Malformed, "JWT claims"},
+        {"exp the largest integer", v.sign(memberClaims(R"("exp":9223372036854775807)")),
+         gw::TokenError::Malformed, "JWT claims"},
+        {"exp the smallest integer", v.sign(memberClaims(R"("exp":-9223372036854775808)")),
+         gw::TokenError::Malformed, "JWT claims"},
+        {"exp above the unsigned range", v.sign(memberClaims(R"("exp":18446744073709551615)")),
+         gw::TokenError::Malformed, "JWT claims"},
+        {"exp negative", v.sign(memberClaims(R"("exp":-1)")), gw::TokenError::Malformed, "JWT claims"},
+        {"exp with a fraction", v.sign(memberClaims(R"("exp":1800003600.5)")), gw::TokenError::Malformed,
+         "JWT claims"},
+        {"exp a whole number written as a double", v.sign(memberClaims(R"("exp":1.8000036e9)")),
+         gw::TokenError::None, ""},
+        {"nbf -1e300", v.sign(memberClaims(R"("exp":1800003600,"nbf":-1e300)")), gw::TokenError::Malformed,
+         "JWT claims"},
+        {"iat the largest integer", v.sign(memberClaims(R"("exp":1800003600,"iat":9223372036854775807)")),
+         gw::TokenError::Malformed, "JWT claims"},
+        {"member token, signature with loose trailing bits", withLooseTrailingBits(good),
+         gw::TokenError::Malformed, ""},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
@@ -137,7 +175,8 @@ TEST(Base64url, RoundTripsEveryLengthAndRefusesForeignCharacters)
         bytes.push_back(static_cast<char>(i * 37 + 250));
     }
     std::string out;
-    for (const char *bad : {"ab+c", "ab/c", "ab=c", "a", "abcde"})
+    // "AB" and "AAB" leave set bits after the last whole byte: only "AA" and "AAA" are canonical
+    for (const char *bad : {"ab+c", "ab/c", "ab=c", "a", "abcde", "AB", "AAB"})
         EXPECT_FALSE(gw::base64urlDecode(bad, out)) << bad;
 }
 
@@ -189,6 +228,39 @@ TEST(PasswordRules, RefuseWithTheClientsTexts)
         }
     }
     EXPECT_FALSE(gw::checkNewPassword("anything1", "").has_value());
+}
+
+TEST(JsonQuote, WritesValidJsonForAnyBytesAndKeepsUtf8)
+{
+    struct Case {
+        const char *name;
+        std::string in;
+        const char *out;
+    } cases[] = {
+        {"plain", "abc", R"("abc")"},
+        {"quote and control", "a\"\n\x01", R"("a\"\n\u0001")"},
+        {"two-byte character", "\xC3\xA9", "\"\xC3\xA9\""},
+        {"four-byte character", "\xF0\x9F\x93\x9A", "\"\xF0\x9F\x93\x9A\""},
+        {"stray byte",
+         "a\xff"
+         "b",
+         R"("a\u00ffb")"},
+        {"cut sequence", "\xE2\x82", R"("\u00e2\u0082")"},
+        {"overlong slash", "\xC0\xAF", R"("\u00c0\u00af")"},
+        {"surrogate", "\xED\xA0\x80", R"("\u00ed\u00a0\u0080")"},
+        {"past U+10FFFF", "\xF4\x90\x80\x80", R"("\u00f4\u0090\u0080\u0080")"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string q = gw::jsonQuote(c.in);
+        EXPECT_EQ(q, c.out);
+        boost::system::error_code ec;
+        (void)boost::json::parse(q, ec);
+        EXPECT_FALSE(ec) << q;
+        EXPECT_EQ(gw::isValidUtf8(c.in), std::string_view(c.out).find("\\u00") == std::string_view::npos ||
+                                             std::string_view(c.name) == "quote and control");
+        EXPECT_TRUE(gw::isValidUtf8(gw::toValidUtf8(c.in)));
+    }
 }
 
 TEST(QueryString, DecodesValuesAndFindsTheFirstKey)

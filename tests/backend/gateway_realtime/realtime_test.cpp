@@ -9,6 +9,7 @@
 #include <boost/json.hpp>
 #include <libpq-fe.h>
 
+#include "core/tokens.h"
 #include "gw_types.h"
 #include "local_backend.h"
 #include "ws_client.h"
@@ -112,6 +113,13 @@ std::string claimsWith(const std::string &token, std::int64_t exp)
     auto claims = json::parse(v.verify(token).claims.json).as_object();
     claims["exp"] = exp;
     return v.sign(json::serialize(claims));
+}
+
+// A token whose signature is not checked before its exp words the refusal.
+std::string unsignedToken(const std::string &claims)
+{
+    return gw::base64urlEncode(R"({"alg":"HS256","typ":"JWT"})") + "." + gw::base64urlEncode(claims) +
+           ".c2ln";
 }
 
 std::int64_t now()
@@ -258,6 +266,13 @@ TEST(Realtime, JoinsAreRefusedWithTheirReason)
         {"expired token", joinFrame(topic, claimsWith(ok.token, now() - 100), filter, "1"),
          "InvalidJWTExpiration: Token has expired 1"},
         {"garbage token", joinFrame(topic, "not.a.token", filter, "1"), "InvalidJWTToken: "},
+        {"unsigned, exp 1e300", joinFrame(topic, unsignedToken(R"({"exp":1e300})"), filter, "1"),
+         "InvalidJWTToken: "},
+        {"unsigned, exp the smallest integer",
+         joinFrame(topic, unsignedToken(R"({"exp":-9223372036854775808})"), filter, "1"),
+         "InvalidJWTToken: "},
+        {"unsigned, exp -1e300", joinFrame(topic, unsignedToken(R"({"exp":-1e300})"), filter, "1"),
+         "InvalidJWTToken: "},
         {"ended session", joinFrame(topic, loggedOut.token, filter, "1"), "InvalidJWTToken: "},
         {"no token: the anonymous key", joinFrame(topic, "", filter, "1"),
          "Unauthorized: account is not active"},

@@ -2,6 +2,7 @@
 
 #include "core/pg_error.h"
 
+#include <boost/json.hpp>
 #include <gtest/gtest.h>
 
 namespace {
@@ -34,6 +35,25 @@ TEST(PgError, BodyShape)
               R"({"code":"P0001","message":"No \"copy\"","details":null,"hint":"h"})");
     EXPECT_EQ(gw::rest::errorBody("PGRST201", "m", std::nullopt, std::nullopt, R"([{"a":1}])"),
               R"({"code":"PGRST201","message":"m","details":[{"a":1}],"hint":null})");
+}
+
+TEST(PgError, BodyIsValidJsonWhateverBytesTheTextsQuote)
+{
+    // a database message quoting a request's bytes, which need not be UTF-8
+    const std::string texts[] = {"column t.\xff does not exist", "cut \xC3", "overlong \xC0\xAF",
+                                 "surrogate \xED\xA0\x80", "fine \xC3\xA9"};
+    for (const std::string &t : texts) {
+        SCOPED_TRACE(t);
+        std::string body = gw::rest::errorBody("42703", t, t, t, t);
+        boost::system::error_code ec;
+        boost::json::value v = boost::json::parse(body, ec);
+        ASSERT_FALSE(ec) << body;
+        EXPECT_EQ(v.at("message").as_string().size() >= t.size(), true);
+    }
+    EXPECT_EQ(boost::json::parse(gw::rest::errorBody("x", "fine \xC3\xA9", std::nullopt, std::nullopt))
+                  .at("message")
+                  .as_string(),
+              "fine \xC3\xA9");
 }
 
 } // namespace

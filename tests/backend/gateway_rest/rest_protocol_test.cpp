@@ -2,6 +2,7 @@
 // in one transaction) with the status, headers and body it must answer.
 
 #include "core/rest.h"
+#include "core/rest_catalog.h"
 #include "temp_cluster.h"
 
 #include <boost/json.hpp>
@@ -11,6 +12,7 @@
 #include <memory>
 #include <optional>
 #include <sstream>
+#include <thread>
 
 // The case tables leave trailing fields to their defaults.
 #pragma GCC diagnostic ignored "-Wmissing-field-initializers"
@@ -442,6 +444,74 @@ TEST_F(RestProtocol, Embeds)
          Who::Anon,
          {"GET", "book_copies", {{"select", "accession_number"}, {"book_titles.title", "eq.Alpha"}}},
          {400, {}, nullptr}},
+        // conditions below the root that name an embed (joined laterally there)
+        {"an embed filter below the root names a nested embed",
+         Who::Anon,
+         {"GET",
+          "categories",
+          {{"select", "code,book_titles(title,book_copies(accession_number))"},
+           {"book_titles.book_copies.status", "eq.ISSUED"},
+           {"book_titles.book_copies", "not.is.null"},
+           {"order", "code"},
+           {"book_titles.order", "title"}}},
+         {200,
+          {},
+          R"([{"code":"GEN","book_titles":[{"title":"Alpha","book_copies":[{"accession_number":"A-2"}]}]},)"
+          R"({"code":"SCI","book_titles":[{"title":"Beta, Gamma (2nd) ed","book_copies":[{"accession_number":"B-1"}]}]}])"}},
+        {"!inner two levels deep narrows each level",
+         Who::Anon,
+         {"GET",
+          "categories",
+          {{"select", "code,book_titles!inner(title,book_copies!inner(accession_number))"},
+           {"book_titles.book_copies.status", "eq.LOST"}}},
+         {200,
+          {},
+          R"([{"code":"GEN","book_titles":[{"title":"50ab","book_copies":[{"accession_number":"D-1"}]}]}])"}},
+        {"a paged array below the root still counts all its rows for !inner",
+         Who::Anon,
+         {"GET",
+          "categories",
+          {{"select", "code,book_titles(title,book_copies!inner(accession_number))"},
+           {"book_titles.title", "in.(Alpha,No copies)"},
+           {"book_titles.book_copies.order", "accession_number.desc"},
+           {"book_titles.book_copies.limit", "1"},
+           {"book_titles.book_copies.offset", "1"},
+           {"code", "eq.GEN"}}},
+         {200,
+          {},
+          R"([{"code":"GEN","book_titles":[{"title":"Alpha","book_copies":[{"accession_number":"A-1"}]}]}])"}},
+        {"a paged array past its rows is empty but its rows still count",
+         Who::Anon,
+         {"GET",
+          "book_titles",
+          {{"select", "title,book_copies!inner(accession_number)"},
+           {"book_copies.offset", "5"},
+           {"title", "eq.Alpha"}}},
+         {200, {}, R"([{"title":"Alpha","book_copies":[]}])"}},
+        {"a to-one embed below the root named by a filter",
+         Who::Admin,
+         {"GET",
+          "loans",
+          {{"select", "id,book_copies(accession_number,book_titles(title))"},
+           {"book_copies.book_titles", "not.is.null"},
+           {"book_copies.book_titles.title", "eq.Alpha"},
+           {"order", "issue_date"}}},
+         {200,
+          {},
+          R"([{"id":")" L2 R"(","book_copies":null},)"
+          R"({"id":")" L1 R"(","book_copies":{"accession_number":"A-2","book_titles":{"title":"Alpha"}}}])"}},
+        {"the root naming one embed in several conditions",
+         Who::Admin,
+         {"GET",
+          "notifications",
+          {{"select", "title,profiles(full_name)"},
+           {"or", "(profiles.is.null,title.eq.Overdue)"},
+           {"and", "(or(profiles.not.is.null,title.eq.Announcement))"},
+           {"order", "title"}},
+          kCount},
+         {200,
+          {{"Content-Range", "0-1/2"}},
+          R"([{"title":"Announcement","profiles":null},{"title":"Overdue","profiles":{"full_name":"Max Member"}}])"}},
         {"star with an embed",
          Who::Anon,
          {"GET", "categories", {{"select", "*,book_titles(title)"}, {"code", "eq.SCI"}}},
@@ -879,10 +949,20 @@ TEST_F(RestProtocol, CatalogueReloadsOnUnknownNames)
           Who::Anon,
           {"GET", "categories", {{"select", "code"}, {"limit", "1"}}},
           {200, {}, nullptr}}});
+    // unknown names in a burst read the catalogue at most once per interval
+    std::uint64_t before = gw::rest::catalogLoads();
+    std::vector<Case> unknown;
+    for (int i = 0; i < 40; ++i)
+        unknown.push_back({"unknown table", Who::Anon, {"GET", "no_such_table", {}}, {404, {}, nullptr}});
+    run(unknown);
+    EXPECT_LE(gw::rest::catalogLoads() - before, 1u);
+
     gwtest::exec(
         conn_,
         "CREATE TABLE shelves (id integer PRIMARY KEY, label text); INSERT INTO shelves VALUES (1, 'S1');"
         "GRANT SELECT ON shelves TO anon");
+    // a table created since is found once the interval has passed
+    std::this_thread::sleep_for(gw::rest::kMinReloadInterval + std::chrono::milliseconds(100));
     run({{"new table", Who::Anon, {"GET", "shelves", {}}, {200, {}, R"([{"id":1,"label":"S1"}])"}}});
     // a column that went away is refused by the database once, then by the fresh catalogue
     gwtest::exec(conn_, "ALTER TABLE shelves DROP COLUMN label");

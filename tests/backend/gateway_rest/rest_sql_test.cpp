@@ -193,4 +193,95 @@ TEST(RestSql, NamesOutsideTheCatalogueAreRefused)
     }
 }
 
+// owners -> items -> owners -> ... `depth` embeds deep, each level naming its
+// embed `repeats` times in filters (the form that used to double per level).
+std::string nestedQuery(int depth, int repeats)
+{
+    std::string select = "id", path;
+    std::vector<std::string> keys;
+    for (int i = depth; i > 0; --i)
+        select = "id," + std::string(i % 2 ? "items" : "owners") + "(" + select + ")";
+    std::string q = "select=" + select;
+    for (int level = 0; level < depth; ++level) {
+        std::string child = level % 2 ? "owners" : "items";
+        for (int r = 0; r < repeats; ++r)
+            q += "&" + path + child + (r % 2 ? "=is.null" : "=not.is.null");
+        path += child + ".";
+    }
+    return q;
+}
+
+TEST(RestSql, StatementGrowsLinearlyWithNestedEmbedFilters)
+{
+    Catalog cat = makeCatalog();
+    struct Case {
+        const char *name;
+        int depth, repeats;
+    } cases[] = {
+        {"one level, one filter", 1, 1},
+        {"four levels, two filters each", 4, 2},
+        {"four levels, three filters each", 4, 3},
+        {"eight levels, three filters each", 8, 3},
+        {"twelve levels, four filters each", 12, 4},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string query = nestedQuery(c.depth, c.repeats);
+        for (bool inner : {false, true}) {
+            std::string q =
+                inner ? std::string(query).replace(query.find("items("), 6, "items!inner(") : query;
+            Statement s = buildRead(cat, "owners", parseQuery(q), {});
+            EXPECT_LT(s.sql.size(), 40 * q.size())
+                << q.size() << " bytes of query, " << s.sql.size() << " of SQL";
+        }
+    }
+    // one more level adds about the same each time
+    std::size_t d6 = buildRead(cat, "owners", parseQuery(nestedQuery(6, 3)), {}).sql.size();
+    std::size_t d7 = buildRead(cat, "owners", parseQuery(nestedQuery(7, 3)), {}).sql.size();
+    std::size_t d8 = buildRead(cat, "owners", parseQuery(nestedQuery(8, 3)), {}).sql.size();
+    EXPECT_LT(d8 - d7, 2 * (d7 - d6));
+}
+
+TEST(RestSql, RequestsPastTheCapsAreRefused)
+{
+    Catalog cat = makeCatalog();
+    std::string manyFilters = "select=id";
+    for (int i = 0; i < 201; ++i)
+        manyFilters += "&name=neq.x" + std::to_string(i);
+    std::string longList = "select=id&name=in.(";
+    for (int i = 0; i < 70000; ++i)
+        longList += (i ? "," : "") + std::to_string(i);
+    longList += ")";
+    std::string deepOr = "select=id&or=(";
+    for (int i = 0; i < 120; ++i)
+        deepOr += "name.eq.a" + std::to_string(i) + ",and(name.eq.b,name.eq.c),";
+    deepOr += "name.eq.z)";
+    struct Case {
+        const char *name;
+        std::string query;
+        const char *message;
+    } cases[] = {
+        {"more than 200 filters", manyFilters, "The request has too many filters and embeds"},
+        {"more values than the protocol carries", longList, "The request builds too large a statement"},
+        {"a logic tree of more than 200 conditions", deepOr, "The request has too many filters and embeds"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        try {
+            Statement s = buildRead(cat, "items", parseQuery(c.query), {});
+            ADD_FAILURE() << "built " << s.sql.size() << " bytes";
+        } catch (const ApiError &e) {
+            EXPECT_EQ(e.status, 400);
+            EXPECT_EQ(e.code, "PGRST100");
+            EXPECT_EQ(e.message, c.message);
+            EXPECT_TRUE(e.details);
+        }
+    }
+    // 200 filters are still served
+    std::string atCap = "select=id";
+    for (int i = 0; i < 200; ++i)
+        atCap += "&name=neq.x" + std::to_string(i);
+    EXPECT_NO_THROW(buildRead(cat, "items", parseQuery(atCap), {}));
+}
+
 } // namespace

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cmath>
 
 #include <boost/json.hpp>
 
@@ -110,13 +111,56 @@ std::optional<std::string> checkNewPassword(std::string_view password, std::stri
     return std::nullopt;
 }
 
+namespace {
+
+// PostgreSQL's jsonb takes no \u0000 and no number beyond double range (1e999).
+bool storableJson(const json::value &v)
+{
+    switch (v.kind()) {
+    case json::kind::string:
+        return v.get_string().find('\0') == json::string::npos;
+    case json::kind::double_:
+        return std::isfinite(v.get_double());
+    case json::kind::array:
+        return std::all_of(v.get_array().begin(), v.get_array().end(), storableJson);
+    case json::kind::object:
+        for (const auto &kv : v.get_object())
+            if (kv.key().find('\0') != json::string_view::npos || !storableJson(kv.value()))
+                return false;
+        return true;
+    default:
+        return true;
+    }
+}
+
+} // namespace
+
+std::string clientAddress(const HttpRequest &req, bool trustProxyHeader)
+{
+    if (trustProxyHeader) {
+        // the proxy in front appends the address it saw: the last entry
+        const std::string &xff = req.header("x-forwarded-for");
+        std::string_view last = xff;
+        if (auto comma = last.rfind(','); comma != std::string_view::npos)
+            last = last.substr(comma + 1);
+        while (!last.empty() && (last.front() == ' ' || last.front() == '\t'))
+            last.remove_prefix(1);
+        while (!last.empty() && (last.back() == ' ' || last.back() == '\t'))
+            last.remove_suffix(1);
+        if (!last.empty() && last.size() <= 64 && isValidUtf8(last) &&
+            last.find('\0') == std::string_view::npos)
+            return std::string(last);
+    }
+    return req.peer;
+}
+
 HttpResponse authError(int status, std::string_view code, std::string_view message)
 {
     json::object o;
     o["code"] = code;
-    o["message"] = message;
+    o["message"] = toValidUtf8(message);
     o["error_code"] = code;
-    o["msg"] = message;
+    o["msg"] = toValidUtf8(message);
     HttpResponse r = HttpResponse::json(status, json::serialize(o));
     r.setHeader("x-sb-error-code", std::string(code));
     return r;
@@ -194,13 +238,16 @@ HttpResponse Auth::passwordGrant(const HttpRequest &req, PGconn *conn)
     const json::string *password = body ? stringMember(*body, "password") : nullptr;
     if (!email || !password || email->empty() || password->empty())
         return authError(400, "validation_failed", "Missing email or password");
+    // no account has a NUL in its e-mail or password
+    if (email->find('\0') != json::string::npos || password->find('\0') != json::string::npos)
+        return authError(400, "invalid_credentials", "Invalid login credentials");
     std::string key = lower(trim(*email));
 
     ServiceTx tx(conn);
     if (!tx.ok())
         return internalError();
-    Result r =
-        execParams(conn, "SELECT status, user_id FROM auth.sign_in($1, $2)", {key, std::string(*password)});
+    Result r = execParams(conn, "SELECT status, user_id FROM auth.sign_in($1, $2, $3)",
+                          {key, std::string(*password), clientAddress(req, settings_.trustProxyHeader)});
     if (!r.ok() || r.rows() != 1)
         return internalError();
     std::string status = r.value(0, 0);
@@ -230,7 +277,8 @@ HttpResponse Auth::refreshGrant(const HttpRequest &req, PGconn *conn)
 {
     auto body = parseObject(req.body);
     const json::string *token = body ? stringMember(*body, "refresh_token") : nullptr;
-    if (!token || token->empty())
+    // no refresh token holds a NUL
+    if (!token || token->empty() || token->find('\0') != json::string::npos)
         return authError(400, "refresh_token_not_found", "Invalid Refresh Token: Refresh Token Not Found");
 
     ServiceTx tx(conn);
@@ -325,6 +373,11 @@ HttpResponse Auth::putUser(const HttpRequest &req, const Claims &claims, PGconn 
         return authError(422, "validation_failed", "Password must be a string");
     if (data && !data->is_object() && !data->is_null())
         return authError(422, "validation_failed", "User data must be an object");
+    if (data && !storableJson(*data))
+        return authError(422, "validation_failed",
+                         "User data holds a NUL character or a number out of range");
+    if (password && password->as_string().find('\0') != json::string::npos)
+        return authError(422, "weak_password", "New password must not contain a NUL character.");
     if (password) {
         if (auto refusal = checkNewPassword(password->as_string(), settings_.temporaryPassword))
             return authError(422, "weak_password", *refusal);

@@ -15,6 +15,10 @@ namespace gw {
 // The refusal text for a new password, or nullopt when it is acceptable.
 std::optional<std::string> checkNewPassword(std::string_view password, std::string_view temporaryPassword);
 
+// The address sign-in failures are counted for: the socket's peer, or with
+// trustProxyHeader the last X-Forwarded-For entry when there is one.
+std::string clientAddress(const HttpRequest &req, bool trustProxyHeader);
+
 // Auth error body: {"code","message","error_code","msg"} plus x-sb-error-code.
 HttpResponse authError(int status, std::string_view code, std::string_view message);
 

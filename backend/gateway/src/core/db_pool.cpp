@@ -163,8 +163,12 @@ Result execParams(PGconn *conn, const char *sql, const std::vector<std::string> 
 {
     std::vector<const char *> values;
     values.reserve(params.size());
-    for (const auto &p : params)
+    for (const auto &p : params) {
+        // sent as a C string, a NUL would cut the value short: fail instead
+        if (p.find('\0') != std::string::npos)
+            return Result(PQmakeEmptyPGresult(conn, PGRES_FATAL_ERROR));
         values.push_back(p.c_str());
+    }
     return Result(PQexecParams(conn, sql, static_cast<int>(values.size()), nullptr, values.data(), nullptr,
                                nullptr, 0));
 }

@@ -105,12 +105,14 @@ bool startsWith(std::string_view s, std::string_view p)
 
 } // namespace
 
-HttpResponse restError(int status, std::string_view code, std::string_view message)
+HttpResponse restError(const errors::Error &e, std::string_view message)
 {
+    if (message.empty())
+        message = e.message;
     HttpResponse r =
-        HttpResponse::json(status, "{\"code\":" + jsonQuote(code) + ",\"message\":" + jsonQuote(message) +
-                                       ",\"details\":null,\"hint\":null}");
-    r.setHeader("Proxy-Status", "PostgREST; error=" + std::string(code));
+        HttpResponse::json(e.status, "{\"code\":" + jsonQuote(e.code) + ",\"message\":" + jsonQuote(message) +
+                                         ",\"details\":null,\"hint\":null}");
+    r.setHeader("Proxy-Status", "PostgREST; error=" + std::string(e.code));
     return r;
 }
 
@@ -149,12 +151,12 @@ HttpResponse Gateway::withConnection(const std::function<HttpResponse(PGconn *)>
 {
     auto lease = pool_->acquire(kPoolWait);
     if (!lease)
-        return restError(503, "PGRST001", "Database client error. Retrying the connection.");
+        return restError(errors::DatabaseUnavailable);
     try {
         return body(lease.get());
     } catch (const std::exception &e) {
         log::write("handler_exception", {log::str("error", e.what())});
-        return restError(500, "PGRST000", "Internal server error");
+        return restError(errors::InternalServer);
     }
 }
 
@@ -176,7 +178,7 @@ HttpResponse Gateway::handle(const HttpRequest &req)
     }
     if (path == "/rest/v1" || path == "/rest/v1/") {
         if (req.method != "GET" && req.method != "HEAD")
-            return restError(405, "PGRST117", "Unsupported HTTP method");
+            return restError(errors::MethodUnsupported);
         return HttpResponse::json(200, "{}"); // the server drops the body of HEAD
     }
     if (startsWith(path, "/rest/v1/"))
@@ -193,17 +195,24 @@ HttpResponse Gateway::rest(const HttpRequest &req, std::string_view route)
         token = req.header("apikey");
     TokenCheck check = verifier_.verify(token);
     if (!check) {
-        const char *code = check.error == TokenError::Expired || check.error == TokenError::NotYetValid
-                               ? "PGRST303"
-                               : "PGRST301";
-        HttpResponse r = restError(401, code, check.message);
+        const errors::Error &code =
+            check.error == TokenError::Expired || check.error == TokenError::NotYetValid
+                ? errors::TokenExpired
+                : errors::TokenInvalid;
+        HttpResponse r = restError(code, check.message);
         r.setHeader("WWW-Authenticate",
                     "Bearer error=\"invalid_token\", error_description=" + jsonQuote(check.message));
         return r;
     }
+    // text that PostgreSQL would refuse or cut short is refused here
+    std::string decodedRoute = percentDecode(route, false);
+    if (!isValidUtf8(req.path) || !isValidUtf8(decodedRoute))
+        return restError(errors::InvalidPathBytes);
+    if (decodedRoute.find('\0') != std::string::npos)
+        return restError(errors::NulInValue);
 #ifndef GW_HAVE_REST
     (void)route;
-    return restError(404, "PGRST125", "Invalid path specified in request URL");
+    return restError(errors::InvalidPath);
 #else
     return withConnection([&](PGconn *conn) -> HttpResponse {
         bool readOnly = req.method == "GET" || req.method == "HEAD";
@@ -217,11 +226,14 @@ HttpResponse Gateway::rest(const HttpRequest &req, std::string_view route)
             user ? "SELECT set_config('request.jwt.claims', $1, true), set_config('request.method', $2, "
                    "true), "
                    "set_config('request.path', $3, true), "
-                   "CASE WHEN auth.session_is_live($5::uuid) THEN set_config('role', $4, true) END"
+                   "CASE WHEN auth.session_is_live($5::uuid) THEN set_config('role', $4, true) END, "
+                   "set_config('statement_timeout', $6, true)"
                  : "SELECT set_config('request.jwt.claims', $1, true), set_config('request.method', $2, "
                    "true), "
-                   "set_config('request.path', $3, true), set_config('role', $4, true), $5",
-            {check.claims.json, req.method, req.path, check.claims.role, check.claims.sessionId});
+                   "set_config('request.path', $3, true), set_config('role', $4, true), $5, "
+                   "set_config('statement_timeout', $6, true)",
+            {check.claims.json, req.method, req.path, check.claims.role, check.claims.sessionId,
+             std::to_string(settings_.statementTimeout.count())});
         auto rollback = [&] {
             if (PQpipelineStatus(conn) != PQ_PIPELINE_OFF)
                 return; // broken mid-pipeline: the pool drops it
@@ -229,24 +241,24 @@ HttpResponse Gateway::rest(const HttpRequest &req, std::string_view route)
         };
         if (!start.begun) {
             rollback();
-            return restError(503, "PGRST001", "Database client error. Retrying the connection.");
+            return restError(errors::DatabaseUnavailable);
         }
         Result &setup = start.setup;
         if (!setup.ok() || setup.rows() != 1) {
             bool down = PQstatus(conn) != CONNECTION_OK;
             rollback();
             if (down)
-                return restError(503, "PGRST001", "Database client error. Retrying the connection.");
-            return restError(500, "PGRST000", "Could not set the request role");
+                return restError(errors::DatabaseUnavailable);
+            return restError(errors::RoleNotSet);
         }
         if (setup.isNull(0, 3)) {
             rollback();
-            HttpResponse r = restError(401, "PGRST301", "JWT session has ended");
+            HttpResponse r = restError(errors::SessionEnded);
             r.setHeader("WWW-Authenticate",
                         "Bearer error=\"invalid_token\", error_description=\"JWT session has ended\"");
             return r;
         }
-        rest::Request rr{req.method, percentDecode(route, false), req.query, req.headers, req.body};
+        rest::Request rr{req.method, decodedRoute, req.query, req.headers, req.body};
         rest::Response resp = rest::handle(conn, rr);
         if (resp.status >= 400) {
             rollback();
@@ -254,9 +266,9 @@ HttpResponse Gateway::rest(const HttpRequest &req, std::string_view route)
             // Nothing to write: the answer need not wait for the COMMIT, whose
             // result the pool reads before it hands the connection out again.
             if (PQsendQuery(conn, "COMMIT") != 1)
-                return restError(500, "PGRST000", "The transaction could not be committed");
+                return restError(errors::CommitFailed);
         } else if (!commit(conn)) {
-            return restError(500, "PGRST000", "The transaction could not be committed");
+            return restError(errors::CommitFailed);
         }
         HttpResponse out;
         out.status = resp.status;

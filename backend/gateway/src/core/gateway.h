@@ -8,6 +8,7 @@
 
 #include "core/auth.h"
 #include "core/db_pool.h"
+#include "core/errors.h"
 #include "core/http.h"
 #include "core/tokens.h"
 #include "gw_types.h"
@@ -52,7 +53,8 @@ private:
     FunctionInvoker functions_;
 };
 
-// REST error body {code,message,details,hint}.
-HttpResponse restError(int status, std::string_view code, std::string_view message);
+// REST error body {code,message,details,hint} of a catalogue entry; an empty
+// message takes the entry's own.
+HttpResponse restError(const errors::Error &e, std::string_view message = {});
 
 } // namespace gw

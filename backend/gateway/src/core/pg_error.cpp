@@ -1,5 +1,7 @@
 #include "core/pg_error.h"
 
+#include "core/http.h"
+
 #include <boost/json.hpp>
 
 namespace gw::rest {
@@ -25,7 +27,7 @@ json::value optionalString(const std::optional<std::string> &s)
 {
     if (!s)
         return nullptr;
-    return json::string(*s);
+    return json::string(toValidUtf8(*s));
 }
 
 } // namespace
@@ -74,12 +76,13 @@ std::string errorBody(std::string_view code, std::string_view message,
                       std::string_view detailsJson)
 {
     json::object o;
-    o["code"] = code;
-    o["message"] = message;
+    // texts may quote the request's bytes: keep the body valid JSON
+    o["code"] = toValidUtf8(code);
+    o["message"] = toValidUtf8(message);
     if (!detailsJson.empty()) {
         boost::system::error_code ec;
         json::value v = json::parse(detailsJson, ec);
-        o["details"] = ec ? json::value(json::string(detailsJson)) : v;
+        o["details"] = ec ? json::value(json::string(toValidUtf8(detailsJson))) : v;
     } else {
         o["details"] = optionalString(details);
     }
@@ -99,6 +102,12 @@ Response errorResponse(int status, std::string_view code, std::string_view messa
     return r;
 }
 
+Response errorResponse(const errors::Error &e, std::string_view message,
+                       const std::optional<std::string> &details, const std::optional<std::string> &hint)
+{
+    return errorResponse(e.status, e.code, message.empty() ? e.message : message, details, hint);
+}
+
 Response pgErrorFor(PGresult *res, bool authenticated)
 {
     std::string state = field(res, PG_DIAG_SQLSTATE).value_or("");
@@ -107,7 +116,7 @@ Response pgErrorFor(PGresult *res, bool authenticated)
     auto hint = field(res, PG_DIAG_MESSAGE_HINT);
     if (state.empty()) {
         // no server answer: the connection is gone
-        return errorResponse(503, "PGRST001", "Database client error. Retrying the connection.",
+        return errorResponse(errors::DatabaseUnavailable, {},
                              res ? std::optional<std::string>(PQresultErrorMessage(res)) : std::nullopt);
     }
     if (state == "PGRST") {
@@ -117,9 +126,7 @@ Response pgErrorFor(PGresult *res, bool authenticated)
         json::value d = json::parse(details.value_or(""), ec2);
         if (ec1 || ec2 || !m.is_object() || !d.is_object() || !d.as_object().contains("status") ||
             !d.at("status").is_int64())
-            return errorResponse(500, "PGRST121",
-                                 "Could not parse JSON in the \"RAISE SQLSTATE 'PGRST'\" error",
-                                 "Invalid JSON value for MESSAGE or DETAIL");
+            return errorResponse(errors::RaiseUnparsable, {}, "Invalid JSON value for MESSAGE or DETAIL");
         Response r;
         r.status = static_cast<int>(d.at("status").as_int64());
         r.headers.emplace_back("Content-Type", "application/json; charset=utf-8");

@@ -8,6 +8,7 @@
 #include <string>
 #include <string_view>
 
+#include "core/errors.h"
 #include "core/rest.h"
 
 namespace gw::rest {
@@ -25,6 +26,11 @@ Response errorResponse(int status, std::string_view code, std::string_view messa
                        const std::optional<std::string> &details = std::nullopt,
                        const std::optional<std::string> &hint = std::nullopt,
                        std::string_view detailsJson = {});
+
+// An entry of the catalogue; an empty message takes the entry's own.
+Response errorResponse(const errors::Error &e, std::string_view message = {},
+                       const std::optional<std::string> &details = std::nullopt,
+                       const std::optional<std::string> &hint = std::nullopt);
 
 // The error of a failed result (also a connection failure when res is null).
 Response pgErrorFor(PGresult *res, bool authenticated);

@@ -1,4 +1,5 @@
 #include "core/rest.h"
+#include "core/rest_steps.h"
 
 #include "core/pg_error.h"
 #include "core/rest_catalog.h"
@@ -45,12 +46,7 @@ std::string trim(std::string_view s)
     return std::string(s.substr(a, b - a));
 }
 
-struct Prefs {
-    std::string ret;        // minimal, headers-only, representation
-    std::string count;      // exact, planned, estimated
-    std::string resolution; // merge-duplicates, ignore-duplicates
-    std::string missing;    // default, null
-};
+} // namespace
 
 Prefs parsePrefer(const std::string &text)
 {
@@ -78,6 +74,8 @@ Prefs parsePrefer(const std::string &text)
     }
     return p;
 }
+
+namespace {
 
 // The role claim of the bearer (already verified by the gateway), for the
 // status of a privilege refusal.
@@ -128,16 +126,6 @@ bool callerIsAuthenticated(const Request &r)
 
 struct PgFailure {
     PGresult *res;
-};
-
-struct Result {
-    bool selectForm = true;
-    bool totalNull = true;
-    std::int64_t total = 0;
-    std::int64_t rows = 0;
-    bool bodyNull = true;
-    std::string body;
-    std::int64_t inserted = 0;
 };
 
 Result run(PGconn *conn, const Statement &s)
@@ -202,7 +190,7 @@ json::value parseBody(const std::string &body)
     boost::system::error_code ec;
     json::value v = json::parse(body, ec);
     if (ec)
-        throw ApiError(400, "PGRST102", "Empty or invalid json");
+        throw ApiError(errors::InvalidJson);
     return v;
 }
 
@@ -230,7 +218,7 @@ void applyRange(const Request &req, const LevelParams *top, ReadOptions &o)
             return;
         if (b < a)
             throw ApiError(
-                416, "PGRST103", "Requested range not satisfiable",
+                errors::RangeNotSatisfiable, {},
                 "The lower boundary must be lower than or equal to the upper boundary in the Range header.");
     }
     if (!o.offset)
@@ -258,114 +246,117 @@ std::string preferenceApplied(const Prefs &p, bool write)
 
 Response singularError(std::int64_t rows)
 {
-    return errorResponse(406, "PGRST116", "Cannot coerce the result to a single JSON object",
-                         "The result contains " + std::to_string(rows) + " rows");
+    return errorResponse(errors::NotSingular, {}, "The result contains " + std::to_string(rows) + " rows");
 }
 
-Response readTable(PGconn *conn, const Request &req, const std::string &table, const Query &q,
-                   const Prefs &prefs, bool singular)
+} // namespace
+
+ReadPlan planRead(const Request &req, const Query &q, const Prefs &prefs, bool singular)
 {
-    ReadOptions o;
+    ReadPlan p;
+    p.prefs = prefs;
+    ReadOptions &o = p.options;
     o.count = prefs.count == "exact" || prefs.count == "planned" || prefs.count == "estimated";
     o.head = req.method == "HEAD";
     o.singular = singular;
     auto top = q.levels.find("");
     applyRange(req, top == q.levels.end() ? nullptr : &top->second, o);
-    Statement s = build(conn, [&](const Catalog &c) { return buildRead(c, table, q, o); });
-    Result r = run(conn, s);
+    return p;
+}
 
+Response readResponse(const ReadPlan &p, const Result &r)
+{
+    const ReadOptions &o = p.options;
     std::int64_t off = o.offset.value_or(0);
     Response resp;
     if (o.count && off > r.total && !(off == 0)) {
-        resp = errorResponse(416, "PGRST103", "Requested range not satisfiable",
+        resp = errorResponse(errors::RangeNotSatisfiable, {},
                              "An offset of " + std::to_string(off) + " was requested, but there are only " +
                                  std::to_string(r.total) + " rows.");
         resp.headers.emplace_back("Content-Range", "*/" + std::to_string(r.total));
         return resp;
     }
-    if (singular && r.rows != 1)
+    if (o.singular && r.rows != 1)
         return singularError(r.rows);
     std::string range = r.rows > 0 ? std::to_string(off) + "-" + std::to_string(off + r.rows - 1) : "*";
     range += "/" + (o.count ? std::to_string(r.total) : std::string("*"));
     resp.status = (o.count && r.rows < r.total) ? 206 : 200;
     resp.headers.emplace_back("Content-Type",
-                              singular ? std::string(kObjectMedia) + "; charset=utf-8" : kJson);
+                              o.singular ? std::string(kObjectMedia) + "; charset=utf-8" : kJson);
     resp.headers.emplace_back("Content-Range", range);
-    if (auto applied = preferenceApplied(prefs, false); !applied.empty())
+    if (auto applied = preferenceApplied(p.prefs, false); !applied.empty())
         resp.headers.emplace_back("Preference-Applied", applied);
     if (!o.head)
         resp.body = r.bodyNull ? "[]" : r.body;
     return resp;
 }
 
-Response writeTable(PGconn *conn, const Request &req, const std::string &table, const Query &q,
-                    const Prefs &prefs, bool singular)
+WritePlan planWrite(const Request &req, const Query &q, const Prefs &prefs, bool singular)
 {
-    WriteOptions o;
+    WritePlan p;
+    p.method = req.method;
+    p.prefs = prefs;
+    WriteOptions &o = p.options;
     o.representation = prefs.ret == "representation";
     o.singular = singular && o.representation;
     o.missingDefault = prefs.missing == "default";
-    bool upsert = false;
     if (req.method == "POST") {
         if (prefs.resolution == "merge-duplicates")
             o.upsert = Upsert::Merge;
         if (prefs.resolution == "ignore-duplicates")
             o.upsert = Upsert::Ignore;
-        upsert = o.upsert != Upsert::None;
+        p.upsert = o.upsert != Upsert::None;
     }
     if (auto top = q.levels.find("");
         req.method != "POST" && top != q.levels.end() && (top->second.limit || top->second.offset))
-        throw ApiError(400, "PGRST100", "limit and offset are not supported on updates and deletes");
+        throw ApiError(errors::LimitOnWrite);
 
-    json::value body;
-    if (req.method != "DELETE") {
-        body = parseBody(req.body);
-        if (req.method == "POST" && body.is_array() && body.as_array().empty()) {
-            Response resp;
-            resp.status = 201;
-            resp.headers.emplace_back("Content-Range", "*/*");
-            if (o.representation) {
-                resp.headers.emplace_back("Content-Type", kJson);
-                resp.body = "[]";
-            }
-            return resp;
+    if (req.method == "DELETE")
+        return p;
+    p.body = parseBody(req.body);
+    if (req.method == "POST" && p.body.is_array() && p.body.as_array().empty()) {
+        Response resp;
+        resp.status = 201;
+        resp.headers.emplace_back("Content-Range", "*/*");
+        if (o.representation) {
+            resp.headers.emplace_back("Content-Type", kJson);
+            resp.body = "[]";
         }
-        if (req.method == "PATCH" && !body.is_object())
-            throw ApiError(400, "PGRST102", "Empty or invalid json");
-        if (req.method == "PATCH" && body.as_object().empty()) {
-            Response resp;
-            resp.status = o.representation ? 200 : 204;
-            if (o.representation) {
-                resp.headers.emplace_back("Content-Type", kJson);
-                resp.body = "[]";
-            }
-            return resp;
-        }
+        p.answered = std::move(resp);
+        return p;
     }
-    Statement s = build(conn, [&](const Catalog &c) {
-        if (req.method == "POST")
-            return buildInsert(c, table, q, body, o);
-        if (req.method == "PATCH")
-            return buildUpdate(c, table, q, body.as_object(), o);
-        return buildDelete(c, table, q, o);
-    });
-
-    // a single-object answer that finds 0 or several rows undoes the write
-    if (o.singular)
-        command(conn, "SAVEPOINT pgrst_single");
-    Result r = run(conn, s);
-    if (o.singular) {
-        if (r.rows != 1) {
-            command(conn, "ROLLBACK TO SAVEPOINT pgrst_single");
-            return singularError(r.rows);
+    if (req.method == "PATCH" && !p.body.is_object())
+        throw ApiError(errors::InvalidJson);
+    if (req.method == "PATCH" && p.body.as_object().empty()) {
+        Response resp;
+        resp.status = o.representation ? 200 : 204;
+        if (o.representation) {
+            resp.headers.emplace_back("Content-Type", kJson);
+            resp.body = "[]";
         }
-        command(conn, "RELEASE SAVEPOINT pgrst_single");
+        p.answered = std::move(resp);
     }
+    return p;
+}
 
+Statement buildWrite(const Catalog &c, const std::string &table, const Query &q, const WritePlan &p)
+{
+    if (p.method == "POST")
+        return buildInsert(c, table, q, p.body, p.options);
+    if (p.method == "PATCH")
+        return buildUpdate(c, table, q, p.body.as_object(), p.options);
+    return buildDelete(c, table, q, p.options);
+}
+
+Response writeResponse(const WritePlan &p, const Result &r)
+{
+    const WriteOptions &o = p.options;
+    if (o.singular && r.rows != 1)
+        return singularError(r.rows);
     Response resp;
-    if (req.method == "POST") {
-        resp.status = (upsert && r.selectForm && r.inserted == 0 && o.upsert == Upsert::Merge) ? 200 : 201;
-        if (upsert && o.upsert == Upsert::Ignore && r.rows == 0)
+    if (p.method == "POST") {
+        resp.status = (p.upsert && r.selectForm && r.inserted == 0 && o.upsert == Upsert::Merge) ? 200 : 201;
+        if (p.upsert && o.upsert == Upsert::Ignore && r.rows == 0)
             resp.status = 200;
         resp.headers.emplace_back("Content-Range", "*/*");
     } else {
@@ -379,15 +370,41 @@ Response writeTable(PGconn *conn, const Request &req, const std::string &table, 
                                   o.singular ? std::string(kObjectMedia) + "; charset=utf-8" : kJson);
         resp.body = r.bodyNull ? "[]" : r.body;
     }
-    if (auto applied = preferenceApplied(prefs, true); !applied.empty())
+    if (auto applied = preferenceApplied(p.prefs, true); !applied.empty())
         resp.headers.emplace_back("Preference-Applied", applied);
     return resp;
+}
+
+namespace {
+
+Response readTable(PGconn *conn, const Request &req, const std::string &table, const Query &q,
+                   const Prefs &prefs, bool singular)
+{
+    ReadPlan plan = planRead(req, q, prefs, singular);
+    Statement s = build(conn, [&](const Catalog &c) { return buildRead(c, table, q, plan.options); });
+    return readResponse(plan, run(conn, s));
+}
+
+Response writeTable(PGconn *conn, const Request &req, const std::string &table, const Query &q,
+                    const Prefs &prefs, bool singular)
+{
+    WritePlan plan = planWrite(req, q, prefs, singular);
+    if (plan.answered)
+        return *plan.answered;
+    Statement s = build(conn, [&](const Catalog &c) { return buildWrite(c, table, q, plan); });
+    // a single-object answer that finds 0 or several rows undoes the write
+    if (!plan.options.singular)
+        return writeResponse(plan, run(conn, s));
+    command(conn, "SAVEPOINT pgrst_single");
+    Result r = run(conn, s);
+    command(conn, r.rows == 1 ? "RELEASE SAVEPOINT pgrst_single" : "ROLLBACK TO SAVEPOINT pgrst_single");
+    return writeResponse(plan, r);
 }
 
 Response callRpc(PGconn *conn, const Request &req, const std::string &fn)
 {
     if (req.method != "POST" && req.method != "GET" && req.method != "HEAD")
-        throw ApiError(405, "PGRST101", "Only GET, HEAD and POST verbs are allowed");
+        throw ApiError(errors::RpcVerb);
     Query q = parseQuery(req.query, true);
     json::object args;
     bool readOnly = req.method != "POST";
@@ -400,7 +417,7 @@ Response callRpc(PGconn *conn, const Request &req, const std::string &fn)
             body = "{}";
         json::value v = parseBody(body);
         if (!v.is_object())
-            throw ApiError(400, "PGRST102", "Empty or invalid json");
+            throw ApiError(errors::InvalidJson);
         args = v.as_object();
     }
     Statement s = build(conn, [&](const Catalog &c) { return buildRpc(c, fn, args, readOnly); });
@@ -435,16 +452,16 @@ Response handle(PGconn *conn, const Request &req)
             for (const char *h : {"accept-profile", "content-profile"}) {
                 std::string profile = trim(header(req, h));
                 if (!profile.empty() && profile != "public")
-                    throw ApiError(406, "PGRST106", "The schema must be one of the following: public");
+                    throw ApiError(errors::SchemaNotPublic);
             }
             if (path.rfind("rpc/", 0) == 0) {
                 std::string fn = path.substr(4);
                 if (fn.empty() || fn.find('/') != std::string::npos)
-                    throw ApiError(404, "PGRST125", "Invalid path specified in request URL");
+                    throw ApiError(errors::InvalidPath);
                 return callRpc(conn, req, fn);
             }
             if (path.find('/') != std::string::npos)
-                throw ApiError(404, "PGRST125", "Invalid path specified in request URL");
+                throw ApiError(errors::InvalidPath);
 
             Prefs prefs = parsePrefer(header(req, "prefer"));
             bool singular = lower(header(req, "accept")).find(kObjectMedia) != std::string::npos;
@@ -453,7 +470,8 @@ Response handle(PGconn *conn, const Request &req)
                 return readTable(conn, req, path, q, prefs, singular);
             if (req.method == "POST" || req.method == "PATCH" || req.method == "DELETE")
                 return writeTable(conn, req, path, q, prefs, singular);
-            throw ApiError(405, "PGRST117", "Unsupported HTTP method: " + req.method);
+            throw ApiError(errors::MethodUnsupported,
+                           std::string(errors::MethodUnsupported.message) + ": " + req.method);
         } catch (const PgFailure &f) {
             // a table, column or function the cache still names is gone
             if (const char *st = PQresultErrorField(f.res, PG_DIAG_SQLSTATE);
@@ -467,7 +485,7 @@ Response handle(PGconn *conn, const Request &req)
     } catch (const ApiError &e) {
         return errorResponse(e.status, e.code, e.message, e.details, e.hint, e.detailsJson);
     } catch (const std::exception &e) {
-        return errorResponse(500, "PGRST000", "Internal error", std::string(e.what()));
+        return errorResponse(errors::Internal, {}, std::string(e.what()));
     }
 }
 

@@ -2,6 +2,8 @@
 
 #include <boost/json.hpp>
 
+#include <atomic>
+#include <chrono>
 #include <mutex>
 #include <stdexcept>
 
@@ -62,6 +64,9 @@ std::vector<std::string> strings(const json::value &v)
 
 std::mutex cacheMutex;
 std::shared_ptr<const Catalog> cache;
+std::chrono::steady_clock::time_point loadedAt;
+std::mutex reloadMutex; // one load at a time; the others then take its result
+std::atomic<std::uint64_t> loads{0};
 
 } // namespace
 
@@ -138,10 +143,24 @@ std::shared_ptr<const Catalog> cachedCatalog(PGconn *conn)
 
 std::shared_ptr<const Catalog> reloadCatalog(PGconn *conn)
 {
+    std::lock_guard one(reloadMutex);
+    {
+        // unknown names cost at most one load per interval, however many come
+        std::lock_guard lock(cacheMutex);
+        if (cache && std::chrono::steady_clock::now() - loadedAt < kMinReloadInterval)
+            return cache;
+    }
     auto fresh = loadCatalog(conn);
+    ++loads;
     std::lock_guard lock(cacheMutex);
     cache = fresh;
+    loadedAt = std::chrono::steady_clock::now();
     return fresh;
+}
+
+std::uint64_t catalogLoads()
+{
+    return loads.load();
 }
 
 void invalidateCatalog()

@@ -4,6 +4,8 @@
 
 #include <libpq-fe.h>
 
+#include <chrono>
+#include <cstdint>
 #include <map>
 #include <memory>
 #include <string>
@@ -62,8 +64,12 @@ std::shared_ptr<const Catalog> loadCatalog(PGconn *conn);
 
 // The process-wide cached catalogue; loads it on first use.
 std::shared_ptr<const Catalog> cachedCatalog(PGconn *conn);
-// Loads again (after a name was not found) and replaces the cache.
+// Loads again (after a name was not found) and replaces the cache, unless
+// the cache was loaded less than kMinReloadInterval ago: then it is returned.
+inline constexpr std::chrono::milliseconds kMinReloadInterval{1000};
 std::shared_ptr<const Catalog> reloadCatalog(PGconn *conn);
+// How many times the catalogue was read (for tests).
+std::uint64_t catalogLoads();
 // Drops the cache, so the next request reads the catalogue again (after the
 // database refused a name the cache still held).
 void invalidateCatalog();

@@ -10,7 +10,7 @@ namespace {
 
 ApiError parseError(std::string message, std::string details)
 {
-    return ApiError(400, "PGRST100", std::move(message), std::move(details));
+    return ApiError(errors::ParseFailed, message, std::move(details));
 }
 
 int hexValue(char c)

@@ -2,6 +2,8 @@
 // The query-string grammar of /rest/v1: select lists with embeds, filters and
 // logic trees, ordering, paging. Pure parsing, no database.
 
+#include "core/errors.h"
+
 #include <cstdint>
 #include <exception>
 #include <map>
@@ -25,6 +27,13 @@ struct ApiError : std::exception {
     ApiError(int s, std::string c, std::string m, std::optional<std::string> d = std::nullopt,
              std::optional<std::string> h = std::nullopt)
         : status(s), code(std::move(c)), message(std::move(m)), details(std::move(d)), hint(std::move(h))
+    {
+    }
+    // An entry of the catalogue; an empty message takes the entry's own.
+    ApiError(const errors::Error &e, std::string_view m = {}, std::optional<std::string> d = std::nullopt,
+             std::optional<std::string> h = std::nullopt)
+        : ApiError(e.status, std::string(e.code), std::string(m.empty() ? e.message : m), std::move(d),
+                   std::move(h))
     {
     }
     const char *what() const noexcept override { return message.c_str(); }

@@ -3,6 +3,7 @@
 #include <boost/json.hpp>
 
 #include <algorithm>
+#include <limits>
 #include <memory>
 #include <set>
 
@@ -11,6 +12,24 @@ namespace gw::rest {
 namespace json = boost::json;
 
 namespace {
+
+constexpr std::size_t kMaxConditions = 200;
+constexpr std::size_t kMaxStatementBytes = 1u << 20;
+constexpr std::size_t kMaxParams = 65535; // the protocol's limit
+
+// A statement past the caps is refused before it is sent.
+Statement checked(Statement s)
+{
+    if (s.sql.size() > kMaxStatementBytes)
+        throw ApiError(errors::StatementTooLarge, {},
+                       "The statement would be " + std::to_string(s.sql.size()) + " bytes, at most " +
+                           std::to_string(kMaxStatementBytes) + " are allowed");
+    if (s.params.size() > kMaxParams)
+        throw ApiError(errors::StatementTooLarge, {},
+                       "The statement would take " + std::to_string(s.params.size()) + " values, at most " +
+                           std::to_string(kMaxParams) + " are allowed");
+    return s;
+}
 
 std::string qualified(const Catalog &cat, const std::string &table)
 {
@@ -30,7 +49,7 @@ std::string joinStrings(const std::vector<std::string> &parts, const std::string
 
 UnknownName unknownTable(const Catalog &cat, const std::string &table)
 {
-    return UnknownName(404, "PGRST205",
+    return UnknownName(errors::UnknownTable,
                        "Could not find the table '" + cat.schema + "." + table + "' in the schema cache");
 }
 
@@ -41,7 +60,7 @@ UnknownName unknownColumn(const std::string &table, const std::string &column)
 
 UnknownName unknownBodyColumn(const std::string &table, const std::string &column)
 {
-    return UnknownName(400, "PGRST204",
+    return UnknownName(errors::UnknownBodyColumn,
                        "Could not find the '" + column + "' column of '" + table + "' in the schema cache");
 }
 
@@ -57,7 +76,19 @@ struct Node {
     std::string join;
     std::vector<std::unique_ptr<Node>> children; // one per embed item with a relationship
     std::string where;                           // filters and inner embeds, "" when none
+    int refs = 0;         // conditions of the parent that ask whether this embed has rows
+    std::string laterals; // LEFT JOIN LATERAL of the children that conditions name
+    bool isRoot() const { return item == nullptr; }
 };
+
+// Every condition node (leaf or and/or) of every level.
+std::size_t conditionCount(const std::vector<Condition> &cs)
+{
+    std::size_t n = cs.size();
+    for (const Condition &c : cs)
+        n += conditionCount(c.children);
+    return n;
+}
 
 class Builder {
 public:
@@ -67,6 +98,9 @@ public:
 
     std::string param(std::optional<std::string> v)
     {
+        // libpq sends text parameters as C strings: a NUL would cut the value short
+        if (v && v->find('\0') != std::string::npos)
+            throw ApiError(errors::NulInValue);
         params.push_back(std::move(v));
         return "$" + std::to_string(params.size());
     }
@@ -83,6 +117,13 @@ public:
     std::unique_ptr<Node> root(const TableInfo &t, const std::vector<SelectItem> &items,
                                const std::string &alias)
     {
+        std::size_t conditions = 0;
+        for (auto &[path, level] : q_.levels)
+            conditions += conditionCount(level.filters);
+        if (conditions > kMaxConditions)
+            throw ApiError(errors::TooManyConditions, {},
+                           "At most " + std::to_string(kMaxConditions) + " filters are allowed, there are " +
+                               std::to_string(conditions));
         auto n = std::make_unique<Node>();
         n->table = &t;
         n->alias = alias;
@@ -95,8 +136,8 @@ public:
             if (!usedPaths_.count(path)) {
                 std::string last =
                     path.substr(path.rfind('.') == std::string::npos ? 0 : path.rfind('.') + 1);
-                throw ApiError(400, "PGRST108", "'" + last + "' is not an embedded resource in this request",
-                               std::nullopt,
+                throw ApiError(errors::NotEmbedded,
+                               "'" + last + "' is not an embedded resource in this request", std::nullopt,
                                "Verify that '" + last + "' is included in the 'select' query parameter.");
             }
         }
@@ -122,7 +163,9 @@ public:
                 const Node &c = *n.children[child++];
                 if (it.children.empty())
                     break; // filter-only embed
-                pairs.push_back(textParam(it.key()) + ", " + embedValue(c));
+                // below the root an embed that conditions name is joined laterally: its value is there
+                pairs.push_back(textParam(it.key()) + ", " +
+                                (!n.isRoot() && c.refs > 0 ? "l" + c.alias + ".j" : embedValue(c)));
                 break;
             }
             }
@@ -220,27 +263,102 @@ private:
             resolve(*c);
             n.children.push_back(std::move(c));
         }
-        std::vector<std::string> conds;
+        // Each embed's rows are written once: the conditions of a level only
+        // refer to them (copying an embed's condition into each of its
+        // parent's conditions made the statement grow exponentially with depth).
         auto lv = q_.levels.find(n.path);
+        if (lv != q_.levels.end())
+            for (const Condition &c : lv->second.filters)
+                countRefs(n, c);
+        for (auto &c : n.children)
+            if (c->item->inner)
+                ++c->refs;
+        std::vector<std::string> shared;
+        for (auto &c : n.children) {
+            if (c->refs == 0)
+                continue;
+            if (!n.isRoot())
+                n.laterals += " LEFT JOIN LATERAL (" + lateral(*c) + ") l" + c->alias + " ON true";
+            else if (c->refs > 1)
+                shared.push_back(exists(*c) + " AS p" + c->alias);
+        }
+        std::vector<std::string> conds;
         if (lv != q_.levels.end())
             for (const Condition &c : lv->second.filters)
                 conds.push_back(condition(n, c));
         for (auto &c : n.children)
             if (c->item->inner)
-                conds.push_back(exists(*c));
+                conds.push_back(presence(n, *c));
         n.where = joinStrings(conds, " AND ");
+        // the root keeps its embeds' values lazy (after paging) in its select
+        // list; an embed that several of its conditions name is checked once
+        if (!shared.empty() && !n.where.empty())
+            n.where = "(SELECT " + n.where + " FROM (SELECT " + joinStrings(shared, ", ") + " OFFSET 0) _x)";
     }
 
-    std::string exists(const Node &c)
+    void countRefs(Node &n, const Condition &c)
     {
-        return "EXISTS (SELECT 1 FROM " + qualified(cat_, c.table->name) + " " + c.alias + " WHERE " +
-               c.join + (c.where.empty() ? "" : " AND " + c.where) + ")";
+        for (const Condition &ch : c.children)
+            countRefs(n, ch);
+        if (c.kind != Condition::Kind::Leaf || n.table->column(c.column))
+            return;
+        for (auto &child : n.children)
+            if (child->item->key() == c.column || child->item->name == c.column) {
+                ++child->refs;
+                return;
+            }
+    }
+
+    // Whether embed c of n has rows, as n's conditions write it.
+    std::string presence(const Node &n, const Node &c) const
+    {
+        if (n.isRoot())
+            return c.refs > 1 ? "_x.p" + c.alias : exists(c);
+        return c.toOne ? "(l" + c.alias + ".j IS NOT NULL)" : "l" + c.alias + ".p";
+    }
+
+    std::string scope(const Node &c) const
+    {
+        return qualified(cat_, c.table->name) + " " + c.alias + c.laterals;
+    }
+
+    std::string exists(const Node &c) const
+    {
+        return "EXISTS (SELECT 1 FROM " + scope(c) + " WHERE " + c.join +
+               (c.where.empty() ? "" : " AND " + c.where) + ")";
+    }
+
+    // One row per parent row: the embed's value j and, for an array, whether it has rows p.
+    std::string lateral(const Node &c)
+    {
+        std::string from =
+            " FROM " + scope(c) + " WHERE " + c.join + (c.where.empty() ? "" : " AND " + c.where);
+        if (c.toOne)
+            return "SELECT " + rowJson(c) + " AS j" + from + " LIMIT 1";
+        std::optional<std::int64_t> limit, offset;
+        if (auto it = q_.levels.find(c.path); it != q_.levels.end()) {
+            limit = it->second.limit;
+            offset = it->second.offset;
+        }
+        if (!limit && !offset)
+            return "SELECT coalesce(jsonb_agg(_e.j), '[]'::jsonb) AS j, count(*) > 0 AS p FROM (SELECT " +
+                   rowJson(c) + " AS j" + from + orderBy(c) + ") _e";
+        // the page of the array, while p still sees every row
+        std::string order = orderBy(c);
+        std::int64_t off = offset.value_or(0);
+        std::string page = "_e.n > " + std::to_string(off);
+        if (limit && *limit <= std::numeric_limits<std::int64_t>::max() - off)
+            page += " AND _e.n <= " + std::to_string(off + *limit);
+        return "SELECT coalesce(jsonb_agg(_e.j ORDER BY _e.n) FILTER (WHERE " + page +
+               "), '[]'::jsonb) AS j, count(*) > 0 AS p FROM (SELECT " + rowJson(c) +
+               " AS j, row_number() OVER (" + (order.empty() ? "" : order.substr(1)) + ") AS n" + from +
+               ") _e";
     }
 
     std::string embedValue(const Node &c)
     {
-        std::string from = " FROM " + qualified(cat_, c.table->name) + " " + c.alias + " WHERE " + c.join +
-                           (c.where.empty() ? "" : " AND " + c.where);
+        std::string from =
+            " FROM " + scope(c) + " WHERE " + c.join + (c.where.empty() ? "" : " AND " + c.where);
         if (c.toOne)
             return "(SELECT " + rowJson(c) + from + " LIMIT 1)";
         return "coalesce((SELECT jsonb_agg(_e.j) FROM (SELECT " + rowJson(c) + " AS j" + from + orderBy(c) +
@@ -285,7 +403,7 @@ private:
                     cands.push_back({&fk, true});
         }
         if (cands.empty()) {
-            throw UnknownName(400, "PGRST200",
+            throw UnknownName(errors::NoRelationship,
                               "Could not find a relationship between '" + p.name + "' and '" + targetName +
                                   "' in the schema cache",
                               "Searched for a foreign key relationship between '" + p.name + "' and '" +
@@ -293,7 +411,7 @@ private:
                                   "' in the schema '" + cat_.schema + "', but no matches were found.");
         }
         if (cands.size() > 1) {
-            ApiError e(300, "PGRST201",
+            ApiError e(errors::AmbiguousRelationship,
                        "Could not embed because more than one relationship was found for '" + p.name +
                            "' and '" + targetName + "'");
             json::array details;
@@ -355,10 +473,9 @@ private:
             if (!emb)
                 throw unknownColumn(n.table->name, c.column);
             if (o.op != "is" || (o.value != "null" && o.value != "not_null"))
-                throw ApiError(400, "PGRST120",
-                               "Only is null or not is null filters are allowed on embedded resources");
+                throw ApiError(errors::EmbedFilterOperator);
             bool isNull = (o.value == "null") != o.negate;
-            std::string ex = exists(*emb);
+            std::string ex = presence(n, *emb);
             return isNull ? "NOT " + ex : ex;
         }
         std::string col = n.alias + "." + quoteIdent(c.column);
@@ -407,7 +524,7 @@ private:
         }
         auto it = cmp.find(op);
         if (it == cmp.end())
-            throw ApiError(400, "PGRST100", "unknown operator " + op);
+            throw ApiError(errors::ParseFailed, "unknown operator " + op);
         bool textual = op == "like" || op == "ilike" || op == "match" || op == "imatch";
         std::string lhs = textual ? col + "::text" : col;
         if (!o.modifier.empty()) {
@@ -477,7 +594,7 @@ Statement buildRead(const Catalog &cat, const std::string &table, const Query &q
             "::bigint, count(*)::bigint, " + bodyColumn(o.head, o.singular, "_s.j") +
             ", NULL::bigint FROM (SELECT " + row + " AS j" + page + ") _s";
     s.params = std::move(b.params);
-    return s;
+    return checked(std::move(s));
 }
 
 Statement buildInsert(const Catalog &cat, const std::string &table, const Query &q, const json::value &body,
@@ -491,7 +608,7 @@ Statement buildInsert(const Catalog &cat, const std::string &table, const Query 
     else if (body.is_array())
         rows = body.as_array();
     else
-        throw ApiError(400, "PGRST102", "Empty or invalid json");
+        throw ApiError(errors::InvalidJson);
 
     std::vector<std::string> cols;
     if (q.columns) {
@@ -502,7 +619,7 @@ Statement buildInsert(const Catalog &cat, const std::string &table, const Query 
         std::vector<std::string> first;
         for (std::size_t i = 0; i < rows.size(); ++i) {
             if (!rows[i].is_object())
-                throw ApiError(400, "PGRST102", "Empty or invalid json");
+                throw ApiError(errors::InvalidJson);
             std::vector<std::string> keys;
             for (auto &kv : rows[i].as_object())
                 keys.emplace_back(kv.key());
@@ -510,7 +627,7 @@ Statement buildInsert(const Catalog &cat, const std::string &table, const Query 
             if (i == 0)
                 first = keys;
             else if (keys != first)
-                throw ApiError(400, "PGRST102", "All object keys must match");
+                throw ApiError(errors::KeysMismatch);
         }
         for (auto &kv : rows.empty() ? json::object() : rows[0].as_object())
             cols.emplace_back(kv.key());
@@ -519,7 +636,7 @@ Statement buildInsert(const Catalog &cat, const std::string &table, const Query 
     }
     for (auto &r : rows)
         if (!r.is_object())
-            throw ApiError(400, "PGRST102", "Empty or invalid json");
+            throw ApiError(errors::InvalidJson);
 
     std::vector<std::string> qcols;
     for (auto &c : cols)
@@ -534,7 +651,7 @@ Statement buildInsert(const Catalog &cat, const std::string &table, const Query 
         } else {
             // an empty column list cannot be written as VALUES; take the first column's default
             if (t.columns.empty())
-                throw ApiError(400, "PGRST102", "Empty or invalid json");
+                throw ApiError(errors::InvalidJson);
             ins += "(" + quoteIdent(t.columns[0].name) + ") VALUES ";
             for (std::size_t i = 0; i < rows.size(); ++i)
                 values.push_back("(DEFAULT)");
@@ -563,7 +680,7 @@ Statement buildInsert(const Catalog &cat, const std::string &table, const Query 
     if (o.upsert != Upsert::None) {
         std::vector<std::string> conflict = q.onConflict.empty() ? t.primaryKey : q.onConflict;
         if (conflict.empty())
-            throw ApiError(400, "PGRST100", "on_conflict is required for a table without a primary key");
+            throw ApiError(errors::OnConflictRequired);
         std::vector<std::string> qc;
         for (auto &c : conflict) {
             if (!t.column(c))
@@ -603,7 +720,7 @@ Statement buildInsert(const Catalog &cat, const std::string &table, const Query 
         s.selectForm = false;
     }
     s.params = std::move(b.params);
-    return s;
+    return checked(std::move(s));
 }
 
 Statement buildUpdate(const Catalog &cat, const std::string &table, const Query &q, const json::object &body,
@@ -632,7 +749,7 @@ Statement buildUpdate(const Catalog &cat, const std::string &table, const Query 
         s.selectForm = false;
     }
     s.params = std::move(b.params);
-    return s;
+    return checked(std::move(s));
 }
 
 Statement buildDelete(const Catalog &cat, const std::string &table, const Query &q, const WriteOptions &o)
@@ -650,7 +767,7 @@ Statement buildDelete(const Catalog &cat, const std::string &table, const Query 
         s.selectForm = false;
     }
     s.params = std::move(b.params);
-    return s;
+    return checked(std::move(s));
 }
 
 Statement buildRpc(const Catalog &cat, const std::string &fn, const json::object &args, bool readOnly)
@@ -677,17 +794,17 @@ Statement buildRpc(const Catalog &cat, const std::string &fn, const json::object
     std::string sig = cat.schema + "." + fn + "(" + joinStrings(keys, ", ") + ")";
     if (matches.empty())
         throw UnknownName(
-            404, "PGRST202", "Could not find the function " + sig + " in the schema cache",
+            errors::UnknownFunction, "Could not find the function " + sig + " in the schema cache",
             "Searched for the function " + cat.schema + "." + fn +
                 (keys.empty() ? " without parameters" : " with parameters " + joinStrings(keys, ", ")) +
                 ", but no matches were found in the schema cache.");
     if (matches.size() > 1)
-        throw ApiError(300, "PGRST203",
+        throw ApiError(errors::AmbiguousFunction,
                        "Could not choose the best candidate function between: " + cat.schema + "." + fn,
                        std::nullopt, "Try renaming the parameters or the function itself in the database.");
     const FunctionInfo &f = *matches[0];
     if (readOnly && f.volatility == 'v')
-        throw ApiError(405, "PGRST101", "Cannot use the GET method on RPC with volatile functions");
+        throw ApiError(errors::RpcGetVolatile);
 
     Statement s;
     std::string call = qualified(cat, fn) + "(";
@@ -719,7 +836,7 @@ Statement buildRpc(const Catalog &cat, const std::string &fn, const json::object
     } else {
         s.sql = "SELECT NULL::bigint, 1::bigint, to_jsonb(" + call + ")::text, NULL::bigint" + from;
     }
-    return s;
+    return checked(std::move(s));
 }
 
 } // namespace gw::rest

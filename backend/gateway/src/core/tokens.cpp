@@ -16,6 +16,7 @@ namespace {
 
 constexpr char kAlphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789-_";
 constexpr std::int64_t kSkew = 30;
+constexpr std::int64_t kLastTime = 253402300799; // 9999-12-31T23:59:59Z
 // Key tokens: issued 2023-11-14, valid for a century.
 constexpr std::int64_t kKeyIssuedAt = 1700000000;
 constexpr std::int64_t kKeyExpiresAt = kKeyIssuedAt + 100LL * 365 * 24 * 3600;
@@ -45,22 +46,17 @@ std::string stringClaim(const boost::json::object &o, std::string_view key)
     return {};
 }
 
-// Numeric claim; false when present but not a number.
+// Time claim; false when present but not a time.
 bool numberClaim(const boost::json::object &o, std::string_view key, std::int64_t &out, bool &present)
 {
-    present = false;
     auto *v = o.if_contains(key);
+    present = v != nullptr;
     if (!v)
         return true;
-    present = true;
-    if (v->is_int64())
-        out = v->as_int64();
-    else if (v->is_uint64())
-        out = static_cast<std::int64_t>(v->as_uint64());
-    else if (v->is_double())
-        out = static_cast<std::int64_t>(v->as_double());
-    else
+    auto t = timeClaim(*v);
+    if (!t)
         return false;
+    out = *t;
     return true;
 }
 
@@ -122,7 +118,24 @@ bool base64urlDecode(std::string_view in, std::string &out)
             out.push_back(static_cast<char>((acc >> bits) & 0xff));
         }
     }
-    return true;
+    // the 2 or 4 bits left over are padding and must be zero
+    return (acc & ((1u << bits) - 1)) == 0;
+}
+
+std::optional<std::int64_t> timeClaim(const boost::json::value &v)
+{
+    if (v.is_int64() && v.get_int64() >= 0 && v.get_int64() <= kLastTime)
+        return v.get_int64();
+    if (v.is_uint64() && v.get_uint64() <= static_cast<std::uint64_t>(kLastTime))
+        return static_cast<std::int64_t>(v.get_uint64());
+    if (v.is_double()) {
+        double d = v.get_double();
+        // the range check first: it is false for NaN and infinities
+        if (d >= 0 && d <= static_cast<double>(kLastTime) &&
+            d == static_cast<double>(static_cast<std::int64_t>(d)))
+            return static_cast<std::int64_t>(d);
+    }
+    return std::nullopt;
 }
 
 bool isUuid(std::string_view s)

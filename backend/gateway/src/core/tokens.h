@@ -1,6 +1,10 @@
 #pragma once
 // Token helpers beyond gw::TokenVerifier: base64url, session liveness, key derivation.
 
+#include <boost/json/fwd.hpp>
+
+#include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -11,8 +15,14 @@
 namespace gw {
 
 std::string base64urlEncode(std::string_view bytes);
-// False when `in` holds characters outside the base64url alphabet or has a bad length.
+// False when `in` holds characters outside the base64url alphabet, has a bad
+// length or is not the canonical encoding (unused low bits set), so that each
+// byte string has exactly one accepted text.
 bool base64urlDecode(std::string_view in, std::string &out);
+
+// A time claim (exp, nbf, iat): a whole number of seconds from 0 to the end
+// of year 9999; anything else (fractions, negatives, 1e300, text) is nullopt.
+std::optional<std::int64_t> timeClaim(const boost::json::value &v);
 
 // For role authenticated: true when the token's session is live (not revoked,
 // not past its end). Other roles have no session and are always live.

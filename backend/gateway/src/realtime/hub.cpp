@@ -104,11 +104,7 @@ std::optional<std::int64_t> unverifiedExp(const std::string &token)
     const json::value *exp = v.as_object().if_contains("exp");
     if (!exp)
         return std::nullopt;
-    if (exp->is_int64())
-        return exp->get_int64();
-    if (exp->is_double())
-        return static_cast<std::int64_t>(exp->get_double());
-    return std::nullopt;
+    return timeClaim(*exp);
 }
 
 } // namespace
