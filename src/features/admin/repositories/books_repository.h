@@ -37,32 +37,32 @@ struct BookCirculationDetails {
 
 // What staff type to register one copy. Texts empty for none.
 struct BookRegistration {
-    QString title;
-    QString author;
-    QString categoryId;
+    QString title = {};
+    QString author = {};
+    QString categoryId = {};
     double price = 0;
-    QString publisher;
-    QString language;
-    QString subject;
-    QString isbn;
-    QString imageUrl;
-    QString location;
+    QString publisher = {};
+    QString language = {};
+    QString subject = {};
+    QString isbn = {};
+    QString imageUrl = {};
+    QString location = {};
 };
 
 // An edit of one copy and its title. Texts empty for none.
 struct BookEdit {
-    QString accessionNumber;
-    QString title;
-    QString author;
-    QString categoryId;
+    QString accessionNumber = {};
+    QString title = {};
+    QString author = {};
+    QString categoryId = {};
     double price = 0;
-    QString publisher;
-    QString language;
-    QString subject;
-    QString isbn;
-    QString imageUrl;
-    QString location;
-    std::optional<QString> condition; // none or blank keeps the stored one
+    QString publisher = {};
+    QString language = {};
+    QString subject = {};
+    QString isbn = {};
+    QString imageUrl = {};
+    QString location = {};
+    std::optional<QString> condition = {}; // none or blank keeps the stored one
 };
 
 // The catalogue's access to the backend. Reads and writes raise an error whose message is the
