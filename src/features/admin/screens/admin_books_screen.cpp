@@ -9,6 +9,7 @@
 #include "core/widgets/skeleton_box.h"
 #include "features/admin/utils/book_form_rules.h"
 #include "features/admin/widgets/copy_status_badge.h"
+#include "features/admin/widgets/picker_box.h"
 
 #include <QBoxLayout>
 #include <QComboBox>
@@ -63,7 +64,8 @@ PageBar pageBar(int count, int page, int pageSize)
 namespace {
 
 // Widths of the table's columns after the first: category, book code, price, availability, actions.
-constexpr int otherColumns[5] = {140, 110, 80, 100, 30};
+// With the rows' 16 px margins they fill the 460 px of the spacing formula.
+constexpr int otherColumns[5] = {120, 90, 72, 86, 60};
 
 RoundedPanel *whiteCard(QWidget *parent = nullptr)
 {
@@ -193,20 +195,24 @@ AdminBooksScreen::AdminBooksScreen(QWidget *parent) : QWidget(parent)
         l->addWidget(box);
         return w;
     };
-    m_category = new QComboBox;
+    m_category = new PickerBox;
     m_categoryBox = labelled(QStringLiteral("Category"), m_category);
     m_categoryBox->hide();
     connect(m_category, &QComboBox::activated, this, [this](int index) {
         const QVariant id = m_category->itemData(index);
         emit categoryChosen(id.isValid() ? std::optional<QString>(id.toString()) : std::nullopt);
     });
-    m_availability = new QComboBox;
+    m_availability = new PickerBox;
     m_availability->addItem(QStringLiteral("All Stock"), QStringLiteral("ALL"));
     m_availability->addItem(QStringLiteral("In Stock Only"), QStringLiteral("AVAILABLE"));
     m_availability->addItem(QStringLiteral("Out of Stock / Issued"), QStringLiteral("OUT_OF_STOCK"));
     m_availabilityBox = labelled(QStringLiteral("Availability"), m_availability);
     connect(m_availability, &QComboBox::activated, this,
             [this](int index) { emit availabilityChosen(m_availability->itemData(index).toString()); });
+    filterCard->setStyleSheet(
+        QStringLiteral("QComboBox { background: %1; border: 1px solid %2; border-radius: 10px;"
+                       " padding: 0 10px; } QComboBox::drop-down { border: none; width: 28px; }")
+            .arg(AppColors::css(AppColors::fieldFill), AppColors::css(AppColors::fieldBorder)));
     filterCard->installEventFilter(this);
     column->addWidget(filterCard);
     column->addSpacing(20);
@@ -546,7 +552,7 @@ QWidget *AdminBooksScreen::buildTable(int width)
     using namespace AdminBooksLayout;
     const int first = firstColumnWidth(width);
     const int spacing = columnSpacing(width);
-    const int inner = first + spacing * 5 + 460;
+    const int inner = first + spacing * 5 + 460; // rows' margins included
 
     auto *card = whiteCard(m_catalogue);
     card->setObjectName(QStringLiteral("catalogueTable"));
@@ -561,7 +567,7 @@ QWidget *AdminBooksScreen::buildTable(int width)
         QStringLiteral("QScrollArea, QScrollArea > QWidget > QWidget { background: transparent; }"));
     cardLayout->addWidget(scroll);
     auto *table = new QWidget;
-    table->setMinimumWidth(inner + 32);
+    table->setMinimumWidth(inner);
     auto *rows = new QVBoxLayout(table);
     rows->setContentsMargins(0, 0, 0, 0);
     rows->setSpacing(0);

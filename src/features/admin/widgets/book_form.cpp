@@ -5,6 +5,7 @@
 #include "core/widgets/icon_view.h"
 #include "core/widgets/make_label.h"
 #include "features/admin/utils/book_form_rules.h"
+#include "features/admin/widgets/picker_box.h"
 
 #include <QComboBox>
 #include <QHBoxLayout>
@@ -26,9 +27,9 @@ QLabel *ruleLabel(QWidget *parent)
     return label;
 }
 
-const QString fieldStyle = QStringLiteral(
-    "QLineEdit, QComboBox { background: %1; border: 1px solid %2; border-radius: 10px; padding: 0 10px; }"
-    "QLineEdit:disabled, QComboBox:disabled { color: %3; }");
+const QString fieldStyle =
+    QStringLiteral("QLineEdit { background: %1; border: 1px solid %2; border-radius: 10px; padding: 0 10px; }"
+                   "QLineEdit:disabled { color: %3; }");
 
 } // namespace
 
@@ -77,7 +78,7 @@ BookForm::BookForm(bool withCondition, QWidget *parent) : QWidget(parent)
     pl->setContentsMargins(0, 0, 0, 0);
     pl->setSpacing(6);
     pl->addWidget(fieldLabel(QStringLiteral("Category *"), m_pickerBox));
-    m_picker = new QComboBox(m_pickerBox);
+    m_picker = new PickerBox(m_pickerBox);
     m_picker->setObjectName(QStringLiteral("categoryPicker"));
     m_picker->setPlaceholderText(QStringLiteral("Select category"));
     m_picker->setMinimumHeight(44);
@@ -126,7 +127,7 @@ BookForm::BookForm(bool withCondition, QWidget *parent) : QWidget(parent)
         auto *box = new QVBoxLayout;
         box->setSpacing(6);
         box->addWidget(fieldLabel(QStringLiteral("Physical Condition"), this));
-        condition = new QComboBox(this);
+        condition = new PickerBox(this);
         condition->setObjectName(QStringLiteral("conditionPicker"));
         condition->setPlaceholderText(QStringLiteral("Select condition"));
         condition->setMinimumHeight(44);
