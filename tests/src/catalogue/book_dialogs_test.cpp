@@ -135,6 +135,21 @@ TEST(BookDetailsDialog, AChipChangesTheStatusAtOnceAndShowsTheBar)
     EXPECT_FALSE(d->errorText());
 }
 
+TEST(BookDetailsDialog, ACopyTakenByTheQueueShowsReserved)
+{
+    Fixture f;
+    BookActionResult handedOff = BookActionResult::ok(QStringLiteral("Book status updated to Reserved."));
+    handedOff.status = CopyStatus::reserved;
+    f.repo->statusResult = handedOff;
+    QPointer<BookDetailsDialog> d = openBookDetails(*f.c, &f.window, testEntry(5, CopyStatus::damaged));
+    d->chip(CopyStatus::available)->click();
+    runUntil([&] { return !d->isChanging(); });
+    EXPECT_EQ(d->currentBook().status, CopyStatus::reserved);
+    EXPECT_TRUE(d->chip(CopyStatus::available)->isEnabled()) << "Available is not the status now";
+    ASSERT_NE(TransientBar::current(&f.window), nullptr);
+    EXPECT_EQ(TransientBar::current(&f.window)->text(), QStringLiteral("Book status updated to Reserved."));
+}
+
 TEST(BookDetailsDialog, ARefusalShowsItsTextAndKeepsTheStatus)
 {
     Fixture f;

@@ -333,7 +333,8 @@ void BookDetailsDialog::statusChangeFinished(const BookActionResult &result)
         applyChanging();
         return;
     }
-    m_book = m_book.copyWith(*m_pending);
+    // The status it has now: one set Available may have gone straight to a waiting reservation.
+    m_book = m_book.copyWith(result.status.value_or(*m_pending));
     rebuildBook();
     TransientBar::show(this, result.message.value_or(QStringLiteral("Status updated successfully")),
                        AppColors::brandGreen);
