@@ -157,12 +157,14 @@ int main(int argc, char **argv)
         AppTextField *field = screen->searchField();
         // Superseded pages never reach the watchers: the first page after the last key is its own.
         int pagesArrived = 0;
-        auto arrivals = c.listen(bookCatalogueProvider, [&pagesArrived](const auto &, const auto &next) {
-            if (!next.isLoading())
-                ++pagesArrived;
+        QElapsedTimer sinceArrival;
+        auto arrivals = c.listen(bookCatalogueProvider, [&](const auto &, const auto &next) {
+            if (!next.isLoading() && pagesArrived++ == 0)
+                sinceArrival.start();
         });
 
         std::vector<double> ms;
+        std::vector<double> drawMs; // from the page's arrival in the holder to drawn
         for (int i = 0; i < runs + 5; ++i) {
             field->clear();
             waitForPage(screen);
@@ -184,14 +186,21 @@ int main(int argc, char **argv)
                 QApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 5);
             }
             screen->repaint(); // drawn, not only laid out
-            if (i >= 5)
+            if (i >= 5) {
                 ms.push_back(t.nsecsElapsed() / 1e6);
+                drawMs.push_back(sinceArrival.nsecsElapsed() / 1e6);
+            }
         }
         std::printf("\n%d copies, %d titles, %d runs (after 5 untimed)\n", copies, titles, runs);
         std::printf("%-44s %9s %9s %11s\n", "figure", "p50 ms", "p95 ms", "target p95");
         const double p95 = percentile(ms, 0.95);
         std::printf("%-44s %9.1f %9.1f %8.0f ms%s\n", "last key of a six-letter search to page drawn",
                     percentile(ms, 0.5), p95, 200.0, p95 > 200 ? "  (over target)" : "");
+        std::printf("%-44s %9.1f %9.1f\n", "  of which building and drawing the page",
+                    percentile(drawMs, 0.5), percentile(drawMs, 0.95));
+        std::printf(
+            "\nEvery key starts its own page query (no delay, as the page asks); the backend runs all "
+            "six, and only the last one's page is shown.\n");
         delete screen;
     } catch (const std::exception &e) {
         std::fprintf(stderr, "pagora-catalogue-screen-figure: %s\n", e.what());

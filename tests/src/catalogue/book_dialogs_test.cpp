@@ -104,9 +104,9 @@ TEST(BookDetailsDialog, ChipsPerStatus)
     for (const auto &c : cases) {
         SCOPED_TRACE(CopyStatuses::label(c.status).toStdString());
         QPointer<BookDetailsDialog> d = openBookDetails(*f.c, &f.window, testEntry(1, c.status));
-        EXPECT_EQ(d->chip(CopyStatus::available)->isEnabled(), c.available);
-        EXPECT_EQ(d->chip(CopyStatus::damaged)->isEnabled(), c.damaged);
-        EXPECT_EQ(d->chip(CopyStatus::lost)->isEnabled(), c.lost);
+        EXPECT_EQ(d->chipPressable(CopyStatus::available), c.available);
+        EXPECT_EQ(d->chipPressable(CopyStatus::damaged), c.damaged);
+        EXPECT_EQ(d->chipPressable(CopyStatus::lost), c.lost);
         for (CopyStatus s : {CopyStatus::available, CopyStatus::damaged, CopyStatus::lost})
             EXPECT_EQ(d->chip(s)->property("selected").toBool(), s == c.status);
         d->reject();
@@ -120,14 +120,15 @@ TEST(BookDetailsDialog, AChipChangesTheStatusAtOnceAndShowsTheBar)
     QPointer<BookDetailsDialog> d = openBookDetails(*f.c, &f.window, testEntry(7));
     d->chip(CopyStatus::damaged)->click();
     EXPECT_TRUE(d->isChanging());
-    EXPECT_FALSE(d->chip(CopyStatus::lost)->isEnabled());
+    EXPECT_FALSE(d->chipPressable(CopyStatus::lost));
     EXPECT_FALSE(d->editButton()->isEnabled());
     d->chip(CopyStatus::lost)->click(); // disabled while busy
     runUntil([&] { return !d->isChanging(); });
     ASSERT_EQ(f.repo->statusCalls.size(), 1);
     EXPECT_EQ(f.repo->statusCalls[0].first, QStringLiteral("GEN-07"));
     EXPECT_EQ(d->currentBook().status, CopyStatus::damaged);
-    EXPECT_FALSE(d->chip(CopyStatus::damaged)->isEnabled());
+    EXPECT_FALSE(d->chipPressable(CopyStatus::damaged));
+    EXPECT_TRUE(d->chipPressable(CopyStatus::available));
     TransientBar *bar = TransientBar::current(&f.window);
     ASSERT_NE(bar, nullptr);
     EXPECT_EQ(bar->text(), QStringLiteral("Book status updated to Damaged."));
@@ -145,7 +146,7 @@ TEST(BookDetailsDialog, ACopyTakenByTheQueueShowsReserved)
     d->chip(CopyStatus::available)->click();
     runUntil([&] { return !d->isChanging(); });
     EXPECT_EQ(d->currentBook().status, CopyStatus::reserved);
-    EXPECT_TRUE(d->chip(CopyStatus::available)->isEnabled()) << "Available is not the status now";
+    EXPECT_TRUE(d->chipPressable(CopyStatus::available)) << "Available is not the status now";
     ASSERT_NE(TransientBar::current(&f.window), nullptr);
     EXPECT_EQ(TransientBar::current(&f.window)->text(), QStringLiteral("Book status updated to Reserved."));
 }
@@ -162,7 +163,7 @@ TEST(BookDetailsDialog, ARefusalShowsItsTextAndKeepsTheStatus)
     runUntil([&] { return !d->isChanging(); });
     EXPECT_EQ(d->errorText(), refusal);
     EXPECT_EQ(d->currentBook().status, CopyStatus::issued);
-    EXPECT_TRUE(d->chip(CopyStatus::available)->isEnabled());
+    EXPECT_TRUE(d->chipPressable(CopyStatus::available));
 }
 
 TEST(BookDetailsDialog, CirculationBoxes)

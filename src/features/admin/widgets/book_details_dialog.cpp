@@ -183,13 +183,21 @@ BookDetailsDialog::BookDetailsDialog(QWidget *anchor, const BookCatalogueEntry &
                             AppColors::ink, controls));
     cl->addStretch();
     for (CopyStatus s : chipStatuses) {
+        // Outlined while it can be chosen; the current status shows filled in its place.
         auto *chip = new AppButton(CopyStatuses::label(s), AppButton::Variant::outlined, controls);
         chip->setObjectName(QStringLiteral("chip") + CopyStatuses::label(s));
-        chip->setRadius(16);
-        chip->setFixedHeight(34);
+        chip->setColors(AppColors::surface, AppColors::slateGrey);
+        auto *current = new AppButton(CopyStatuses::label(s), AppButton::Variant::filled, controls);
+        current->setColors(AppColors::brandGreen, Qt::white);
+        current->setFocusPolicy(Qt::NoFocus);
+        current->setAttribute(Qt::WA_TransparentForMouseEvents);
+        for (AppButton *b : {chip, current}) {
+            b->setRadius(16);
+            b->setFixedHeight(34);
+            cl->addWidget(b);
+        }
         connect(chip, &AppButton::clicked, this, [this, s] { chooseStatus(s); });
-        cl->addWidget(chip);
-        m_chips.append({s, chip});
+        m_chips.append({s, chip, current});
     }
     bodyLayout->addWidget(controls);
 
@@ -293,21 +301,27 @@ void BookDetailsDialog::rebuildBook()
 
 void BookDetailsDialog::applyChanging()
 {
-    for (const auto &[status, chip] : std::as_const(m_chips)) {
-        const bool selected = status == m_book.status;
-        chip->setColors(selected ? AppColors::brandGreen : AppColors::surface,
-                        selected ? QColor(Qt::white) : AppColors::ink);
-        chip->setProperty("selected", selected);
-        chip->setEnabled(!selected && !m_changing);
+    for (const Chip &c : std::as_const(m_chips)) {
+        const bool selected = c.status == m_book.status;
+        c.choice->setVisible(!selected);
+        c.current->setVisible(selected);
+        c.choice->setProperty("selected", selected);
+        c.choice->setEnabled(!selected && !m_changing);
     }
     m_edit->setEnabled(!m_changing);
 }
 
+bool BookDetailsDialog::chipPressable(CopyStatus status) const
+{
+    const AppButton *c = chip(status);
+    return c && c->isEnabled() && !c->isHidden();
+}
+
 AppButton *BookDetailsDialog::chip(CopyStatus status) const
 {
-    for (const auto &[s, chip] : m_chips)
-        if (s == status)
-            return chip;
+    for (const Chip &c : m_chips)
+        if (c.status == status)
+            return c.choice;
     return nullptr;
 }
 

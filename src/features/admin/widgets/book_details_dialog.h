@@ -43,7 +43,10 @@ public:
     BookCatalogueEntry currentBook() const { return m_book; }
     bool isChanging() const { return m_changing; }
     std::optional<QString> errorText() const;
+    // The pressable chip of a status (hidden while it is the current one).
     AppButton *chip(CopyStatus status) const;
+    // Not the current status, and no change running.
+    bool chipPressable(CopyStatus status) const;
     AppButton *editButton() const { return m_edit; }
     QWidget *circulationSection() const { return m_circulation; }
     // The texts of the circulation box and history lines, for tests.
@@ -71,7 +74,12 @@ private:
     QLabel *m_location;
     QLabel *m_condition;
     CopyStatusBadge *m_badge;
-    QList<std::pair<CopyStatus, AppButton *>> m_chips;
+    struct Chip {
+        CopyStatus status;
+        AppButton *choice;  // outlined, pressable
+        AppButton *current; // filled, shown instead while it is the copy's status
+    };
+    QList<Chip> m_chips;
     QWidget *m_circulation;
     QVBoxLayout *m_circulationLayout;
     QWidget *m_biblio;
