@@ -30,9 +30,12 @@ struct Catalogue {
     std::unique_ptr<pagora::state::Container> c;
     QPointer<AdminBooksScreen> screen;
 
-    explicit Catalogue(int copies = 45, const BooksFilter &start = {})
+    explicit Catalogue(int copies = 45, const BooksFilter &start = {},
+                       std::function<void(FakeBooksRepository &)> setUp = {})
     {
         repo->copies = copies;
+        if (setUp)
+            setUp(*repo);
         c = std::make_unique<pagora::state::Container>(
             std::vector<pagora::state::Override>{booksRepositoryProvider.overrideWithValue(repo)});
         if (!(start == BooksFilter{}))
@@ -213,6 +216,31 @@ TEST(AdminBooksScreen, RefreshRereadsAndCategoriesFillTheDropDown)
     const qsizetype before = t.repo->queries.size();
     QTest::keyClick(t.screen, Qt::Key_F5);
     runUntil([&] { return t.repo->queries.size() > before; });
+}
+
+TEST(AdminBooksScreen, FailuresHideTheirPartsAndRetryReadsAgain)
+{
+    Catalogue t(45, {}, [](FakeBooksRepository &r) {
+        r.catalogueFailure = QStringLiteral("timeout");
+        r.summaryFailure = QStringLiteral("no counts");
+        r.categoriesFailure = QStringLiteral("no categories");
+    });
+    AdminBooksScreen *s = t.screen;
+    ASSERT_EQ(s->catalogueView(), View::error);
+    runUntil([&] { return s->summarySection()->isHidden(); });
+    EXPECT_FALSE(s->categoryBox()->isVisibleTo(s)) << "no category drop-down without categories";
+    EXPECT_TRUE(s->availabilityBox()->isVisibleTo(s));
+    auto *text = s->catalogueSection()->findChild<QLabel *>(QStringLiteral("errorText"));
+    ASSERT_NE(text, nullptr);
+    EXPECT_EQ(text->text(), QStringLiteral("Exception: timeout"));
+    EXPECT_FALSE(s->paginationBar()->isVisible());
+
+    t.repo->catalogueFailure.reset();
+    auto *retry = s->catalogueSection()->findChild<AppButton *>(QStringLiteral("retryButton"));
+    ASSERT_NE(retry, nullptr);
+    retry->click();
+    runUntil([&] { return s->catalogueView() == View::table; });
+    EXPECT_EQ(s->entryWidgets().size(), 20);
 }
 
 TEST(AdminBooksScreen, OpensDetailsAndRegisterOverThePage)

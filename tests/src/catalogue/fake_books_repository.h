@@ -36,6 +36,7 @@ inline BookCatalogueEntry testEntry(int n, CopyStatus status = CopyStatus::avail
 class FakeBooksRepository : public BooksRepository {
 public:
     int copies = 45;
+    std::optional<QString> catalogueFailure, summaryFailure, categoriesFailure;
     QList<BooksFilter> queries;
     QList<Category> categoryList{testCategory(QStringLiteral("c1"), QStringLiteral("GEN"), 7),
                                  testCategory(QStringLiteral("c2"), QStringLiteral("HAD"), 99),
@@ -53,6 +54,8 @@ public:
     QCoro::Task<BookCatalogueResult> fetchCatalogue(BooksFilter filter) override
     {
         queries << filter;
+        if (catalogueFailure)
+            throw pagora::Exception(*catalogueFailure);
         BookCatalogueResult r;
         r.count = copies;
         for (int i = filter.page * filter.pageSize; i < qMin(copies, (filter.page + 1) * filter.pageSize);
@@ -62,11 +65,15 @@ public:
     }
     QCoro::Task<CatalogSummary> fetchCatalogSummary() override
     {
+        if (summaryFailure)
+            throw pagora::Exception(*summaryFailure);
         co_return CatalogSummary{12, copies, 30, 15};
     }
     // Copies: co_return of a member would move it away.
     QCoro::Task<QList<Category>> fetchCategories() override
     {
+        if (categoriesFailure)
+            throw pagora::Exception(*categoriesFailure);
         QList<Category> list = categoryList;
         co_return list;
     }
