@@ -110,6 +110,20 @@ inline const QColor dueRed = errorRed;
 inline const QColor totalsBlue = adminAccent;
 inline const QColor pendingAmber{0xFFD97706u};
 inline const QColor pendingFill{0xFFFFFBEBu};
+// Catalogue copy states (text and pale fill) and the catalogue's accents.
+inline const QColor statusAvailable = librarianAccent;
+inline const QColor statusAvailableFill{0xFFECFDF5u};
+inline const QColor statusIssued = adminAccent;
+inline const QColor statusIssuedFill{0xFFEFF6FFu};
+inline const QColor statusReserved{0xFF7C3AEDu};
+inline const QColor statusReservedFill{0xFFF5F3FFu};
+inline const QColor statusLost = errorRed;
+inline const QColor statusLostFill = errorFill;
+inline const QColor statusDamaged{0xFFEA580Cu};
+inline const QColor statusDamagedFill{0xFFFFF7EDu};
+inline const QColor statusUnknown{0xFF475569u};
+inline const QColor statusUnknownFill = subtleFill;
+inline const QColor catalogueTeal{0xFF0D9488u};
 
 // Start and end colours of the twelve category cover gradients, by slot.
 inline const QColor categoryCovers[12][2] = {

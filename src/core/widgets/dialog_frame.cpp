@@ -69,6 +69,8 @@ void ModalOverlay::setPanel(QWidget *panel)
     m_panel = panel;
     delete m_busyFocus;
     m_busyFocus = new BusyFocus(panel);
+    // After the busy focus's filter, so this one sees Escape first.
+    panel->installEventFilter(this);
 }
 
 void ModalOverlay::open()
@@ -91,8 +93,37 @@ void ModalOverlay::open()
 
 bool ModalOverlay::done(int result)
 {
-    if (m_closing || m_busy)
+    if (m_closing || m_busy || !m_open)
         return false;
+    finish(result);
+    return true;
+}
+
+bool ModalOverlay::closeNow(int result)
+{
+    if (m_closing || !m_open)
+        return false;
+    finish(result);
+    return true;
+}
+
+bool ModalOverlay::requestClose(CloseRequest why)
+{
+    if (m_closing || !m_open)
+        return false;
+    if (m_busy) {
+        if (!m_dismissibleWhileBusy || why == CloseRequest::button)
+            return false;
+        finish(Rejected);
+        return true;
+    }
+    if (m_closeGuard && !m_closeGuard(why))
+        return false;
+    return done(Rejected);
+}
+
+void ModalOverlay::finish(int result)
+{
     m_open = false;
     m_closing = true;
     m_result = result;
@@ -102,7 +133,6 @@ bool ModalOverlay::done(int result)
     else if (focus == this || isAncestorOf(focus))
         parentWidget()->setFocus(Qt::OtherFocusReason); // not the next widget of the chain
     startClose();
-    return true;
 }
 
 void ModalOverlay::endClose()
@@ -170,14 +200,14 @@ void ModalOverlay::paintEvent(QPaintEvent *)
 void ModalOverlay::mousePressEvent(QMouseEvent *e)
 {
     if (m_closesOnOutsideClick && m_panel && !m_panel->geometry().contains(e->position().toPoint()))
-        reject();
+        requestClose(CloseRequest::outsideClick);
     e->accept();
 }
 
 void ModalOverlay::keyPressEvent(QKeyEvent *e)
 {
     if (e->key() == Qt::Key_Escape && m_closesOnEscape)
-        reject();
+        requestClose(CloseRequest::escape);
     e->accept(); // nothing reaches the page underneath
 }
 
@@ -185,6 +215,12 @@ bool ModalOverlay::eventFilter(QObject *watched, QEvent *event)
 {
     if (watched == parentWidget() && event->type() == QEvent::Resize && isVisible())
         place();
+    // The parked focus swallows keys while busy; a dismissible overlay still takes Escape.
+    if (watched == m_panel && m_busy && m_dismissibleWhileBusy && m_closesOnEscape &&
+        event->type() == QEvent::KeyPress && static_cast<QKeyEvent *>(event)->key() == Qt::Key_Escape) {
+        requestClose(CloseRequest::escape);
+        return true;
+    }
     return QWidget::eventFilter(watched, event);
 }
 
@@ -252,6 +288,19 @@ void DialogFrame::setBusyText(const QString &text)
     m_busyText->setVisible(isBusy() && !text.isEmpty());
 }
 
+void DialogFrame::setContent(QWidget *content)
+{
+    m_content = true;
+    m_title->hide();
+    m_layout->setContentsMargins(shadowMargin, shadowMargin, shadowMargin, shadowMargin);
+    m_layout->setSpacing(0);
+    if (QLayoutItem *gap = m_layout->itemAt(1); gap && gap->spacerItem())
+        delete m_layout->takeAt(1);
+    setBody(content);
+    if (content)
+        m_layout->setStretchFactor(content, 1);
+}
+
 void DialogFrame::setMaximumCardWidth(int width)
 {
     m_maxCardWidth = width;
@@ -259,12 +308,26 @@ void DialogFrame::setMaximumCardWidth(int width)
         layoutPanel();
 }
 
+void DialogFrame::setMaximumCardSize(const QSize &size, bool fill)
+{
+    m_maxCardWidth = size.width() + 2 * shadowMargin;
+    m_maxCardHeight = size.height() + 2 * shadowMargin;
+    m_fill = fill;
+    if (isVisible())
+        layoutPanel();
+}
+
 void DialogFrame::layoutPanel()
 {
     m_card->setFixedWidth(qMax(0, qMin(m_maxCardWidth, width() - 32)));
-    m_card->adjustSize();
-    if (m_card->height() > height())
-        m_card->resize(m_card->width(), height());
+    const int maxHeight = qMax(0, qMin(m_maxCardHeight, height()));
+    if (m_fill) {
+        m_card->resize(m_card->width(), maxHeight);
+    } else {
+        m_card->adjustSize();
+        if (m_card->height() > maxHeight)
+            m_card->resize(m_card->width(), maxHeight);
+    }
     m_card->move((width() - m_card->width()) / 2, (height() - m_card->height()) / 2);
 }
 

@@ -3,6 +3,8 @@
 #include <QPointer>
 #include <QWidget>
 
+#include <functional>
+
 class BusyFocus;
 class QHBoxLayout;
 class QLabel;
@@ -13,11 +15,17 @@ class RoundedPanel;
 // that follows its size and holds one panel. On open the focus moves into the panel and Tab
 // cycles inside it; on close the focus goes back to the widget that had it. An outside click
 // and Escape close it unless switched off; while busy it refuses to close. It deletes itself
-// after closing, and goes with `anchor` (e.g. when the router replaces that page).
+// after closing, and goes with `anchor` (e.g. when the router replaces that page). An overlay
+// anchored inside another one stacks over it and goes with it.
 class ModalOverlay : public QWidget {
     Q_OBJECT
 public:
     enum Result { Rejected = 0, Accepted = 1 };
+    // Where a dismissal comes from.
+    enum class CloseRequest { button, outsideClick, escape };
+    // Asked before every dismissal (requestClose, outside click, Escape): false keeps the overlay
+    // open, e.g. while the guard asks for a confirmation and closes it later with done().
+    using CloseGuard = std::function<bool(CloseRequest)>;
 
     explicit ModalOverlay(QWidget *anchor);
 
@@ -25,6 +33,9 @@ public:
     bool closesOnOutsideClick() const { return m_closesOnOutsideClick; }
     void setClosesOnEscape(bool closes) { m_closesOnEscape = closes; }
     bool closesOnEscape() const { return m_closesOnEscape; }
+    void setCloseGuard(CloseGuard guard) { m_closeGuard = std::move(guard); }
+    // While busy, an outside click and Escape still close (without asking the guard); off by default.
+    void setDismissibleWhileBusy(bool dismissible) { m_dismissibleWhileBusy = dismissible; }
     // The widget focused on open; the first focusable one inside by default.
     void setInitialFocus(QWidget *widget) { m_initialFocus = widget; }
 
@@ -35,6 +46,10 @@ public:
     bool done(int result);
     bool accept() { return done(Accepted); }
     bool reject() { return done(Rejected); }
+    // Closes with `result` even while busy (e.g. when the busy work succeeded); false once closing.
+    bool closeNow(int result);
+    // Closes with Rejected once the guard agrees; refused while busy (see setDismissibleWhileBusy).
+    bool requestClose(CloseRequest why = CloseRequest::button);
 
     void setBusy(bool busy);
     bool isBusy() const { return m_busy; }
@@ -67,6 +82,7 @@ protected:
 
 private:
     void place();
+    void finish(int result);
     QList<QWidget *> tabStops() const;
 
     QWidget *m_panel = nullptr;
@@ -75,6 +91,8 @@ private:
     QPointer<QWidget> m_initialFocus;
     bool m_closesOnOutsideClick = true;
     bool m_closesOnEscape = true;
+    bool m_dismissibleWhileBusy = false;
+    CloseGuard m_closeGuard;
     bool m_open = false;
     bool m_closing = false;
     bool m_busy = false;
@@ -83,7 +101,8 @@ private:
 
 // The card of the app's dialogs: a centred rounded card with a title, a body (any widget) and a
 // row of actions on the right. While busy the body and the actions are disabled and a spinner
-// (with the busy text, if any) shows at the left of the actions.
+// (with the busy text, if any) shows at the left of the actions. With setContent the card holds
+// one widget edge to edge instead (a dialog with its own header and footer).
 class DialogFrame : public ModalOverlay {
     Q_OBJECT
 public:
@@ -97,8 +116,15 @@ public:
     // Appends to the actions row (right-aligned, in the order added).
     void addAction(QWidget *action);
     void setBusyText(const QString &text);
+    // Replaces title, body and actions with `content` (taking ownership); busy disables it.
+    void setContent(QWidget *content);
+    QWidget *content() const { return m_content ? m_body : nullptr; }
     // The card is at most this wide (440 by default), less 16 px a side on narrow windows.
     void setMaximumCardWidth(int width);
+    // The visible card (without its shadow) is at most `size`, and never larger than the window
+    // less 16 px a side. `fill`: it takes that whole size, else its content's.
+    void setMaximumCardSize(const QSize &size, bool fill = false);
+    static constexpr int shadowMargin = 16;
     RoundedPanel *card() const { return m_card; }
 
 protected:
@@ -115,4 +141,7 @@ private:
     QLabel *m_busyText;
     QList<QWidget *> m_actionWidgets;
     int m_maxCardWidth = 440;
+    int m_maxCardHeight = QWIDGETSIZE_MAX;
+    bool m_fill = false;
+    bool m_content = false;
 };

@@ -2,8 +2,10 @@
 
 #include "core/services/vesko_notification.h"
 #include "core/state/subscriptions.h"
+#include "features/admin/books_dialogs.h"
 #include "features/admin/charges_clearance_routes.h"
 #include "features/admin/providers/workspace_mode_provider.h"
+#include "features/admin/screens/admin_books_screen.h"
 #include "features/admin/screens/admin_sessions_screen.h"
 #include "features/admin/screens/admin_shell.h"
 #include "features/admin/screens/placeholder_page.h"
@@ -55,7 +57,7 @@ std::vector<RouteEntry> adminRoutes(Container &c, std::function<Router *()> rout
         placeholderRoute(QStringLiteral("/admin"), QStringLiteral("AdminDashboardScreen")),
         placeholderRoute(QStringLiteral("/admin/librarian-dashboard"),
                          QStringLiteral("LibrarianDashboardScreen")),
-        placeholderRoute(QStringLiteral("/admin/books"), QStringLiteral("AdminBooksScreen")),
+        Route{QStringLiteral("/admin/books"), [&c](const RouteState &) { return buildBooksScreen(c); }},
         placeholderRoute(QStringLiteral("/admin/users"), QStringLiteral("AdminUsersScreen")),
         placeholderRoute(QStringLiteral("/admin/circulation"), QStringLiteral("AdminCirculationScreen"),
                          QStringLiteral("admin_circulation_screen")),

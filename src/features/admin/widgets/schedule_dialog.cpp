@@ -77,8 +77,8 @@ ScheduleDialog::ScheduleDialog(QWidget *anchor, pagora::state::Container &c,
 
     auto *times = new QHBoxLayout;
     times->setSpacing(12);
-    m_openingBox = new PickerBox(QStringLiteral("schedule"));
-    m_closingBox = new PickerBox(QStringLiteral("schedule"));
+    m_openingBox = new SessionPickerBox(QStringLiteral("schedule"));
+    m_closingBox = new SessionPickerBox(QStringLiteral("schedule"));
     connect(m_openingBox, &QPushButton::clicked, this, [this] { pickTime(true); });
     connect(m_closingBox, &QPushButton::clicked, this, [this] { pickTime(false); });
     times->addWidget(labelledField(QStringLiteral("Opening Time *"), m_openingBox), 1);

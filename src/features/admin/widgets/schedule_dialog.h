@@ -36,8 +36,8 @@ public:
     void setOpeningTime(const TimeOfDay &t);
     void setClosingTime(const TimeOfDay &t);
     QComboBox *dayPicker() const { return m_dayPicker; }
-    PickerBox *openingBox() const { return m_openingBox; }
-    PickerBox *closingBox() const { return m_closingBox; }
+    SessionPickerBox *openingBox() const { return m_openingBox; }
+    SessionPickerBox *closingBox() const { return m_closingBox; }
     QCheckBox *activeSwitch() const { return m_active; }
     AppButton *saveButton() const { return m_save; }
     AppButton *cancelButton() const { return m_cancel; }
@@ -54,8 +54,8 @@ private:
     TimeOfDay m_opening{9, 0};
     TimeOfDay m_closing{17, 0};
     QComboBox *m_dayPicker;
-    PickerBox *m_openingBox;
-    PickerBox *m_closingBox;
+    SessionPickerBox *m_openingBox;
+    SessionPickerBox *m_closingBox;
     QCheckBox *m_active;
     AppButton *m_cancel;
     AppButton *m_save;

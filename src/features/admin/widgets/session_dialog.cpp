@@ -76,13 +76,13 @@ SessionDialog::SessionDialog(QWidget *anchor, pagora::state::Container &c,
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(16);
     if (!m_existing) {
-        m_dateBox = new PickerBox(QStringLiteral("calendar_today"));
+        m_dateBox = new SessionPickerBox(QStringLiteral("calendar_today"));
         connect(m_dateBox, &QPushButton::clicked, this, &SessionDialog::pickDate);
         column->addWidget(labelledField(QStringLiteral("Session Date *"), m_dateBox));
         auto *times = new QHBoxLayout;
         times->setSpacing(12);
-        m_startBox = new PickerBox(QStringLiteral("schedule"));
-        m_endBox = new PickerBox(QStringLiteral("schedule"));
+        m_startBox = new SessionPickerBox(QStringLiteral("schedule"));
+        m_endBox = new SessionPickerBox(QStringLiteral("schedule"));
         connect(m_startBox, &QPushButton::clicked, this, [this] { pickTime(true); });
         connect(m_endBox, &QPushButton::clicked, this, [this] { pickTime(false); });
         times->addWidget(labelledField(QStringLiteral("Starts At *"), m_startBox), 1);

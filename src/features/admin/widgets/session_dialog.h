@@ -36,7 +36,7 @@ public:
     // None while no entry is chosen (a session of unknown status).
     std::optional<SessionStatus> status() const;
     QComboBox *statusPicker() const { return m_statusPicker; }
-    PickerBox *dateBox() const { return m_dateBox; }
+    SessionPickerBox *dateBox() const { return m_dateBox; }
     AppButton *saveButton() const { return m_save; }
     AppButton *cancelButton() const { return m_cancel; }
     // The first and last dates the picker offers.
@@ -56,9 +56,9 @@ private:
     TimeOfDay m_start{9, 0};
     TimeOfDay m_end{17, 0};
     QComboBox *m_statusPicker;
-    PickerBox *m_dateBox = nullptr;
-    PickerBox *m_startBox = nullptr;
-    PickerBox *m_endBox = nullptr;
+    SessionPickerBox *m_dateBox = nullptr;
+    SessionPickerBox *m_startBox = nullptr;
+    SessionPickerBox *m_endBox = nullptr;
     AppButton *m_cancel;
     AppButton *m_save;
 };

@@ -42,7 +42,7 @@ AppButton *sessionDialogButton(const QString &text, bool filled, const QColor &c
     return b;
 }
 
-PickerBox::PickerBox(const QString &iconName, QWidget *parent) : QPushButton(parent)
+SessionPickerBox::SessionPickerBox(const QString &iconName, QWidget *parent) : QPushButton(parent)
 {
     setIcon(QIcon(MaterialIcons::pixmap(iconName, 18, AppColors::brandGreen, 2.0)));
     setIconSize(QSize(18, 18));

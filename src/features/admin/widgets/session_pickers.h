@@ -30,10 +30,10 @@ AppButton *sessionDialogButton(const QString &text, bool filled, const QColor &c
                                const QString &icon = {});
 
 // A form box that shows a value with an icon and opens a picker when pressed.
-class PickerBox : public QPushButton {
+class SessionPickerBox : public QPushButton {
     Q_OBJECT
 public:
-    PickerBox(const QString &iconName, QWidget *parent = nullptr);
+    SessionPickerBox(const QString &iconName, QWidget *parent = nullptr);
 };
 
 // A small dialog around a time editor: OK reports the time, Cancel or Escape nothing.
