@@ -350,7 +350,12 @@ TEST_F(CatalogueBackend, RegistrationFindsOrAddsTheTitle)
                                                             .location = QStringLiteral(" Shelf 1 ")}));
     EXPECT_EQ(other.titleId, q(clean));
     EXPECT_EQ(other.accessionNumber, q(code + "-01"));
-    EXPECT_EQ(other.title, QStringLiteral("clean code"));
+    // The entry shows the title it joined, not the typed fields.
+    EXPECT_EQ(other.title, QStringLiteral("Clean Code"));
+    EXPECT_EQ(other.author, QStringLiteral("Robert Martin"));
+    EXPECT_EQ(
+        QString::number(other.price, 'f', 2).toStdString(),
+        column("SELECT price::numeric(10,2)::text FROM public.book_titles WHERE id = $1::uuid", {clean}));
     EXPECT_EQ(other.location, QStringLiteral("Shelf 1"));
     EXPECT_EQ(other.condition, QStringLiteral("GOOD"));
     EXPECT_EQ(other.status, CopyStatus::available);

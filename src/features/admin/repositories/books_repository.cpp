@@ -460,19 +460,21 @@ QCoro::Task<BookCatalogueEntry> SupabaseBooksRepository::registerBook(BookRegist
                                    {S("condition"), S("GOOD")}};
     co_await writeAudit(S("REGISTER_BOOK"), accessionNumber, auditDetails);
 
+    // The copy joins the title it was registered under: an existing title keeps its stored
+    // fields, so the entry shows those rather than the typed ones.
     BookCatalogueEntry entry;
     entry.accessionNumber = accessionNumber;
     entry.titleId = title->id;
-    entry.title = fields.title;
-    entry.author = fields.author;
-    entry.publisher = fields.publisher;
-    entry.price = fields.price;
-    entry.categoryId = fields.categoryId;
+    entry.title = title->title;
+    entry.author = title->author;
+    entry.publisher = title->publisher;
+    entry.price = title->price;
+    entry.categoryId = title->categoryId;
     entry.category = title->category;
-    entry.language = fields.language;
-    entry.subject = fields.subject;
-    entry.isbn = fields.isbn;
-    entry.imageUrl = fields.imageUrl;
+    entry.language = title->language;
+    entry.subject = title->subject;
+    entry.isbn = title->isbn;
+    entry.imageUrl = title->imageUrl;
     entry.location = location;
     entry.condition = S("GOOD");
     entry.status = CopyStatus::available;
