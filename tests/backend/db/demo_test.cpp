@@ -40,6 +40,13 @@ TEST(Demo, BootstrapThenDemoLibrary)
                "       (SELECT count(*) > 0 FROM notifications)");
     EXPECT_EQ(counts.rows[0],
               (std::vector<std::optional<std::string>>{"t", "t", "3", "5", "3", "2", "t", "t"}));
+    // faculty carry no department or batch; two students carry neither
+    EXPECT_EQ(
+        s.must("SELECT (SELECT count(*) FROM profiles WHERE role = 'FACULTY' AND (department IS NOT NULL "
+               "OR batch_year IS NOT NULL)) || ' ' || (SELECT count(*) FROM profiles WHERE role = 'STUDENT' "
+               "AND department IS NULL AND batch_year IS NULL)")
+            .value(),
+        "0 2");
     // the desk's rules hold in the demo data
     const Result broken = s.must(
         "SELECT (SELECT count(*) FROM (SELECT user_id FROM loans l JOIN profiles p ON p.id = l.user_id "
