@@ -123,4 +123,27 @@ TEST(UsersFilterNotifier, PublishesOnlyRealChanges)
     EXPECT_EQ(published, afterReset);
 }
 
+TEST(BatchYearRule, Cases)
+{
+    struct Case {
+        const char *name;
+        QString text;
+        std::optional<QString> error;
+    };
+    const Case cases[] = {
+        {"empty", QString(), std::nullopt},
+        {"blank", QStringLiteral("   "), std::nullopt},
+        {"trimmed", QStringLiteral(" 2025 "), std::nullopt},
+        {"thisYear", QStringLiteral("2026"), std::nullopt},
+        {"lowest", QStringLiteral("1950"), std::nullopt},
+        {"twoDigits", QStringLiteral("25"), QStringLiteral("Must be a 4-digit year (e.g. 2026)")},
+        {"letters", QStringLiteral("20a5"), QStringLiteral("Must be a 4-digit year (e.g. 2026)")},
+        {"otherDigits", QStringLiteral("２０２５"), QStringLiteral("Must be a 4-digit year (e.g. 2026)")},
+        {"future", QStringLiteral("2027"), QStringLiteral("Future years not allowed (max 2026)")},
+        {"tooOld", QStringLiteral("1949"), QStringLiteral("Enter a valid year")},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(batchYearError(c.text, 2026), c.error) << c.name;
+}
+
 } // namespace

@@ -3,6 +3,7 @@
 #include "async/exception.h"
 
 #include <QJsonValue>
+#include <QRegularExpression>
 #include <cmath>
 
 UsersFilter UsersFilter::copyWith(int newPage) const
@@ -75,4 +76,27 @@ DeletionEligibilityResult DeletionEligibilityResult::fromJson(const QJsonObject 
         throw pagora::Exception(
             QStringLiteral("DeletionEligibilityResult: \"has_history\" is not a boolean"));
     return result;
+}
+
+std::optional<QString> batchYearError(const QString &text, int currentYear)
+{
+    const QString year = text.trimmed();
+    if (year.isEmpty())
+        return std::nullopt;
+    static const QRegularExpression fourDigits(QStringLiteral("^[0-9]{4}$"));
+    if (!fourDigits.match(year).hasMatch())
+        return QStringLiteral("Must be a 4-digit year (e.g. 2026)");
+    const int value = year.toInt();
+    if (value > currentYear)
+        return QStringLiteral("Future years not allowed (max %1)").arg(currentYear);
+    if (value < 1950)
+        return QStringLiteral("Enter a valid year");
+    return std::nullopt;
+}
+
+QString withoutExceptionPrefixes(QString text)
+{
+    // The bare word only: "NetworkException: ..." keeps its name.
+    static const QRegularExpression prefix(QStringLiteral("(?<![A-Za-z])Exception: "));
+    return text.remove(prefix);
 }

@@ -71,3 +71,21 @@ struct UserCreationResult {
 
     bool operator==(const UserCreationResult &) const = default;
 };
+
+// The batch-year rule of the account forms, on the trimmed text: none when valid (empty is).
+std::optional<QString> batchYearError(const QString &text, int currentYear);
+
+// What the register form sends.
+struct RegistrationRequest {
+    QString libraryId; // trimmed, lower case
+    QString fullName;
+    UserRole role = UserRole::student;
+    std::optional<QString> department;
+    std::optional<QString> batchYear;
+    QString initialPassword;
+
+    bool operator==(const RegistrationRequest &) const = default;
+};
+
+// Removes every "Exception: " that is not the end of a longer name from a message.
+QString withoutExceptionPrefixes(QString text);

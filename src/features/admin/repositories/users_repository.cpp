@@ -71,13 +71,6 @@ QString padded(qint64 number)
 
 } // namespace
 
-QString withoutExceptionPrefixes(QString text)
-{
-    // The bare word only: "NetworkException: ..." keeps its name.
-    static const QRegularExpression prefix(QStringLiteral("(?<![A-Za-z])Exception: "));
-    return text.remove(prefix);
-}
-
 SupabaseUsersRepository::SupabaseUsersRepository(pagora::backend::SupabaseClient *client) : m_client(client)
 {
 }

@@ -70,9 +70,6 @@ private:
     pagora::backend::SupabaseClient *m_client;
 };
 
-// Removes every "Exception: " that is not the end of a longer name from a message.
-QString withoutExceptionPrefixes(QString text);
-
 inline const auto usersRepositoryProvider = pagora::state::Provider<std::shared_ptr<UsersRepository>>(
     [](const pagora::state::Ref &ref) -> std::shared_ptr<UsersRepository> {
         return std::make_shared<SupabaseUsersRepository>(ref.watch(supabaseClientProvider));
