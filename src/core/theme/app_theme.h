@@ -94,6 +94,17 @@ inline const QColor categoryCovers[12][2] = {
     {QColor(0xFF192A32u), QColor(0xFF2B4450u)}, {QColor(0xFF382D19u), QColor(0xFF5C4724u)},
 };
 
+// Member accounts: counter accents, role and status pills.
+inline const QColor activeGreen{0xFF16A34Au};
+inline const QColor studentTeal{0xFF0D9488u};
+inline const QColor studentPill{0xFFDCFCE7u};
+inline const QColor facultyPill{0xFFEFF6FFu};
+inline const QColor adminPill{0xFFEEF6F1u};
+inline const QColor activeFill{0xFFECFDF5u};
+inline const QColor activeBorder{0xFFA7F3D0u};
+inline const QColor inactiveBorder{0xFFFECACAu};
+inline const QColor paleGreenText{0xFFBFE3D0u};
+
 // c with its alpha replaced by a fraction 0..1.
 QColor withOpacity(QColor c, qreal opacity);
 // c as a style sheet value: "#rrggbb", or "rgba(r,g,b,a)" when not opaque.

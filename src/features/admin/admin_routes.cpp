@@ -1,10 +1,16 @@
 #include "features/admin/admin_routes.h"
 
+#include "async/exception.h"
+#include "core/config/deployment_settings.h"
 #include "core/services/vesko_notification.h"
 #include "core/state/subscriptions.h"
+#include "features/admin/providers/users_provider.h"
 #include "features/admin/providers/workspace_mode_provider.h"
 #include "features/admin/screens/admin_shell.h"
+#include "features/admin/screens/admin_users_screen.h"
 #include "features/admin/screens/placeholder_page.h"
+#include "features/admin/widgets/edit_user_dialog.h"
+#include "features/admin/widgets/register_user_dialog.h"
 #include "features/auth/providers/app_auth.h"
 
 using pagora::router::Route;
@@ -37,6 +43,122 @@ QWidget *shell(Container &c, const std::function<Router *()> &router, const Rout
     return page;
 }
 
+// The repository, or none with an error notice (the backend client was never set up).
+std::shared_ptr<UsersRepository> readRepository(Container &c)
+{
+    try {
+        return c.read(usersRepositoryProvider);
+    } catch (const std::exception &e) {
+        VeskoNotification::error(pagora::displayErrorText(e));
+        return nullptr;
+    }
+}
+
+// Writes of the account dialogs refresh the directory and its counters, also once the dialog is gone.
+QCoro::Task<UserCreationResult> createAccount(Container *c, std::shared_ptr<UsersRepository> repository,
+                                              RegistrationRequest r)
+{
+    UserCreationResult result = co_await repository->createAccount(
+        r.libraryId, r.fullName, r.role, r.department, r.batchYear, r.initialPassword);
+    if (result.success) {
+        c->invalidate(userDirectoryProvider);
+        c->invalidate(userSummaryProvider);
+    }
+    co_return result;
+}
+
+QCoro::Task<void> updateProfile(Container *c, std::shared_ptr<UsersRepository> repository, QString id,
+                                QString name, std::optional<QString> department, std::optional<QString> year)
+{
+    co_await repository->updateUserProfile(id, name, department, year);
+    c->invalidate(userDirectoryProvider);
+    c->invalidate(userSummaryProvider);
+}
+
+void openRegister(Container &c, QWidget *page)
+{
+    const std::shared_ptr<UsersRepository> repository = readRepository(c);
+    if (!repository)
+        return;
+    Container *container = &c;
+    auto *dialog = new RegisterUserDialog(
+        page,
+        [repository](UserRole role, std::optional<QString> year) {
+            return repository->getNextLibraryId(role, year);
+        },
+        [container, repository](RegistrationRequest r) { return createAccount(container, repository, r); },
+        DeploymentSettings::temporaryPassword(), QDate::currentDate().year());
+    QObject::connect(dialog, &RegisterUserDialog::registered, page, [](const Profile &created) {
+        VeskoNotification::success(
+            QStringLiteral("Account for \"%1\" created successfully!").arg(created.fullName));
+    });
+    dialog->open();
+}
+
+void openEdit(Container &c, QWidget *page, const Profile &profile)
+{
+    const std::shared_ptr<UsersRepository> repository = readRepository(c);
+    if (!repository)
+        return;
+    Container *container = &c;
+    auto *dialog = new EditUserDialog(
+        page, profile,
+        [container, repository](QString id, QString name, std::optional<QString> d,
+                                std::optional<QString> y) {
+            return updateProfile(container, repository, id, name, d, y);
+        },
+        QDate::currentDate().year());
+    QObject::connect(dialog, &EditUserDialog::saved, page, [](const QString &name) {
+        VeskoNotification::success(QStringLiteral("Profile for \"%1\" updated successfully.").arg(name));
+    });
+    dialog->open();
+}
+
+QWidget *users(Container &c)
+{
+    auto *page = new AdminUsersScreen;
+    auto &subs = Subscriptions::of(page);
+    subs.add(c.watch(usersFilterProvider, [page](const UsersFilter &f) { page->setFilter(f); }));
+    subs.add(c.watch(userDirectoryProvider, [page](const auto &v) { page->setDirectory(v); }));
+    subs.add(c.watch(userSummaryProvider, [page](const auto &v) { page->setSummary(v); }));
+    QObject::connect(page, &AdminUsersScreen::searchChanged, page,
+                     [&c](const QString &text) { c.notifier(usersFilterProvider).setSearchQuery(text); });
+    QObject::connect(page, &AdminUsersScreen::roleChosen, page,
+                     [&c](std::optional<UserRole> role) { c.notifier(usersFilterProvider).setRole(role); });
+    QObject::connect(page, &AdminUsersScreen::statusChosen, page, [&c](std::optional<bool> active) {
+        c.notifier(usersFilterProvider).setIsActive(active);
+    });
+    QObject::connect(page, &AdminUsersScreen::pageRequested, page,
+                     [&c](int p) { c.notifier(usersFilterProvider).setPage(p); });
+    QObject::connect(page, &AdminUsersScreen::clearFiltersRequested, page,
+                     [&c] { c.notifier(usersFilterProvider).reset(); });
+    QObject::connect(page, &AdminUsersScreen::refreshRequested, page, [&c] {
+        c.invalidate(userDirectoryProvider);
+        c.invalidate(userSummaryProvider);
+    });
+    QObject::connect(page, &AdminUsersScreen::retryRequested, page,
+                     [&c] { c.invalidate(userDirectoryProvider); });
+    QObject::connect(page, &AdminUsersScreen::registerRequested, page, [&c, page] { openRegister(c, page); });
+    QObject::connect(page, &AdminUsersScreen::editRequested, page,
+                     [&c, page](const Profile &p) { openEdit(c, page, p); });
+    QObject::connect(page, &AdminUsersScreen::detailsRequested, page, [&c, page](const Profile &p) {
+        // The details dialog is not built yet: editing is what it leads to.
+        openEdit(c, page, p);
+    });
+    QObject::connect(page, &AdminUsersScreen::idCardRequested, page, [](const Profile &) {
+        VeskoNotification::warning(QStringLiteral("Library ID cards are not available yet."));
+    });
+    QObject::connect(page, &AdminUsersScreen::bulkCardsRequested, page, [](const QList<Profile> &profiles) {
+        if (profiles.isEmpty()) {
+            VeskoNotification::warning(
+                QStringLiteral("Please select at least one member for bulk ID cards."));
+            return;
+        }
+        VeskoNotification::warning(QStringLiteral("Library ID cards are not available yet."));
+    });
+    return page;
+}
+
 } // namespace
 
 Route placeholderRoute(const QString &path, const QString &screen, const QString &identityKey)
@@ -53,7 +175,7 @@ std::vector<RouteEntry> adminRoutes(Container &c, std::function<Router *()> rout
         placeholderRoute(QStringLiteral("/admin/librarian-dashboard"),
                          QStringLiteral("LibrarianDashboardScreen")),
         placeholderRoute(QStringLiteral("/admin/books"), QStringLiteral("AdminBooksScreen")),
-        placeholderRoute(QStringLiteral("/admin/users"), QStringLiteral("AdminUsersScreen")),
+        Route{QStringLiteral("/admin/users"), [&c](const RouteState &) { return users(c); }},
         placeholderRoute(QStringLiteral("/admin/circulation"), QStringLiteral("AdminCirculationScreen"),
                          QStringLiteral("admin_circulation_screen")),
         placeholderRoute(QStringLiteral("/admin/reservations"), QStringLiteral("AdminCirculationScreen"),
