@@ -2,6 +2,7 @@
 #include "features/admin/providers/users_provider.h"
 #include "features/admin/providers/workspace_mode_provider.h"
 #include "features/admin/screens/admin_users_screen.h"
+#include "features/admin/widgets/user_details_dialog.h"
 #include "features/auth/providers/auth_notifier.h"
 #include "sample_data.h"
 #include "shots.h"
@@ -139,6 +140,24 @@ const shots::ShotGroup group([](shots::Shots &m) {
             emit s->editRequested(page().users.front());
     };
     m["users_edit_dialog"] = editDialog;
+
+    Shot detailsDialog = base();
+    detailsDialog.overrides.push_back(userDirectoryProvider.overrideWithData(page()));
+    detailsDialog.prepare = [](QWidget *w) {
+        if (AdminUsersScreen *s = screenIn(w))
+            emit s->detailsRequested(page().users.at(2));
+    };
+    m["users_details_dialog"] = detailsDialog;
+
+    Shot confirm = detailsDialog;
+    confirm.prepare = [](QWidget *w) {
+        if (AdminUsersScreen *s = screenIn(w)) {
+            emit s->detailsRequested(page().users.front());
+            if (auto *d = w->window()->findChild<UserDetailsDialog *>())
+                d->toggleAccountStatus();
+        }
+    };
+    m["users_details_deactivate_confirm"] = confirm;
 });
 
 } // namespace

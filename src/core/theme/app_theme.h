@@ -104,6 +104,11 @@ inline const QColor activeFill{0xFFECFDF5u};
 inline const QColor activeBorder{0xFFA7F3D0u};
 inline const QColor inactiveBorder{0xFFFECACAu};
 inline const QColor paleGreenText{0xFFBFE3D0u};
+inline const QColor warnOrange{0xFFEA580Cu};
+inline const QColor warnFill{0xFFFFF7EDu};
+inline const QColor warnBorder{0xFFFED7AAu};
+inline const QColor okFill{0xFFF0FDF4u};
+inline const QColor okBorder{0xFFBBF7D0u};
 
 // c with its alpha replaced by a fraction 0..1.
 QColor withOpacity(QColor c, qreal opacity);

@@ -4,6 +4,7 @@
 #include "core/config/deployment_settings.h"
 #include "core/services/vesko_notification.h"
 #include "core/state/subscriptions.h"
+
 #include "features/admin/providers/users_provider.h"
 #include "features/admin/providers/workspace_mode_provider.h"
 #include "features/admin/screens/admin_shell.h"
@@ -11,7 +12,9 @@
 #include "features/admin/screens/placeholder_page.h"
 #include "features/admin/widgets/edit_user_dialog.h"
 #include "features/admin/widgets/register_user_dialog.h"
+#include "features/admin/widgets/user_details_dialog.h"
 #include "features/auth/providers/app_auth.h"
+#include <QPointer>
 
 using pagora::router::Route;
 using pagora::router::RouteEntry;
@@ -95,11 +98,11 @@ void openRegister(Container &c, QWidget *page)
     dialog->open();
 }
 
-void openEdit(Container &c, QWidget *page, const Profile &profile)
+EditUserDialog *openEdit(Container &c, QWidget *page, const Profile &profile)
 {
     const std::shared_ptr<UsersRepository> repository = readRepository(c);
     if (!repository)
-        return;
+        return nullptr;
     Container *container = &c;
     auto *dialog = new EditUserDialog(
         page, profile,
@@ -110,6 +113,54 @@ void openEdit(Container &c, QWidget *page, const Profile &profile)
         QDate::currentDate().year());
     QObject::connect(dialog, &EditUserDialog::saved, page, [](const QString &name) {
         VeskoNotification::success(QStringLiteral("Profile for \"%1\" updated successfully.").arg(name));
+    });
+    dialog->open();
+    return dialog;
+}
+
+QCoro::Task<void> updateStatus(Container *c, std::shared_ptr<UsersRepository> repository, QString id,
+                               bool active)
+{
+    co_await repository->updateUserStatus(id, active);
+    c->invalidate(userDirectoryProvider);
+    c->invalidate(userSummaryProvider);
+}
+
+void openDetails(Container &c, QWidget *page, const Profile &profile)
+{
+    const std::shared_ptr<UsersRepository> repository = readRepository(c);
+    if (!repository)
+        return;
+    Container *container = &c;
+    auto *dialog = new UserDetailsDialog(
+        page, profile, [repository](QString id) { return repository->resetPassword(id); },
+        [container, repository](QString id, bool active) {
+            return updateStatus(container, repository, id, active);
+        },
+        DeploymentSettings::temporaryPassword());
+    QObject::connect(dialog, &UserDetailsDialog::passwordReset, dialog,
+                     [](const QString &message) { VeskoNotification::success(message); });
+    QObject::connect(dialog, &UserDetailsDialog::statusChanged, dialog, [](const Profile &p) {
+        if (p.isActive)
+            VeskoNotification::success(
+                QStringLiteral("Account for \"%1\" activated successfully.").arg(p.fullName));
+        else
+            VeskoNotification::warning(
+                QStringLiteral("Account for \"%1\" deactivated successfully.").arg(p.fullName));
+    });
+    QPointer<UserDetailsDialog> details(dialog);
+    QObject::connect(dialog, &UserDetailsDialog::editRequested, dialog,
+                     [&c, page, details](const Profile &p) {
+                         EditUserDialog *edit = openEdit(c, page, p);
+                         if (!edit)
+                             return;
+                         QObject::connect(edit, &EditUserDialog::saved, edit, [details] {
+                             if (details)
+                                 details->accept();
+                         });
+                     });
+    QObject::connect(dialog, &UserDetailsDialog::idCardRequested, dialog, [](const Profile &) {
+        VeskoNotification::warning(QStringLiteral("Library ID cards are not available yet."));
     });
     dialog->open();
 }
@@ -141,10 +192,8 @@ QWidget *users(Container &c)
     QObject::connect(page, &AdminUsersScreen::registerRequested, page, [&c, page] { openRegister(c, page); });
     QObject::connect(page, &AdminUsersScreen::editRequested, page,
                      [&c, page](const Profile &p) { openEdit(c, page, p); });
-    QObject::connect(page, &AdminUsersScreen::detailsRequested, page, [&c, page](const Profile &p) {
-        // The details dialog is not built yet: editing is what it leads to.
-        openEdit(c, page, p);
-    });
+    QObject::connect(page, &AdminUsersScreen::detailsRequested, page,
+                     [&c, page](const Profile &p) { openDetails(c, page, p); });
     QObject::connect(page, &AdminUsersScreen::idCardRequested, page, [](const Profile &) {
         VeskoNotification::warning(QStringLiteral("Library ID cards are not available yet."));
     });
