@@ -667,6 +667,7 @@ QWidget *AdminUsersScreen::buildCards(const QList<Profile> &users)
         actions->addWidget(idCard);
         actions->addWidget(view);
         c->addLayout(actions);
+        card->setMinimumHeight(card->sizeHint().height()); // never squeezed: the page scrolls
         v->addWidget(card);
         m_rows.append({p.id, box, card});
     }
