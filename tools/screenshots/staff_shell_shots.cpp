@@ -25,7 +25,8 @@ Shot shell(const QString &location, AdminWorkspaceMode mode, std::optional<Profi
 }
 
 const shots::ShotGroup group([](shots::Shots &m) {
-    m["admin_shell_wide"] = shell(QStringLiteral("/admin/users"), AdminWorkspaceMode::admin, sample::admin());
+    m["admin_shell_wide"] =
+        shell(QStringLiteral("/admin/reports"), AdminWorkspaceMode::admin, sample::admin());
     m["admin_shell_librarian"] =
         shell(QStringLiteral("/admin/librarian-dashboard"), AdminWorkspaceMode::librarian, std::nullopt);
     m["admin_shell_narrow"] = shell(QStringLiteral("/admin/circulation"), AdminWorkspaceMode::librarian,

@@ -42,7 +42,8 @@ BEGIN
   PERFORM setseed(0.42);
   v_hash := crypt(current_setting('pagora.demo_password'), gen_salt('bf', 10));
 
-  -- members: 60 students (two inactive) and 12 faculty, all told to choose a password
+  -- members: 60 students (two inactive, two without department and batch) and 12 faculty
+  -- (no department), all told to choose a password
   FOR i IN 1..72 LOOP
     INSERT INTO auth.users (email, encrypted_password, user_metadata, temp_password_set_at)
     VALUES (CASE WHEN i <= 60 THEN format('2025lib%s', lpad(i::text, 2, '0')) ELSE format('fac%s', lpad((i - 60)::text, 2, '0')) END
@@ -54,7 +55,8 @@ BEGIN
     VALUES (v_user, split_part((SELECT email FROM auth.users WHERE id = v_user), '@', 1),
             first_names[1 + (i * 7) % 20] || ' ' || last_names[1 + (i * 3) % 10],
             CASE WHEN i <= 60 THEN 'STUDENT' ELSE 'FACULTY' END,
-            departments[1 + i % 8], CASE WHEN i <= 60 THEN '2025' END, i NOT IN (59, 60), true,
+            CASE WHEN i <= 60 AND i NOT IN (55, 56) THEN departments[1 + i % 8] END,
+            CASE WHEN i <= 60 AND i NOT IN (55, 56) THEN '2025' END, i NOT IN (59, 60), true,
             (SELECT email FROM auth.users WHERE id = v_user), now() - make_interval(days => 200 - i));
   END LOOP;
   INSERT INTO app_private.library_id_high_water VALUES ('2025lib', 60), ('fac', 12)

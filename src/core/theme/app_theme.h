@@ -135,6 +135,21 @@ inline const QColor categoryCovers[12][2] = {
     {QColor(0xFF192A32u), QColor(0xFF2B4450u)}, {QColor(0xFF382D19u), QColor(0xFF5C4724u)},
 };
 
+// Member accounts: counter accents, role and status pills (and activeGreen above).
+inline const QColor studentTeal{0xFF0D9488u};
+inline const QColor studentPill{0xFFDCFCE7u};
+inline const QColor facultyPill{0xFFEFF6FFu};
+inline const QColor adminPill{0xFFEEF6F1u};
+inline const QColor activeFill{0xFFECFDF5u};
+inline const QColor activeBorder{0xFFA7F3D0u};
+inline const QColor inactiveBorder{0xFFFECACAu};
+inline const QColor paleGreenText{0xFFBFE3D0u};
+inline const QColor warnOrange{0xFFEA580Cu};
+inline const QColor warnFill{0xFFFFF7EDu};
+inline const QColor warnBorder{0xFFFED7AAu};
+inline const QColor okFill{0xFFF0FDF4u};
+inline const QColor okBorder{0xFFBBF7D0u};
+
 // c with its alpha replaced by a fraction 0..1.
 QColor withOpacity(QColor c, qreal opacity);
 // c as a style sheet value: "#rrggbb", or "rgba(r,g,b,a)" when not opaque.

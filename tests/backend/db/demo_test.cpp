@@ -47,6 +47,13 @@ TEST(Demo, BootstrapThenDemoLibrary)
                "WHERE (v.starts_at AT TIME ZONE app_private.library_tz())::time <> h.opening_time")
             .value(),
         "0");
+    // faculty carry no department or batch; two students carry neither
+    EXPECT_EQ(
+        s.must("SELECT (SELECT count(*) FROM profiles WHERE role = 'FACULTY' AND (department IS NOT NULL "
+               "OR batch_year IS NOT NULL)) || ' ' || (SELECT count(*) FROM profiles WHERE role = 'STUDENT' "
+               "AND department IS NULL AND batch_year IS NULL)")
+            .value(),
+        "0 2");
     // the desk's rules hold in the demo data
     const Result broken = s.must(
         "SELECT (SELECT count(*) FROM (SELECT user_id FROM loans l JOIN profiles p ON p.id = l.user_id "
