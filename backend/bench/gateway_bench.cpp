@@ -647,11 +647,14 @@ int main(int argc, char **argv)
               "(SELECT id FROM public.categories WHERE code = 'B' || chr(65 + g % 8)), 'English', 'Subject', "
               "lpad(g::text, 13, '9') FROM generate_series(1, $1::int) g",
               {std::to_string(titles)});
-        b.sql("INSERT INTO public.book_copies (accession_number, title_id, location, status, condition) "
-              "SELECT 'BEN-' || lpad(g::text, 6, '0'), t.id, 'Shelf ' || (g % 40), 'AVAILABLE', 'GOOD' "
-              "FROM generate_series(1, $1::int) g JOIN (SELECT id, row_number() OVER (ORDER BY title) AS n "
-              "FROM public.book_titles) t ON t.n = 1 + g % $2::int",
-              {std::to_string(copies), std::to_string(titles)});
+        // lpad cuts longer texts: from 1,000,000 on, the code keeps all its digits.
+        b.sql(
+            "INSERT INTO public.book_copies (accession_number, title_id, location, status, condition) "
+            "SELECT 'BEN-' || lpad(g::text, greatest(6, length(g::text)), '0'), t.id, 'Shelf ' || (g % 40), "
+            "'AVAILABLE', 'GOOD' "
+            "FROM generate_series(1, $1::int) g JOIN (SELECT id, row_number() OVER (ORDER BY title) AS n "
+            "FROM public.book_titles) t ON t.n = 1 + g % $2::int",
+            {std::to_string(copies), std::to_string(titles)});
         b.sql("ANALYZE");
         std::vector<std::string> titleIds;
         {
