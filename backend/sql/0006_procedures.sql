@@ -771,7 +771,8 @@ BEGIN
   IF nullif(trim(p_reason), '') IS NULL THEN
     PERFORM app_private.fail('Charge reason is required.');
   END IF;
-  IF v_acc IS NOT NULL AND NOT EXISTS (SELECT 1 FROM public.book_copies WHERE accession_number = v_acc) THEN
+  IF v_acc IS NOT NULL AND NOT EXISTS (SELECT 1 FROM public.book_copies
+                                        WHERE accession_number = v_acc AND withdrawn_at IS NULL) THEN
     PERFORM app_private.fail('Book copy not found.');
   END IF;
   v_id := app_private.charge(b.id, p_amount, trim(p_reason), nullif(trim(p_notes), ''), v_acc, v_staff);

@@ -84,6 +84,12 @@ inline const QColor accountDeletionTint = errorRed;
 // The start-up failure panel's warning sign.
 inline const QColor startupWarning{0xFFFFC107u};
 
+// Charges and clearance: settled and cleared states, and the blue of totals.
+inline const QColor settledFill{0xFFECFDF5u};
+inline const QColor settledGreen = librarianAccent;
+inline const QColor dueRed = errorRed;
+inline const QColor totalsBlue = adminAccent;
+
 // Start and end colours of the twelve category cover gradients, by slot.
 inline const QColor categoryCovers[12][2] = {
     {QColor(0xFF162032u), QColor(0xFF243B55u)}, {QColor(0xFF1E1B4Bu), QColor(0xFF3B2F63u)},

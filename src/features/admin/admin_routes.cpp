@@ -2,6 +2,7 @@
 
 #include "core/services/vesko_notification.h"
 #include "core/state/subscriptions.h"
+#include "features/admin/charges_clearance_routes.h"
 #include "features/admin/providers/workspace_mode_provider.h"
 #include "features/admin/screens/admin_shell.h"
 #include "features/admin/screens/placeholder_page.h"
@@ -58,7 +59,7 @@ std::vector<RouteEntry> adminRoutes(Container &c, std::function<Router *()> rout
                          QStringLiteral("admin_circulation_screen")),
         placeholderRoute(QStringLiteral("/admin/reservations"), QStringLiteral("AdminCirculationScreen"),
                          QStringLiteral("admin_reservations_screen")),
-        placeholderRoute(QStringLiteral("/admin/charges"), QStringLiteral("AdminChargesScreen")),
+        chargesRoute(c),
         placeholderRoute(QStringLiteral("/admin/sessions"), QStringLiteral("AdminSessionsScreen")),
         placeholderRoute(QStringLiteral("/admin/clearance"), QStringLiteral("AdminClearanceScreen")),
         placeholderRoute(QStringLiteral("/admin/reports"), QStringLiteral("AdminReportsScreen")),

@@ -789,6 +789,12 @@ TEST(Procedures, Charges)
              return l.call(l.staff, create, {l.student, "3", "x", std::nullopt, "NOPE-3"});
          },
          "Book copy not found."},
+        {"withdrawn copy",
+         [create](Lib &l) {
+             l.q("UPDATE book_copies SET withdrawn_at = now() WHERE accession_number = $1", {l.copy});
+             return l.call(l.staff, create, {l.student, "3", "x", std::nullopt, l.copy});
+         },
+         "Book copy not found."},
         {"settling appends the note",
          [create, settle](Lib &l) {
              const std::string id =

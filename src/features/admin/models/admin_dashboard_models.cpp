@@ -1,0 +1,56 @@
+#include "features/admin/models/admin_dashboard_models.h"
+
+#include "async/exception.h"
+
+namespace {
+
+int integer(const QJsonObject &json, const char *key)
+{
+    const QJsonValue v = json.value(QLatin1String(key));
+    if (v.isUndefined() || v.isNull())
+        return 0;
+    const double d = v.toDouble();
+    if (!v.isDouble() || d != static_cast<double>(static_cast<qint64>(d)))
+        throw pagora::Exception(QStringLiteral("Metric \"%1\" is not an integer").arg(QLatin1String(key)));
+    return static_cast<int>(d);
+}
+
+} // namespace
+
+QJsonObject DashboardMetrics::toJson() const
+{
+    return {
+        {QStringLiteral("totalTitles"), totalTitles},
+        {QStringLiteral("totalCopies"), totalCopies},
+        {QStringLiteral("availableCopies"), availableCopies},
+        {QStringLiteral("activeLoans"), activeLoans},
+        {QStringLiteral("pendingReservations"), pendingReservations},
+        {QStringLiteral("readyReservations"), readyReservations},
+        {QStringLiteral("unpaidChargesCount"), unpaidChargesCount},
+        {QStringLiteral("unpaidChargesAmount"), unpaidChargesAmount},
+        {QStringLiteral("activeUsers"), activeUsers},
+        {QStringLiteral("lastRefreshed"), lastRefreshed.toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss.zzz"))}};
+}
+
+DashboardMetrics DashboardMetrics::fromJson(const QJsonObject &json)
+{
+    DashboardMetrics m;
+    m.totalTitles = integer(json, "totalTitles");
+    m.totalCopies = integer(json, "totalCopies");
+    m.availableCopies = integer(json, "availableCopies");
+    m.activeLoans = integer(json, "activeLoans");
+    m.pendingReservations = integer(json, "pendingReservations");
+    m.readyReservations = integer(json, "readyReservations");
+    m.unpaidChargesCount = integer(json, "unpaidChargesCount");
+    m.activeUsers = integer(json, "activeUsers");
+    const QJsonValue amount = json.value(QStringLiteral("unpaidChargesAmount"));
+    if (!amount.isUndefined() && !amount.isNull() && !amount.isDouble())
+        throw pagora::Exception(QStringLiteral("Metric \"unpaidChargesAmount\" is not a number"));
+    m.unpaidChargesAmount = amount.toDouble();
+    const QJsonValue refreshed = json.value(QStringLiteral("lastRefreshed"));
+    if (!refreshed.isUndefined() && !refreshed.isNull() && !refreshed.isString())
+        throw pagora::Exception(QStringLiteral("Metric \"lastRefreshed\" is not text"));
+    const QDateTime parsed = QDateTime::fromString(refreshed.toString(), Qt::ISODateWithMs);
+    m.lastRefreshed = parsed.isValid() ? parsed.toLocalTime() : QDateTime::currentDateTime();
+    return m;
+}
