@@ -3,6 +3,7 @@
 #include "core/services/vesko_notification.h"
 #include "core/state/subscriptions.h"
 #include "features/admin/charges_clearance_routes.h"
+#include "features/admin/circulation_routes.h"
 #include "features/admin/providers/workspace_mode_provider.h"
 #include "features/admin/screens/admin_shell.h"
 #include "features/admin/screens/placeholder_page.h"
@@ -55,9 +56,9 @@ std::vector<RouteEntry> adminRoutes(Container &c, std::function<Router *()> rout
                          QStringLiteral("LibrarianDashboardScreen")),
         placeholderRoute(QStringLiteral("/admin/books"), QStringLiteral("AdminBooksScreen")),
         placeholderRoute(QStringLiteral("/admin/users"), QStringLiteral("AdminUsersScreen")),
-        placeholderRoute(QStringLiteral("/admin/circulation"), QStringLiteral("AdminCirculationScreen"),
+        circulationRoute(c, QStringLiteral("/admin/circulation"), 0,
                          QStringLiteral("admin_circulation_screen")),
-        placeholderRoute(QStringLiteral("/admin/reservations"), QStringLiteral("AdminCirculationScreen"),
+        circulationRoute(c, QStringLiteral("/admin/reservations"), 1,
                          QStringLiteral("admin_reservations_screen")),
         chargesRoute(c),
         placeholderRoute(QStringLiteral("/admin/sessions"), QStringLiteral("AdminSessionsScreen")),
