@@ -9,6 +9,8 @@
 #include "features/admin/screens/admin_circulation_screen.h"
 #include "features/admin/widgets/circulation_loans_tab.h"
 #include "features/admin/widgets/circulation_reservations_tab.h"
+#include "features/admin/widgets/create_reservation_dialog.h"
+#include "features/admin/widgets/renew_loan_dialog.h"
 
 #include <QPointer>
 
@@ -77,6 +79,21 @@ QWidget *deskPage(Container &c, int tab)
                      [&c, page] { pagora::detach(runExpiry(&c, QPointer<QWidget>(page))); });
     QObject::connect(page, &AdminCirculationScreen::cancelConfirmed, page, [&c, page](const Reservation &r) {
         pagora::detach(runCancel(&c, QPointer<QWidget>(page), r.id));
+    });
+
+    QObject::connect(page, &AdminCirculationScreen::reservationRequested, page, [&c, page] {
+        pagora::detach(CreateReservationDialog::show(page, c.read(circulationRepositoryProvider), [&c] {
+            c.invalidate(circulationSummaryProvider);
+            c.invalidate(reservationsListProvider);
+            c.invalidate(adminMetricsProvider);
+        }));
+    });
+    QObject::connect(page, &AdminCirculationScreen::renewRequested, page, [&c, page](const Loan &loan) {
+        pagora::detach(RenewLoanDialog::show(page, loan, c.read(circulationRepositoryProvider), [&c] {
+            c.invalidate(circulationSummaryProvider);
+            c.invalidate(loansListProvider);
+            c.invalidate(adminMetricsProvider);
+        }));
     });
 
     CirculationLoansTab *loans = page->loansTab();

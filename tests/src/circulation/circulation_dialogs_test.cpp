@@ -1,0 +1,239 @@
+// The desk's dialogs offscreen over a scripted repository: renewal previews and refusals, the
+// reservation dialog's choices, its submit rule and its newest-search-wins lists.
+#include "async/exception.h"
+#include "async/testing.h"
+#include "core/widgets/app_button.h"
+#include "features/admin/widgets/create_reservation_dialog.h"
+#include "features/admin/widgets/renew_loan_dialog.h"
+
+#include <QApplication>
+#include <QCoroTimer>
+#include <QLineEdit>
+#include <QLocale>
+#include <chrono>
+#include <gtest/gtest.h>
+
+namespace {
+
+using namespace std::chrono_literals;
+
+// Answers after a delay named in the text ("slow" 80 ms); refusals as scripted.
+class ScriptedRepository : public CirculationRepository {
+public:
+    std::optional<QString> refusal;
+    int renewals = 0;
+    int reservations = 0;
+
+    static QList<BookTitle> titles(const QString &text)
+    {
+        BookTitle t;
+        t.id = text;
+        t.title = text;
+        t.author = QStringLiteral("A. Writer");
+        return {t};
+    }
+    QCoro::Task<QList<BookTitle>> searchTitles(QString text) override
+    {
+        co_await QCoro::sleepFor(text.contains(QLatin1String("slow")) ? 80ms : 5ms);
+        if (text.contains(QLatin1String("fail")))
+            throw pagora::Exception(QStringLiteral("offline"));
+        co_return titles(text);
+    }
+    QCoro::Task<QList<Profile>> searchBorrowers(QString text) override
+    {
+        co_await QCoro::sleepFor(text.contains(QLatin1String("slow")) ? 80ms : 5ms);
+        Profile p;
+        p.id = text;
+        p.fullName = text;
+        p.libraryId = QStringLiteral("2025lib31");
+        p.role = text.contains(QLatin1String("prof")) ? UserRole::faculty : UserRole::student;
+        co_return QList<Profile>{p};
+    }
+    QCoro::Task<RenewalResult> renewLoan(QString) override
+    {
+        ++renewals;
+        co_await QCoro::sleepFor(5ms);
+        if (refusal)
+            throw pagora::Exception(*refusal);
+        co_return RenewalResult{QStringLiteral("Loan successfully extended by 14 days.")};
+    }
+    QCoro::Task<QString> createReservation(QString, QString) override
+    {
+        ++reservations;
+        co_await QCoro::sleepFor(5ms);
+        if (refusal)
+            throw pagora::Exception(*refusal);
+        co_return QStringLiteral("r1");
+    }
+
+    QCoro::Task<LoansResult> fetchLoans(LoanFilter) override { co_return LoansResult{}; }
+    QCoro::Task<ReservationsResult> fetchReservations(ReservationFilter) override
+    {
+        co_return ReservationsResult{};
+    }
+    QCoro::Task<CirculationSummary> fetchCirculationSummary() override { co_return CirculationSummary{}; }
+    QCoro::Task<std::optional<Profile>> getBorrowerByLibraryId(QString) override { co_return std::nullopt; }
+    QCoro::Task<int> getUserActiveLoansCount(QString) override { co_return 0; }
+    QCoro::Task<QList<CopySearchEntry>> searchCopies(QString) override { co_return {}; }
+    QCoro::Task<std::optional<Loan>> activeLoanOfCopy(QString) override { co_return std::nullopt; }
+    QCoro::Task<void> issueBook(QString, QString) override { co_return; }
+    QCoro::Task<ReturnResult> returnBook(QString) override { co_return ReturnResult{}; }
+    QCoro::Task<void> cancelReservation(QString) override { co_return; }
+    QCoro::Task<void> expireReservations() override { co_return; }
+    QCoro::Task<void> markCopyLost(QString) override { co_return; }
+    QCoro::Task<void> markCopyDamaged(QString, QString, std::optional<QString>, double) override
+    {
+        co_return;
+    }
+};
+
+void settle(std::chrono::milliseconds time = 150ms)
+{
+    const auto end = std::chrono::steady_clock::now() + time;
+    pagora::testing::runUntil([&] { return std::chrono::steady_clock::now() >= end; });
+}
+
+Loan studentLoan(std::optional<QDateTime> due, UserRole role = UserRole::student)
+{
+    Loan l;
+    l.id = QStringLiteral("l1");
+    l.accessionNumber = QStringLiteral("PHY-0001");
+    l.dueDate = due;
+    Profile p;
+    p.fullName = QStringLiteral("Meera");
+    p.libraryId = QStringLiteral("2025lib31");
+    p.role = role;
+    l.profile = p;
+    return l;
+}
+
+TEST(RenewLoanDialog, PreviewsFollowTheRoleAndTheDueDate)
+{
+    const QDateTime now(QDate(2026, 3, 10), QTime(12, 0));
+    const auto day = [](const QDateTime &d) { return QLocale().toString(d, QStringLiteral("dd MMM yyyy")); };
+    struct Case {
+        const char *label;
+        Loan loan;
+        QString current;
+        QString next;
+    };
+    const Case cases[] = {
+        {"due in 3 days", studentLoan(now.addDays(3)),
+         QLocale().toString(now.addDays(3), QStringLiteral("dd MMM yyyy, hh:mm AP")), day(now.addDays(17))},
+        {"overdue by 5", studentLoan(now.addDays(-5)),
+         QLocale().toString(now.addDays(-5), QStringLiteral("dd MMM yyyy, hh:mm AP")), day(now.addDays(14))},
+        {"faculty without due date", studentLoan(std::nullopt, UserRole::faculty), "Unlimited Loan (Faculty)",
+         "Unlimited (No Due Date)"},
+        {"no profile is a student",
+         [&] {
+             Loan l = studentLoan(now);
+             l.profile.reset();
+             return l;
+         }(),
+         QLocale().toString(now, QStringLiteral("dd MMM yyyy, hh:mm AP")), day(now.addDays(14))},
+    };
+    for (const Case &c : cases) {
+        EXPECT_EQ(RenewLoanDialog::currentDueText(c.loan), c.current) << c.label;
+        EXPECT_EQ(RenewLoanDialog::newDueText(c.loan, now), c.next) << c.label;
+    }
+}
+
+TEST(RenewLoanDialog, RefusalStaysInTheDialogAndNothingIsInvalidated)
+{
+    QWidget page;
+    page.resize(900, 700);
+    page.show();
+    auto repo = std::make_shared<ScriptedRepository>();
+    repo->refusal =
+        QStringLiteral("Cannot renew: another borrower has a pending reservation for this book title.");
+    int invalidations = 0;
+    auto *dialog =
+        new RenewLoanDialog(&page, studentLoan(QDateTime::currentDateTime()), repo, [&] { ++invalidations; });
+    QPointer<RenewLoanDialog> alive(dialog);
+    dialog->open();
+    dialog->confirm();
+    EXPECT_TRUE(dialog->isProcessing());
+    EXPECT_FALSE(dialog->reject()); // busy: nothing closes it
+    dialog->confirm();              // a second confirmation is impossible
+    pagora::testing::runUntil([&] { return !dialog->isProcessing(); });
+    EXPECT_EQ(repo->renewals, 1);
+    EXPECT_EQ(dialog->errorMessage(), *repo->refusal);
+    EXPECT_EQ(invalidations, 0);
+    EXPECT_TRUE(dialog->isOpen());
+
+    repo->refusal.reset();
+    dialog->confirm();
+    EXPECT_FALSE(dialog->errorMessage()); // cleared at once
+    pagora::testing::runUntil([&] { return !alive; });
+    EXPECT_EQ(invalidations, 1);
+}
+
+TEST(CreateReservationDialog, ChoicesSubmitRuleAndRefusal)
+{
+    QWidget page;
+    page.resize(900, 800);
+    page.show();
+    auto repo = std::make_shared<ScriptedRepository>();
+    int invalidations = 0;
+    auto *dialog = new CreateReservationDialog(&page, repo, [&] { ++invalidations; });
+    dialog->open();
+    EXPECT_FALSE(dialog->canSubmit());
+    dialog->submit();
+    EXPECT_EQ(dialog->errorMessage(), "Please select a book title.");
+    dialog->chooseTitle(ScriptedRepository::titles(QStringLiteral("Optics")).first());
+    EXPECT_FALSE(dialog->errorMessage());
+    dialog->submit();
+    EXPECT_EQ(dialog->errorMessage(), "Please select an eligible borrower.");
+    Profile p;
+    p.id = QStringLiteral("u1");
+    p.fullName = QStringLiteral("Meera");
+    dialog->chooseBorrower(p);
+    EXPECT_TRUE(dialog->canSubmit());
+    EXPECT_FALSE(dialog->placeButton()->isHidden());
+    dialog->clearTitle();
+    EXPECT_FALSE(dialog->canSubmit());
+    EXPECT_TRUE(dialog->titleField()->text().isEmpty());
+    dialog->chooseTitle(ScriptedRepository::titles(QStringLiteral("Optics")).first());
+
+    repo->refusal =
+        QStringLiteral("Borrower already has an active or ready reservation for this book title.");
+    dialog->submit();
+    EXPECT_FALSE(dialog->reject());
+    pagora::testing::runUntil([&] { return !dialog->isSubmitting(); });
+    EXPECT_EQ(dialog->errorMessage(), *repo->refusal);
+    EXPECT_TRUE(dialog->canSubmit()); // both choices kept
+    EXPECT_EQ(invalidations, 0);
+    dialog->reject();
+}
+
+TEST(CreateReservationDialog, OnlyTheNewestSearchFillsItsList)
+{
+    QWidget page;
+    page.resize(900, 800);
+    page.show();
+    auto repo = std::make_shared<ScriptedRepository>();
+    auto *dialog = new CreateReservationDialog(&page, repo, [] {});
+    dialog->open();
+
+    // A slow answer for an older text arrives after the newer one: it is dropped.
+    dialog->titleField()->setText(QStringLiteral("slow op"));
+    dialog->titleField()->setText(QStringLiteral("optics"));
+    settle();
+    ASSERT_EQ(dialog->titleResults().size(), 1);
+    EXPECT_EQ(dialog->titleResults()[0].title, "optics");
+
+    // Emptied while a search runs: the list stays empty.
+    dialog->borrowerField()->setText(QStringLiteral("slow meera"));
+    dialog->borrowerField()->setText(QStringLiteral("   "));
+    settle();
+    EXPECT_TRUE(dialog->borrowerResults().isEmpty());
+
+    // A failed title search keeps the list.
+    dialog->titleField()->setText(QStringLiteral("fail"));
+    settle();
+    ASSERT_EQ(dialog->titleResults().size(), 1);
+    EXPECT_EQ(dialog->titleResults()[0].title, "optics");
+    dialog->reject();
+}
+
+} // namespace
