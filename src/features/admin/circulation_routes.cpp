@@ -5,11 +5,13 @@
 #include "core/services/vesko_notification.h"
 #include "core/state/subscriptions.h"
 #include "features/admin/providers/admin_dashboard_provider.h"
+#include "features/admin/providers/books_provider.h"
 #include "features/admin/providers/circulation_provider.h"
 #include "features/admin/screens/admin_circulation_screen.h"
 #include "features/admin/widgets/circulation_loans_tab.h"
 #include "features/admin/widgets/circulation_reservations_tab.h"
 #include "features/admin/widgets/create_reservation_dialog.h"
+#include "features/admin/widgets/issue_book_dialog.h"
 #include "features/admin/widgets/renew_loan_dialog.h"
 
 #include <QPointer>
@@ -57,6 +59,17 @@ QCoro::Task<void> runCancel(Container *c, QPointer<QWidget> page, QString reserv
         VeskoNotification::success(QStringLiteral("Reservation cancelled successfully."));
 }
 
+// After an issue, return or incident. The reservations list too: a copy moving changes the queue.
+void invalidateAfterCopyMoved(Container &c)
+{
+    c.invalidate(loansListProvider);
+    c.invalidate(circulationSummaryProvider);
+    c.invalidate(reservationsListProvider);
+    c.invalidate(adminMetricsProvider);
+    c.invalidate(bookCatalogueProvider);
+    c.invalidate(catalogSummaryProvider);
+}
+
 QWidget *deskPage(Container &c, int tab)
 {
     auto *page = new AdminCirculationScreen(tab);
@@ -81,6 +94,11 @@ QWidget *deskPage(Container &c, int tab)
         pagora::detach(runCancel(&c, QPointer<QWidget>(page), r.id));
     });
 
+    QObject::connect(page, &AdminCirculationScreen::issueRequested, page, [&c, page] {
+        auto *dialog = new IssueBookDialog(page, c.read(circulationRepositoryProvider),
+                                           [&c] { invalidateAfterCopyMoved(c); });
+        dialog->open();
+    });
     QObject::connect(page, &AdminCirculationScreen::reservationRequested, page, [&c, page] {
         pagora::detach(CreateReservationDialog::show(page, c.read(circulationRepositoryProvider), [&c] {
             c.invalidate(circulationSummaryProvider);

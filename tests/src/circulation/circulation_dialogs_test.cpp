@@ -4,10 +4,12 @@
 #include "async/testing.h"
 #include "core/widgets/app_button.h"
 #include "features/admin/widgets/create_reservation_dialog.h"
+#include "features/admin/widgets/issue_book_dialog.h"
 #include "features/admin/widgets/renew_loan_dialog.h"
 
 #include <QApplication>
 #include <QCoroTimer>
+#include <QHash>
 #include <QLineEdit>
 #include <QLocale>
 #include <chrono>
@@ -72,11 +74,33 @@ public:
         co_return ReservationsResult{};
     }
     QCoro::Task<CirculationSummary> fetchCirculationSummary() override { co_return CirculationSummary{}; }
-    QCoro::Task<std::optional<Profile>> getBorrowerByLibraryId(QString) override { co_return std::nullopt; }
-    QCoro::Task<int> getUserActiveLoansCount(QString) override { co_return 0; }
+    QHash<QString, Profile> byLibraryId;
+    int activeCount = 0;
+    int issues = 0;
+    QStringList lookedUp;
+    QCoro::Task<std::optional<Profile>> getBorrowerByLibraryId(QString id) override
+    {
+        lookedUp << id;
+        co_await QCoro::sleepFor(5ms);
+        std::optional<Profile> found;
+        if (byLibraryId.contains(id))
+            found = byLibraryId.value(id);
+        co_return found;
+    }
+    QCoro::Task<int> getUserActiveLoansCount(QString) override
+    {
+        co_await QCoro::sleepFor(30ms);
+        co_return activeCount;
+    }
     QCoro::Task<QList<CopySearchEntry>> searchCopies(QString) override { co_return {}; }
     QCoro::Task<std::optional<Loan>> activeLoanOfCopy(QString) override { co_return std::nullopt; }
-    QCoro::Task<void> issueBook(QString, QString) override { co_return; }
+    QCoro::Task<void> issueBook(QString, QString) override
+    {
+        ++issues;
+        co_await QCoro::sleepFor(30ms);
+        if (refusal)
+            throw pagora::Exception(*refusal);
+    }
     QCoro::Task<ReturnResult> returnBook(QString) override { co_return ReturnResult{}; }
     QCoro::Task<void> cancelReservation(QString) override { co_return; }
     QCoro::Task<void> expireReservations() override { co_return; }
@@ -233,6 +257,162 @@ TEST(CreateReservationDialog, OnlyTheNewestSearchFillsItsList)
     settle();
     ASSERT_EQ(dialog->titleResults().size(), 1);
     EXPECT_EQ(dialog->titleResults()[0].title, "optics");
+    dialog->reject();
+}
+
+Profile account(const QString &id, UserRole role, bool active = true)
+{
+    Profile p;
+    p.id = QStringLiteral("id-") + id;
+    p.libraryId = id.toLower();
+    p.fullName = QStringLiteral("Member ") + id;
+    p.role = role;
+    p.isActive = active;
+    return p;
+}
+
+BookCopy copyOf(CopyStatus status)
+{
+    BookCopy c;
+    c.accessionNumber = QStringLiteral("CS-01");
+    c.titleId = QStringLiteral("t");
+    c.status = status;
+    return c;
+}
+
+TEST(IssueBookDialog, LibraryIdLookUpRefusals)
+{
+    QWidget page;
+    page.resize(900, 800);
+    page.show();
+    auto repo = std::make_shared<ScriptedRepository>();
+    repo->byLibraryId.insert(QStringLiteral("ADM01"), account(QStringLiteral("ADM01"), UserRole::admin));
+    repo->byLibraryId.insert(QStringLiteral("OLD01"),
+                             account(QStringLiteral("OLD01"), UserRole::student, false));
+    repo->byLibraryId.insert(QStringLiteral("2025LIB31"),
+                             account(QStringLiteral("2025LIB31"), UserRole::student));
+    auto *dialog = new IssueBookDialog(&page, repo, [] {});
+    dialog->open();
+    struct Case {
+        const char *typed;
+        std::optional<QString> error;
+    };
+    const Case cases[] = {
+        {" fac01 ", QStringLiteral("No borrower found with Library ID \"FAC01\".")},
+        {"adm01", QStringLiteral("Administrator accounts cannot borrow books through circulation.")},
+        {"old01", QStringLiteral("Borrower account for \"OLD01\" is inactive.")},
+        {"2025lib31", std::nullopt},
+    };
+    for (const Case &c : cases) {
+        dialog->lookupBorrowerByLibraryId(QString::fromUtf8(c.typed));
+        settle(40ms);
+        EXPECT_EQ(dialog->errorMessage(), c.error) << c.typed;
+    }
+    ASSERT_TRUE(dialog->borrower());
+    EXPECT_EQ(dialog->borrower()->libraryId, "2025lib31");
+    const int before = repo->lookedUp.size();
+    dialog->lookupBorrowerByLibraryId(QStringLiteral("   "));
+    EXPECT_EQ(repo->lookedUp.size(), before);
+    dialog->reject();
+}
+
+TEST(IssueBookDialog, ConfirmWaitsForTheCountAndKeepsTheStudentLimit)
+{
+    QWidget page;
+    page.resize(900, 800);
+    page.show();
+    auto repo = std::make_shared<ScriptedRepository>();
+    auto *dialog = new IssueBookDialog(&page, repo, [] {});
+    dialog->open();
+    dialog->selectCopy(copyOf(CopyStatus::available), std::nullopt);
+
+    struct Case {
+        const char *label;
+        UserRole role;
+        int count;
+        bool can;
+        QString line;
+    };
+    const Case cases[] = {
+        {"student with 1", UserRole::student, 1, true, "Active loans: 1 / 2 books allowed."},
+        {"student with 2", UserRole::student, 2, false,
+         "Maximum borrowing limit reached: 2 / 2 books currently issued."},
+        {"student with 3", UserRole::student, 3, false,
+         "Maximum borrowing limit reached: 2 / 2 books currently issued."},
+        {"faculty with 9", UserRole::faculty, 9, true,
+         "Faculty Member: Unlimited borrowing policy (Currently borrowed: 9)."},
+    };
+    for (const Case &c : cases) {
+        repo->activeCount = c.count;
+        dialog->selectBorrower(account(QStringLiteral("X1"), c.role));
+        EXPECT_TRUE(dialog->isCounting()) << c.label;
+        EXPECT_FALSE(dialog->canSubmit()) << c.label; // the count is not known yet
+        EXPECT_EQ(dialog->loanLine(), "Checking active loans...") << c.label;
+        pagora::testing::runUntil([&] { return !dialog->isCounting(); });
+        EXPECT_EQ(dialog->canSubmit(), c.can) << c.label;
+        EXPECT_EQ(dialog->loanLine(), c.line) << c.label;
+    }
+    for (CopyStatus s : {CopyStatus::issued, CopyStatus::lost, CopyStatus::damaged, CopyStatus::unknown}) {
+        dialog->selectCopy(copyOf(s), std::nullopt);
+        EXPECT_FALSE(dialog->canSubmit()) << CopyStatuses::label(s).toStdString();
+    }
+    dialog->selectCopy(copyOf(CopyStatus::reserved), std::nullopt);
+    EXPECT_TRUE(dialog->canSubmit());
+    dialog->reject();
+}
+
+TEST(IssueBookDialog, InvalidatesAfterAnIssueEvenWhenClosedAndShowsRefusals)
+{
+    QWidget page;
+    page.resize(900, 800);
+    page.show();
+    auto repo = std::make_shared<ScriptedRepository>();
+    int invalidations = 0;
+    auto *dialog = new IssueBookDialog(&page, repo, [&] { ++invalidations; });
+    QPointer<IssueBookDialog> alive(dialog);
+    dialog->open();
+    dialog->selectCopy(copyOf(CopyStatus::available), std::nullopt);
+    dialog->selectBorrower(account(QStringLiteral("S1"), UserRole::student));
+    pagora::testing::runUntil([&] { return !dialog->isCounting(); });
+
+    repo->refusal =
+        QStringLiteral("This book copy is not currently available for issue (may be already issued, "
+                       "damaged, or lost).");
+    dialog->submitIssue();
+    EXPECT_FALSE(dialog->canSubmit());
+    dialog->submitIssue(); // no second issue while one runs
+    pagora::testing::runUntil([&] { return !dialog->isSubmitting(); });
+    EXPECT_EQ(repo->issues, 1);
+    EXPECT_EQ(dialog->errorMessage(), *repo->refusal);
+    EXPECT_EQ(invalidations, 0);
+    EXPECT_TRUE(dialog->canSubmit()); // choices kept
+
+    repo->refusal.reset();
+    dialog->submitIssue();
+    EXPECT_TRUE(dialog->done(ModalOverlay::Rejected)); // the cross closes it while issuing
+    pagora::testing::runUntil([&] { return invalidations == 1; });
+    EXPECT_EQ(repo->issues, 2);
+    settle(20ms);
+    EXPECT_FALSE(alive);
+}
+
+TEST(IssueBookDialog, SupersededSearchesAreDropped)
+{
+    QWidget page;
+    page.resize(900, 800);
+    page.show();
+    auto repo = std::make_shared<ScriptedRepository>();
+    auto *dialog = new IssueBookDialog(&page, repo, [] {});
+    dialog->open();
+    dialog->borrowerField()->setText(QStringLiteral("slow a"));
+    dialog->borrowerField()->setText(QStringLiteral("meera"));
+    settle();
+    ASSERT_EQ(dialog->borrowerResults().size(), 1);
+    EXPECT_EQ(dialog->borrowerResults()[0].fullName, "meera");
+    dialog->borrowerField()->setText(QStringLiteral("slow b"));
+    dialog->borrowerField()->clear();
+    settle();
+    EXPECT_TRUE(dialog->borrowerResults().isEmpty());
     dialog->reject();
 }
 
