@@ -13,6 +13,7 @@
 #include "features/admin/widgets/create_reservation_dialog.h"
 #include "features/admin/widgets/issue_book_dialog.h"
 #include "features/admin/widgets/renew_loan_dialog.h"
+#include "features/admin/widgets/return_book_dialog.h"
 
 #include <QPointer>
 
@@ -99,6 +100,12 @@ QWidget *deskPage(Container &c, int tab)
                                            [&c] { invalidateAfterCopyMoved(c); });
         dialog->open();
     });
+    QObject::connect(
+        page, &AdminCirculationScreen::returnRequested, page, [&c, page](const std::optional<Loan> &loan) {
+            auto *dialog = new ReturnBookDialog(page, loan, c.read(circulationRepositoryProvider),
+                                                [&c] { invalidateAfterCopyMoved(c); });
+            dialog->open();
+        });
     QObject::connect(page, &AdminCirculationScreen::reservationRequested, page, [&c, page] {
         pagora::detach(CreateReservationDialog::show(page, c.read(circulationRepositoryProvider), [&c] {
             c.invalidate(circulationSummaryProvider);

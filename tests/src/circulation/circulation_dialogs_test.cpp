@@ -6,6 +6,7 @@
 #include "features/admin/widgets/create_reservation_dialog.h"
 #include "features/admin/widgets/issue_book_dialog.h"
 #include "features/admin/widgets/renew_loan_dialog.h"
+#include "features/admin/widgets/return_book_dialog.h"
 
 #include <QApplication>
 #include <QCoroTimer>
@@ -68,7 +69,16 @@ public:
         co_return QStringLiteral("r1");
     }
 
-    QCoro::Task<LoansResult> fetchLoans(LoanFilter) override { co_return LoansResult{}; }
+    int loanSearches = 0;
+    QCoro::Task<LoansResult> fetchLoans(LoanFilter filter) override
+    {
+        ++loanSearches;
+        co_await QCoro::sleepFor(filter.searchQuery.contains(QLatin1String("slow")) ? 80ms : 5ms);
+        Loan l;
+        l.id = filter.searchQuery;
+        l.accessionNumber = filter.searchQuery;
+        co_return LoansResult{{l}, 1};
+    }
     QCoro::Task<ReservationsResult> fetchReservations(ReservationFilter) override
     {
         co_return ReservationsResult{};
@@ -101,7 +111,15 @@ public:
         if (refusal)
             throw pagora::Exception(*refusal);
     }
-    QCoro::Task<ReturnResult> returnBook(QString) override { co_return ReturnResult{}; }
+    int returns = 0;
+    QCoro::Task<ReturnResult> returnBook(QString) override
+    {
+        ++returns;
+        co_await QCoro::sleepFor(30ms);
+        if (refusal)
+            throw pagora::Exception(*refusal);
+        co_return ReturnResult{};
+    }
     QCoro::Task<void> cancelReservation(QString) override { co_return; }
     QCoro::Task<void> expireReservations() override { co_return; }
     QCoro::Task<void> markCopyLost(QString) override { co_return; }
@@ -258,6 +276,62 @@ TEST(CreateReservationDialog, OnlyTheNewestSearchFillsItsList)
     ASSERT_EQ(dialog->titleResults().size(), 1);
     EXPECT_EQ(dialog->titleResults()[0].title, "optics");
     dialog->reject();
+}
+
+TEST(ReturnBookDialog, NoticeNamesTheNextBorrowerAsStored)
+{
+    EXPECT_EQ(ReturnBookDialog::noticeText(QStringLiteral("CS-01"), std::nullopt),
+              "Accession CS-01 successfully returned. Physical copy is now AVAILABLE on the shelf.");
+    EXPECT_EQ(
+        ReturnBookDialog::noticeText(
+            QStringLiteral("CS-01"),
+            ReservationHandoff{QStringLiteral("Meera"), QStringLiteral("2025lib31")}),
+        "Accession CS-01 successfully returned. Copy immediately assigned to pending reservation for Meera "
+        "(2025lib31).");
+    EXPECT_EQ(
+        ReturnBookDialog::noticeText(QStringLiteral("CS-01"), ReservationHandoff{}),
+        "Accession CS-01 successfully returned. Copy immediately assigned to pending reservation for User.");
+}
+
+TEST(ReturnBookDialog, GivenLoanSearchAndClosingWhileReturning)
+{
+    QWidget page;
+    page.resize(900, 800);
+    page.show();
+    auto repo = std::make_shared<ScriptedRepository>();
+    int invalidations = 0;
+
+    auto *given = new ReturnBookDialog(&page, studentLoan(std::nullopt), repo, [&] { ++invalidations; });
+    given->open();
+    EXPECT_FALSE(given->offersChange());
+    EXPECT_TRUE(given->canSubmit());
+    repo->refusal = QStringLiteral("No active loan was found for this book copy.");
+    given->submitReturn();
+    pagora::testing::runUntil([&] { return !given->isSubmitting(); });
+    EXPECT_EQ(given->errorMessage(), *repo->refusal);
+    EXPECT_TRUE(given->canSubmit());
+    EXPECT_EQ(invalidations, 0);
+    repo->refusal.reset();
+    given->submitReturn();
+    EXPECT_TRUE(given->done(ModalOverlay::Rejected));
+    pagora::testing::runUntil([&] { return invalidations == 1; });
+
+    auto *search = new ReturnBookDialog(&page, std::nullopt, repo, [] {});
+    search->open();
+    EXPECT_FALSE(search->canSubmit());
+    search->searchField()->setText(QStringLiteral("   "));
+    EXPECT_EQ(repo->loanSearches, 0);
+    search->searchField()->setText(QStringLiteral("slow"));
+    search->searchField()->setText(QStringLiteral("CS-01"));
+    settle();
+    ASSERT_EQ(search->results().size(), 1);
+    EXPECT_EQ(search->results()[0].accessionNumber, "CS-01");
+    search->chooseLoan(search->results()[0]);
+    EXPECT_TRUE(search->canSubmit());
+    search->clearLoan();
+    EXPECT_FALSE(search->canSubmit());
+    EXPECT_EQ(search->results().size(), 1); // the search comes back as it was
+    search->reject();
 }
 
 Profile account(const QString &id, UserRole role, bool active = true)
