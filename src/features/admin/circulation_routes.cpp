@@ -6,6 +6,7 @@
 #include "core/state/subscriptions.h"
 #include "features/admin/providers/admin_dashboard_provider.h"
 #include "features/admin/providers/books_provider.h"
+#include "features/admin/providers/charges_provider.h"
 #include "features/admin/providers/circulation_provider.h"
 #include "features/admin/screens/admin_circulation_screen.h"
 #include "features/admin/widgets/circulation_loans_tab.h"
@@ -13,6 +14,7 @@
 #include "features/admin/widgets/create_reservation_dialog.h"
 #include "features/admin/widgets/issue_book_dialog.h"
 #include "features/admin/widgets/renew_loan_dialog.h"
+#include "features/admin/widgets/report_incident_dialog.h"
 #include "features/admin/widgets/return_book_dialog.h"
 
 #include <QPointer>
@@ -104,6 +106,15 @@ QWidget *deskPage(Container &c, int tab)
         page, &AdminCirculationScreen::returnRequested, page, [&c, page](const std::optional<Loan> &loan) {
             auto *dialog = new ReturnBookDialog(page, loan, c.read(circulationRepositoryProvider),
                                                 [&c] { invalidateAfterCopyMoved(c); });
+            dialog->open();
+        });
+    QObject::connect(
+        page, &AdminCirculationScreen::incidentRequested, page, [&c, page](const std::optional<Loan> &loan) {
+            auto *dialog = new ReportIncidentDialog(page, loan, c.read(circulationRepositoryProvider), [&c] {
+                invalidateAfterCopyMoved(c);
+                c.invalidate(chargesListProvider);
+                c.invalidate(chargesSummaryProvider);
+            });
             dialog->open();
         });
     QObject::connect(page, &AdminCirculationScreen::reservationRequested, page, [&c, page] {

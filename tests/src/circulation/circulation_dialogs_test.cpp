@@ -6,6 +6,7 @@
 #include "features/admin/widgets/create_reservation_dialog.h"
 #include "features/admin/widgets/issue_book_dialog.h"
 #include "features/admin/widgets/renew_loan_dialog.h"
+#include "features/admin/widgets/report_incident_dialog.h"
 #include "features/admin/widgets/return_book_dialog.h"
 
 #include <QApplication>
@@ -103,7 +104,16 @@ public:
         co_return activeCount;
     }
     QCoro::Task<QList<CopySearchEntry>> searchCopies(QString) override { co_return {}; }
-    QCoro::Task<std::optional<Loan>> activeLoanOfCopy(QString) override { co_return std::nullopt; }
+    // accession -> the loan the backend answers for it
+    QHash<QString, Loan> activeLoans;
+    QCoro::Task<std::optional<Loan>> activeLoanOfCopy(QString accession) override
+    {
+        co_await QCoro::sleepFor(accession.contains(QLatin1String("SLOW")) ? 80ms : 5ms);
+        std::optional<Loan> found;
+        if (activeLoans.contains(accession))
+            found = activeLoans.value(accession);
+        co_return found;
+    }
     QCoro::Task<void> issueBook(QString, QString) override
     {
         ++issues;
@@ -122,9 +132,17 @@ public:
     }
     QCoro::Task<void> cancelReservation(QString) override { co_return; }
     QCoro::Task<void> expireReservations() override { co_return; }
-    QCoro::Task<void> markCopyLost(QString) override { co_return; }
-    QCoro::Task<void> markCopyDamaged(QString, QString, std::optional<QString>, double) override
+    QStringList incidents;
+    QCoro::Task<void> markCopyLost(QString accession) override
     {
+        incidents << QStringLiteral("lost ") + accession;
+        co_return;
+    }
+    QCoro::Task<void> markCopyDamaged(QString accession, QString reason, std::optional<QString> user,
+                                      double amount) override
+    {
+        incidents << QStringLiteral("damaged %1 %2 %3 %4")
+                         .arg(accession, reason, user.value_or(QStringLiteral("-")), QString::number(amount));
         co_return;
     }
 };
@@ -332,6 +350,99 @@ TEST(ReturnBookDialog, GivenLoanSearchAndClosingWhileReturning)
     EXPECT_FALSE(search->canSubmit());
     EXPECT_EQ(search->results().size(), 1); // the search comes back as it was
     search->reject();
+}
+
+CopySearchEntry entryOf(const QString &accession)
+{
+    BookCopy c;
+    c.accessionNumber = accession;
+    c.titleId = QStringLiteral("t");
+    c.status = CopyStatus::issued;
+    BookTitle t;
+    t.title = QStringLiteral("Optics");
+    t.price = 40;
+    return {c, t};
+}
+
+TEST(ReportIncidentDialog, FeeFieldKeepsTheMoneyPrefix)
+{
+    const std::pair<const char *, const char *> cases[] = {
+        {"12.345", "12.34"}, {"-5", ""},       {"abc", ""},    {"7", "7"},
+        {".5", ".5"},        {"1.2.3", "1.2"}, {"12a3", "12"},
+    };
+    for (const auto &[typed, kept] : cases)
+        EXPECT_EQ(ReportIncidentDialog::feePrefix(QString::fromUtf8(typed)), QString::fromUtf8(kept))
+            << typed;
+    QWidget page;
+    page.resize(900, 800);
+    page.show();
+    auto *dialog = new ReportIncidentDialog(&page, studentLoan(std::nullopt),
+                                            std::make_shared<ScriptedRepository>(), [] {});
+    dialog->open();
+    dialog->feeField()->setText(QStringLiteral("12.345"));
+    EXPECT_EQ(dialog->feeField()->text(), "12.34");
+    dialog->reject();
+}
+
+TEST(ReportIncidentDialog, ActiveLoanIsTheCopysOwnAndConfirmWaitsForIt)
+{
+    QWidget page;
+    page.resize(900, 800);
+    page.show();
+    auto repo = std::make_shared<ScriptedRepository>();
+    Loan other = studentLoan(std::nullopt);
+    other.accessionNumber = QStringLiteral("CS-010"); // a longer number that contains CS-01
+    other.userId = QStringLiteral("someone-else");
+    repo->activeLoans.insert(QStringLiteral("CS-01"), other);
+    Loan own = studentLoan(std::nullopt);
+    own.accessionNumber = QStringLiteral("CS-02");
+    own.userId = QStringLiteral("u2");
+    repo->activeLoans.insert(QStringLiteral("CS-02"), own);
+    int invalidations = 0;
+    auto *dialog = new ReportIncidentDialog(&page, std::nullopt, repo, [&] { ++invalidations; });
+    dialog->open();
+
+    dialog->chooseCopy(entryOf(QStringLiteral("CS-01")));
+    EXPECT_FALSE(dialog->canSubmit()); // waits for the loan check
+    pagora::testing::runUntil([&] { return !dialog->isChecking(); });
+    EXPECT_FALSE(dialog->activeLoan());
+    EXPECT_TRUE(dialog->consequences().contains("No borrower charge is generated"));
+
+    // A late check for a copy no longer chosen is dropped.
+    dialog->chooseCopy(entryOf(QStringLiteral("SLOW-1")));
+    dialog->clearCopy();
+    dialog->chooseCopy(entryOf(QStringLiteral("CS-02")));
+    pagora::testing::runUntil([&] { return !dialog->isChecking(); });
+    ASSERT_TRUE(dialog->activeLoan());
+    EXPECT_EQ(dialog->activeLoan()->userId, "u2");
+    EXPECT_TRUE(
+        dialog->consequences().contains(QStringLiteral("A charge of \u20B940.00 will be automatically levied "
+                                                       "on Meera's account")));
+
+    dialog->setType(IncidentType::damaged);
+    dialog->submitIncident();
+    pagora::testing::runUntil([&] { return invalidations == 1; });
+    EXPECT_EQ(repo->incidents, QStringList{"damaged CS-02 Damaged Book u2 0"});
+}
+
+TEST(ReportIncidentDialog, FromALoanRow)
+{
+    QWidget page;
+    page.resize(900, 800);
+    page.show();
+    auto repo = std::make_shared<ScriptedRepository>();
+    Loan l = studentLoan(std::nullopt);
+    l.profile.reset();
+    auto *dialog = new ReportIncidentDialog(&page, l, repo, [] {});
+    dialog->open();
+    ASSERT_TRUE(dialog->chosen());
+    EXPECT_EQ(dialog->chosen()->title, "Book");
+    EXPECT_DOUBLE_EQ(dialog->chosen()->price, 0);
+    EXPECT_TRUE(dialog->canSubmit());
+    EXPECT_TRUE(dialog->consequences().contains("levied on the borrower's account"));
+    dialog->submitIncident();
+    pagora::testing::runUntil([&] { return !repo->incidents.isEmpty(); });
+    EXPECT_EQ(repo->incidents, QStringList{"lost PHY-0001"});
 }
 
 Profile account(const QString &id, UserRole role, bool active = true)
