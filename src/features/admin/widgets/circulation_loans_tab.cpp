@@ -8,6 +8,8 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QResizeEvent>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTableWidget>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -32,6 +34,7 @@ AppButton *returnButton()
 {
     auto *b = new AppButton(QStringLiteral("Return"), AppButton::Variant::outlined);
     b->setColors(Qt::transparent, AppColors::librarianAccent);
+    b->setFixedHeight(34);
     return b;
 }
 
@@ -39,6 +42,7 @@ AppButton *renewButton()
 {
     auto *b = new AppButton(QStringLiteral("Renew"));
     b->setColors(AppColors::adminAccent, Qt::white);
+    b->setFixedHeight(34);
     return b;
 }
 
@@ -200,6 +204,12 @@ QWidget *CirculationLoansTab::tableOf(const QList<Loan> &loans)
     table->setShowGrid(false);
     table->setFrameShape(QFrame::NoFrame);
     table->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    table->horizontalHeader()->setSectionResizeMode(7, QHeaderView::ResizeToContents);
+    table->horizontalHeader()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    table->horizontalHeader()->setStyleSheet(
+        QStringLiteral(
+            "QHeaderView::section { background:%1; color:%2; border:none; padding:8px; font-weight:600; }")
+            .arg(AppColors::css(AppColors::subtleFill), AppColors::css(AppColors::slateGrey)));
     for (int row = 0; row < loans.size(); ++row) {
         const Loan &l = loans[row];
         table->setCellWidget(
@@ -209,7 +219,7 @@ QWidget *CirculationLoansTab::tableOf(const QList<Loan> &loans)
                             13, QFont::Normal, AppColors::darkSlate);
         title->setWordWrap(true);
         title->setMaximumWidth(200);
-        title->setMaximumHeight(title->fontMetrics().lineSpacing() * 2);
+        title->setMaximumHeight(title->fontMetrics().lineSpacing() * 2 + 2);
         table->setCellWidget(row, 1, padded(title));
         table->setCellWidget(row, 2, DeskLists::borrowerCell(l.profile));
         const QString role = DeskTexts::role(l.profile);
@@ -243,7 +253,15 @@ QWidget *CirculationLoansTab::tableOf(const QList<Loan> &loans)
     }
     table->setMinimumHeight(table->horizontalHeader()->sizeHint().height() +
                             64 * static_cast<int>(loans.size()) + 2);
-    c->addWidget(table);
+    // At least the space given; sideways scrolling when the columns need more.
+    table->setMinimumWidth(1040);
+    auto *scroll = new QScrollArea;
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setWidgetResizable(true);
+    scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll->setWidget(table);
+    scroll->setMinimumHeight(table->minimumHeight() + scroll->horizontalScrollBar()->sizeHint().height());
+    c->addWidget(scroll);
     return card;
 }
 

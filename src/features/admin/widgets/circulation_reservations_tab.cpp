@@ -10,6 +10,8 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QResizeEvent>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTableWidget>
 #include <QVBoxLayout>
 
@@ -26,6 +28,7 @@ AppButton *cancelButton()
 {
     auto *b = new AppButton(QStringLiteral("Cancel"), AppButton::Variant::outlined);
     b->setColors(Qt::transparent, AppColors::errorRed);
+    b->setFixedHeight(34);
     return b;
 }
 
@@ -231,6 +234,12 @@ QWidget *CirculationReservationsTab::tableOf(const QList<Reservation> &rows)
     table->setShowGrid(false);
     table->setFrameShape(QFrame::NoFrame);
     table->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    table->horizontalHeader()->setSectionResizeMode(8, QHeaderView::ResizeToContents);
+    table->horizontalHeader()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    table->horizontalHeader()->setStyleSheet(
+        QStringLiteral(
+            "QHeaderView::section { background:%1; color:%2; border:none; padding:8px; font-weight:600; }")
+            .arg(AppColors::css(AppColors::subtleFill), AppColors::css(AppColors::slateGrey)));
     for (int row = 0; row < rows.size(); ++row) {
         const Reservation &r = rows[row];
         const QString queue = queueCell(r);
@@ -244,7 +253,7 @@ QWidget *CirculationReservationsTab::tableOf(const QList<Reservation> &rows)
                                       13, QFont::Normal, AppColors::darkSlate);
         title->setWordWrap(true);
         title->setMaximumWidth(190);
-        title->setMaximumHeight(title->fontMetrics().lineSpacing() * 2);
+        title->setMaximumHeight(title->fontMetrics().lineSpacing() * 2 + 2);
         table->setCellWidget(row, 1, padded(title));
         table->setCellWidget(row, 2, DeskLists::borrowerCell(r.profile));
         const QString role = DeskTexts::role(r.profile);
@@ -271,7 +280,15 @@ QWidget *CirculationReservationsTab::tableOf(const QList<Reservation> &rows)
     }
     table->setMinimumHeight(table->horizontalHeader()->sizeHint().height() +
                             64 * static_cast<int>(rows.size()) + 2);
-    c->addWidget(table);
+    // At least the space given; sideways scrolling when the columns need more.
+    table->setMinimumWidth(1180);
+    auto *scroll = new QScrollArea;
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setWidgetResizable(true);
+    scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll->setWidget(table);
+    scroll->setMinimumHeight(table->minimumHeight() + scroll->horizontalScrollBar()->sizeHint().height());
+    c->addWidget(scroll);
     return card;
 }
 
