@@ -198,12 +198,8 @@ TEST_F(CirculationRepositoryTest, RenewalMessageFollowsTheRole)
     EXPECT_TRUE(desk->value("SELECT due_date FROM public.loans WHERE user_id = $1", {faculty.id}).empty());
     EXPECT_EQ(runTask(repository->renewLoan(loanOf(student))).message,
               "Loan successfully extended by 14 days.");
-    const QString facultyRenewal = refusal(repository->renewLoan(loanOf(faculty)));
-    // The backend may refuse faculty renewals; when it accepts one, the message names the role.
-    if (facultyRenewal.isEmpty())
-        SUCCEED();
-    else
-        EXPECT_FALSE(facultyRenewal.startsWith(QStringLiteral("Exception:"))) << facultyRenewal.toStdString();
+    EXPECT_EQ(runTask(repository->renewLoan(loanOf(faculty))).message,
+              "Faculty loan renewed (unlimited loan period).");
 }
 
 TEST_F(CirculationRepositoryTest, IncidentsWithAndWithoutALoan)
@@ -299,7 +295,9 @@ TEST_F(CirculationRepositoryTest, LoansSearchByNameTitleAndAccession)
     EXPECT_EQ(loanCopies(q("reader " + tag)), QStringList{q(plain.copies[0])});
     EXPECT_EQ(loanCopies(q("THERMODYNAMICS " + tag)), QStringList{q(byTitle.copies[0])});
     EXPECT_EQ(loanCopies(q(plain.copies[1])), QStringList{q(plain.copies[1])});
-    EXPECT_EQ(loanCopies(q(tag)), (QStringList{q(byTitle.copies[0]), q(plain.copies[0])}));
+    QStringList both{q(byTitle.copies[0]), q(plain.copies[0])};
+    both.sort();
+    EXPECT_EQ(loanCopies(q(tag)), both);
     // Filter syntax typed into the box is matched as characters.
     for (const char *hostile : {"a,b", "x),id.neq.(", "\"quoted\"", "back\\slash", "id.eq.1:2"})
         EXPECT_EQ(loanCopies(q(tag + hostile)), QStringList{}) << hostile;
