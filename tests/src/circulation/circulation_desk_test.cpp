@@ -322,6 +322,35 @@ TEST(DeskScreen, LoanRowsAndTheirActions)
     EXPECT_TRUE(labels(tab.listArea()).contains("Failed to load loans: Exception: offline"));
 }
 
+TEST(DeskScreen, AnEmptyPagePastTheEndMovesToTheLastPage)
+{
+    CirculationLoansTab tab;
+    std::optional<int> requested;
+    QObject::connect(&tab, &CirculationLoansTab::pageRequested, [&](int p) { requested = p; });
+    LoanFilter f;
+    f.page = 3;
+    tab.setFilter(f);
+    tab.setLoans(AsyncValue<LoansResult>::data({{}, 45}));
+    QApplication::processEvents();
+    EXPECT_EQ(requested, 2);
+
+    requested.reset();
+    f.page = 0;
+    tab.setFilter(f);
+    tab.setLoans(AsyncValue<LoansResult>::data({{}, 0}));
+    QApplication::processEvents();
+    EXPECT_FALSE(requested);
+
+    CirculationReservationsTab queue;
+    QObject::connect(&queue, &CirculationReservationsTab::pageRequested, [&](int p) { requested = p; });
+    ReservationFilter r;
+    r.page = 5;
+    queue.setFilter(r);
+    queue.setReservations(AsyncValue<ReservationsResult>::data({{}, 21}));
+    QApplication::processEvents();
+    EXPECT_EQ(requested, 1);
+}
+
 TEST(DeskScreen, RebuiltSearchBoxShowsItsFilterWithoutReportingIt)
 {
     CirculationLoansTab tab;

@@ -150,6 +150,12 @@ void CirculationLoansTab::rebuild()
     QWidget *area = nullptr;
     m_loans.when(
         [&](const LoansResult &page) {
+            if (page.loans.isEmpty() && page.count > 0 && m_filter.page > 0) {
+                // Past the end (rows went meanwhile): go to the last page that has rows.
+                const int last = (page.count - 1) / qMax(1, m_filter.pageSize);
+                QMetaObject::invokeMethod(
+                    this, [this, last] { emit pageRequested(last); }, Qt::QueuedConnection);
+            }
             if (page.loans.isEmpty()) {
                 m_state = QStringLiteral("empty");
                 area = DeskLists::empty(QStringLiteral("swap_horiz"), QStringLiteral("No loans found"),

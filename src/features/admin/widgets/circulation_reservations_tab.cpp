@@ -179,6 +179,12 @@ void CirculationReservationsTab::rebuild()
     QWidget *area = nullptr;
     m_reservations.when(
         [&](const ReservationsResult &page) {
+            if (page.reservations.isEmpty() && page.count > 0 && m_filter.page > 0) {
+                // Past the end (rows went meanwhile): go to the last page that has rows.
+                const int last = (page.count - 1) / qMax(1, 20);
+                QMetaObject::invokeMethod(
+                    this, [this, last] { emit pageRequested(last); }, Qt::QueuedConnection);
+            }
             if (page.reservations.isEmpty()) {
                 m_state = QStringLiteral("empty");
                 area = DeskLists::empty(
