@@ -125,6 +125,23 @@ inline const QColor statusUnknown{0xFF475569u};
 inline const QColor statusUnknownFill = subtleFill;
 inline const QColor catalogueTeal{0xFF0D9488u};
 
+// Circulation desk: action accents and the grounds of its badges.
+inline const QColor deskSky{0xFF0284C7u};
+inline const QColor deskAmber{0xFFD97706u};
+inline const QColor deskAmberFill{0xFFFFFBEBu};
+inline const QColor deskTeal{0xFF0D9488u};
+inline const QColor deskViolet{0xFF7C3AEDu};
+inline const QColor blueTint{0xFFEFF6FFu};
+inline const QColor deepGreen{0xFF047857u};
+inline const QColor greenTint{0xFFD1FAE5u};
+inline const QColor slateText{0xFF475569u};
+inline const QColor deepAmber{0xFFB45309u};
+inline const QColor amberTint{0xFFFEF3C7u};
+inline const QColor deepSky{0xFF0369A1u};
+inline const QColor skyTint{0xFFE0F2FEu};
+inline const QColor deepRed{0xFFB91C1Cu};
+inline const QColor redTint{0xFFFEE2E2u};
+
 // Start and end colours of the twelve category cover gradients, by slot.
 inline const QColor categoryCovers[12][2] = {
     {QColor(0xFF162032u), QColor(0xFF243B55u)}, {QColor(0xFF1E1B4Bu), QColor(0xFF3B2F63u)},

@@ -6,6 +6,7 @@
 #include "core/state/subscriptions.h"
 #include "features/admin/books_dialogs.h"
 #include "features/admin/charges_clearance_routes.h"
+#include "features/admin/circulation_routes.h"
 #include "features/admin/providers/users_provider.h"
 #include "features/admin/providers/workspace_mode_provider.h"
 #include "features/admin/screens/admin_books_screen.h"
@@ -229,9 +230,9 @@ std::vector<RouteEntry> adminRoutes(Container &c, std::function<Router *()> rout
                          QStringLiteral("LibrarianDashboardScreen")),
         Route{QStringLiteral("/admin/books"), [&c](const RouteState &) { return buildBooksScreen(c); }},
         Route{QStringLiteral("/admin/users"), [&c](const RouteState &) { return users(c); }},
-        placeholderRoute(QStringLiteral("/admin/circulation"), QStringLiteral("AdminCirculationScreen"),
+        circulationRoute(c, QStringLiteral("/admin/circulation"), 0,
                          QStringLiteral("admin_circulation_screen")),
-        placeholderRoute(QStringLiteral("/admin/reservations"), QStringLiteral("AdminCirculationScreen"),
+        circulationRoute(c, QStringLiteral("/admin/reservations"), 1,
                          QStringLiteral("admin_reservations_screen")),
         chargesRoute(c),
         Route{QStringLiteral("/admin/sessions"),
