@@ -16,9 +16,8 @@ CREATE INDEX IF NOT EXISTS book_copies_accession_trgm ON public.book_copies USIN
 CREATE INDEX IF NOT EXISTS book_copies_location_trgm ON public.book_copies USING gin (location gin_trgm_ops);
 CREATE INDEX IF NOT EXISTS book_copies_status_idx ON public.book_copies (status);
 -- The catalogue's order over the copies row security lets through. The predicate
--- implies the policy's withdrawn_at test, which then drops out of the scan, so the
--- planner walks this index for a page, also a long OFFSET one, instead of sorting
--- every copy (an unbounded sort of text keys costs about twice the walk).
+-- implies the policy's withdrawn_at test, which then drops out of the scan, so a
+-- long OFFSET walk over the keys is an index-only scan of this index.
 CREATE INDEX IF NOT EXISTS book_copies_listed_idx ON public.book_copies (accession_number) WHERE withdrawn_at IS NULL;
 
 CREATE INDEX IF NOT EXISTS loans_user_idx ON public.loans (user_id, status);
