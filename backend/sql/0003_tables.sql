@@ -93,7 +93,11 @@ CREATE TABLE IF NOT EXISTS public.book_copies (
   CONSTRAINT book_copies_status_check CHECK (status IN ('AVAILABLE','ISSUED','RESERVED','LOST','DAMAGED')),
   CONSTRAINT book_copies_condition_check CHECK (condition IN ('NEW','GOOD','FAIR','POOR')),
   CONSTRAINT book_copies_title_id_fkey FOREIGN KEY (title_id) REFERENCES public.book_titles (id) ON DELETE RESTRICT
-);
+)
+-- Row security keeps the catalogue search's ILIKE tests off the trigram indexes (they
+-- are not leakproof), so its exact count scans every copy: two workers share that scan
+-- from the first copies on, where the table's size alone would give none or one.
+WITH (parallel_workers = 2);
 
 CREATE TABLE IF NOT EXISTS public.loans (
   id                   uuid PRIMARY KEY DEFAULT gen_random_uuid(),

@@ -15,6 +15,10 @@ CREATE INDEX IF NOT EXISTS book_copies_title_idx ON public.book_copies (title_id
 CREATE INDEX IF NOT EXISTS book_copies_accession_trgm ON public.book_copies USING gin (accession_number gin_trgm_ops);
 CREATE INDEX IF NOT EXISTS book_copies_location_trgm ON public.book_copies USING gin (location gin_trgm_ops);
 CREATE INDEX IF NOT EXISTS book_copies_status_idx ON public.book_copies (status);
+-- The catalogue's order over the copies row security lets through. The predicate
+-- implies the policy's withdrawn_at test, which then drops out of the scan, so a
+-- long OFFSET walk over the keys is an index-only scan of this index.
+CREATE INDEX IF NOT EXISTS book_copies_listed_idx ON public.book_copies (accession_number) WHERE withdrawn_at IS NULL;
 
 CREATE INDEX IF NOT EXISTS loans_user_idx ON public.loans (user_id, status);
 CREATE INDEX IF NOT EXISTS loans_accession_idx ON public.loans (accession_number);

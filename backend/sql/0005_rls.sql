@@ -9,7 +9,7 @@ REVOKE ALL ON SCHEMA app FROM PUBLIC;
 GRANT USAGE ON SCHEMA app TO anon, authenticated, service_role;
 
 CREATE OR REPLACE FUNCTION app.is_active_account() RETURNS boolean
-LANGUAGE sql STABLE SECURITY DEFINER
+LANGUAGE sql STABLE PARALLEL SAFE SECURITY DEFINER
 SET search_path = public, pg_temp
 AS $$
   SELECT EXISTS (SELECT 1 FROM public.profiles p
@@ -18,7 +18,7 @@ AS $$
 $$;
 
 CREATE OR REPLACE FUNCTION app.is_staff() RETURNS boolean
-LANGUAGE sql STABLE SECURITY DEFINER
+LANGUAGE sql STABLE PARALLEL SAFE SECURITY DEFINER
 SET search_path = public, pg_temp
 AS $$
   SELECT EXISTS (SELECT 1 FROM public.profiles p
@@ -27,7 +27,7 @@ AS $$
 $$;
 
 CREATE OR REPLACE FUNCTION app.is_member() RETURNS boolean
-LANGUAGE sql STABLE SECURITY DEFINER
+LANGUAGE sql STABLE PARALLEL SAFE SECURITY DEFINER
 SET search_path = public, pg_temp
 AS $$
   SELECT EXISTS (SELECT 1 FROM public.profiles p
@@ -37,7 +37,7 @@ $$;
 
 -- True when the id names an active STUDENT or FACULTY profile.
 CREATE OR REPLACE FUNCTION app.is_active_member_id(p_user_id uuid) RETURNS boolean
-LANGUAGE sql STABLE SECURITY DEFINER
+LANGUAGE sql STABLE PARALLEL SAFE SECURITY DEFINER
 SET search_path = public, pg_temp
 AS $$
   SELECT EXISTS (SELECT 1 FROM public.profiles p
@@ -67,6 +67,8 @@ $$;
 -- The helpers without arguments depend only on the caller, so the policies ask
 -- them in a sub-select: evaluated once per statement (an init plan), not once
 -- per row. A count over 100,000 copies takes about 12 ms instead of 700 ms.
+-- They are PARALLEL SAFE (they only read): a parallel-unsafe function in a
+-- policy keeps every statement over the table from using parallel workers.
 
 -- profiles
 GRANT SELECT, DELETE ON public.profiles TO authenticated;

@@ -138,7 +138,9 @@ int main(int argc, char **argv)
               "[1 + g % 14], 'GOOD' FROM generate_series(1, $1::int) g JOIN (SELECT id, (row_number() OVER "
               "(ORDER BY id))::int AS n FROM public.book_titles) t ON t.n = 1 + g % $2::int",
               {std::to_string(copies), std::to_string(titles)});
-        b.sql("ANALYZE");
+        // As autovacuum leaves a loaded table (visibility map set): without it the figures depend
+        // on whether autovacuum reached the copies during the run.
+        b.sql("VACUUM ANALYZE");
         std::printf("Seeded in %.1f s.\n", seeding.elapsed() / 1000.0);
         const std::vector<std::string> categories = b.sql("SELECT id FROM public.categories ORDER BY code");
 

@@ -54,11 +54,20 @@ CREATE TABLE audit_logs (
   id integer PRIMARY KEY,
   action text NOT NULL,
   admin_id uuid CONSTRAINT audit_logs_admin_id_fkey REFERENCES profiles);
+-- Paging over a two-column key and over a table without one.
+CREATE TABLE shelf_marks (
+  shelf text,
+  slot integer,
+  note text,
+  PRIMARY KEY (shelf, slot));
+CREATE TABLE reading_log (
+  reader text,
+  pages integer);
 
 CREATE FUNCTION auth.is_staff() RETURNS boolean LANGUAGE sql STABLE SECURITY DEFINER AS
 $$ SELECT EXISTS (SELECT 1 FROM public.profiles WHERE id = auth.uid() AND role = 'ADMIN') $$;
 
-GRANT SELECT ON categories, book_titles, book_copies TO anon;
+GRANT SELECT ON categories, book_titles, book_copies, shelf_marks, reading_log TO anon;
 GRANT SELECT ON ALL TABLES IN SCHEMA public TO authenticated;
 GRANT INSERT, UPDATE, DELETE ON book_titles, book_copies, loans, notifications, notification_preferences,
   system_maintenance TO authenticated;
@@ -128,3 +137,5 @@ INSERT INTO notifications VALUES
 INSERT INTO notification_preferences VALUES ('b2000000-0000-0000-0000-000000000002', true, true);
 INSERT INTO system_maintenance VALUES ('global', false, NULL);
 INSERT INTO audit_logs SELECT n, 'ACTION_' || n, 'a0000000-0000-0000-0000-000000000001' FROM generate_series(1, 45) n;
+INSERT INTO shelf_marks VALUES ('A', 2, 'a2'), ('A', 1, 'a1'), ('B', 1, 'b1'), ('A', 3, 'a3');
+INSERT INTO reading_log VALUES ('ann', 30), ('bob', 10), ('cy', 20);

@@ -587,8 +587,20 @@ Statement buildRead(const Catalog &cat, const std::string &table, const Query &q
     std::string page = from + b.orderBy(*root) + b.limitOffset(o.limit, o.offset);
     // Embeds are built for every row the scan passes on, also those an OFFSET
     // then skips: pick the page's rows first and build embeds for them only.
-    if (!o.head && !root->children.empty() && o.offset && *o.offset > 0)
-        page = " FROM (SELECT t0.*" + page + ") t0" + b.orderBy(*root);
+    // With a primary key the OFFSET walk reads only the keys (an index-only scan
+    // can serve it) and the page's rows are then read by key.
+    if (!o.head && o.offset && *o.offset > 0) {
+        if (!t.primaryKey.empty()) {
+            std::vector<std::string> keys;
+            for (const std::string &c : t.primaryKey)
+                keys.push_back("t0." + quoteIdent(c));
+            const std::string key = "(" + joinStrings(keys, ", ") + ")";
+            page = " FROM (SELECT t0.* FROM " + qualified(cat, t.name) + " t0 WHERE " + key + " IN (SELECT " +
+                   joinStrings(keys, ", ") + page + ")) t0" + b.orderBy(*root);
+        } else if (!root->children.empty()) {
+            page = " FROM (SELECT t0.*" + page + ") t0" + b.orderBy(*root);
+        }
+    }
     Statement s;
     s.sql = "SELECT " + (o.count ? "(SELECT count(*) " + from + ")" : std::string("NULL")) +
             "::bigint, count(*)::bigint, " + bodyColumn(o.head, o.singular, "_s.j") +
