@@ -29,8 +29,8 @@ const shots::ShotGroup group([](shots::Shots &m) {
         shell(QStringLiteral("/admin/reports"), AdminWorkspaceMode::admin, sample::admin());
     m["admin_shell_librarian"] =
         shell(QStringLiteral("/admin/librarian-dashboard"), AdminWorkspaceMode::librarian, std::nullopt);
-    m["admin_shell_narrow"] = shell(QStringLiteral("/admin/circulation"), AdminWorkspaceMode::librarian,
-                                    sample::admin(), {760, 720});
+    m["admin_shell_narrow"] = shell(QStringLiteral("/admin/librarian-dashboard"),
+                                    AdminWorkspaceMode::librarian, sample::admin(), {760, 720});
     m["admin_shell_signout"] =
         shell(QStringLiteral("/admin"), AdminWorkspaceMode::admin, sample::admin(), {1280, 720},
               [](QWidget *w) { static_cast<AdminShell *>(w)->confirmLogout(); });
