@@ -215,6 +215,19 @@ bool ModalOverlay::eventFilter(QObject *watched, QEvent *event)
 {
     if (watched == parentWidget() && event->type() == QEvent::Resize && isVisible())
         place();
+    // The panel's layout asks again when its content changed size: fit the panel once that
+    // layout has run, one pass for any number of requests.
+    if (watched == m_panel && event->type() == QEvent::LayoutRequest && isVisible() && !m_relayoutPending) {
+        m_relayoutPending = true;
+        QMetaObject::invokeMethod(
+            this,
+            [this] {
+                m_relayoutPending = false;
+                if (isVisible())
+                    layoutPanel();
+            },
+            Qt::QueuedConnection);
+    }
     // The parked focus swallows keys while busy; a dismissible overlay still takes Escape.
     if (watched == m_panel && m_busy && m_dismissibleWhileBusy && m_closesOnEscape &&
         event->type() == QEvent::KeyPress && static_cast<QKeyEvent *>(event)->key() == Qt::Key_Escape) {

@@ -63,7 +63,8 @@ protected:
     // The face inside the barrier: clicks outside it are outside clicks; busy parks the focus on it.
     void setPanel(QWidget *panel);
     QWidget *panel() const { return m_panel; }
-    // Places the panel in rect(); called on open and whenever the window is resized.
+    // Places the panel in rect(); called on open, whenever the window is resized and once the
+    // panel's content has changed its size (rows shown, hidden or added).
     virtual void layoutPanel() = 0;
     // Called at the end of open(), e.g. to start an entrance.
     virtual void startOpen() {}
@@ -96,6 +97,7 @@ private:
     bool m_open = false;
     bool m_closing = false;
     bool m_busy = false;
+    bool m_relayoutPending = false;
     int m_result = Rejected;
 };
 

@@ -166,10 +166,8 @@ AddChargeDialog::AddChargeDialog(QWidget *anchor, SearchAction search, RecordAct
     cb->addWidget(m_customError);
     m_customBox->hide();
     v->addWidget(m_customBox);
-    connect(m_reason, &QComboBox::currentTextChanged, this, [this](const QString &reason) {
-        m_customBox->setVisible(reason == otherReason);
-        refit();
-    });
+    connect(m_reason, &QComboBox::currentTextChanged, this,
+            [this](const QString &reason) { m_customBox->setVisible(reason == otherReason); });
 
     v->addSpacing(6);
     v->addWidget(heading(QStringLiteral("Charge Amount (INR) *")));
@@ -231,15 +229,6 @@ AddChargeDialog::AddChargeDialog(QWidget *anchor, SearchAction search, RecordAct
     setInitialFocus(m_search);
 }
 
-void AddChargeDialog::refit(ErrorBanner *banner, const std::optional<QString> &message)
-{
-    if (banner)
-        banner->setMessage(message);
-    // The card keeps its size until told: fit it to what is shown now.
-    if (isOpen())
-        layoutPanel();
-}
-
 std::optional<QString> AddChargeDialog::errorMessage() const
 {
     return m_banner->message();
@@ -270,7 +259,6 @@ void AddChargeDialog::showResults()
         m_results->addItem(item);
     }
     m_results->setVisible(!m_found.isEmpty());
-    refit();
 }
 
 void AddChargeDialog::searchMembers(const QString &text)
@@ -327,7 +315,6 @@ void AddChargeDialog::selectMember(const Profile &member)
                           QStringLiteral(" \u2022 Role: ") + UserRoles::toString(member.role));
     m_searchBox->hide();
     m_memberCard->show();
-    refit();
 }
 
 void AddChargeDialog::clearSelectedMember()
@@ -341,7 +328,6 @@ void AddChargeDialog::clearSelectedMember()
     showResults();
     m_memberCard->hide();
     m_searchBox->show();
-    refit();
 }
 
 bool AddChargeDialog::validateFields()
@@ -365,7 +351,6 @@ bool AddChargeDialog::validateFields()
         notesError = QStringLiteral("Please provide a more descriptive explanation.");
     setFieldError(m_notesError, notesError);
     ok = custom.isEmpty() && amount.isEmpty() && notesError.isEmpty();
-    refit();
     return ok;
 }
 
@@ -385,15 +370,15 @@ void AddChargeDialog::submit()
     if (m_submitting)
         return;
     if (!m_member) {
-        refit(m_banner, QStringLiteral("Please search and select an eligible member."));
+        m_banner->setMessage(QStringLiteral("Please search and select an eligible member."));
         return;
     }
     if (m_member->role == UserRole::admin) {
-        refit(m_banner, QStringLiteral("Cannot record charges against Administrator accounts."));
+        m_banner->setMessage(QStringLiteral("Cannot record charges against Administrator accounts."));
         return;
     }
     if (!m_member->isActive) {
-        refit(m_banner, QStringLiteral("Cannot record charges against inactive member accounts."));
+        m_banner->setMessage(QStringLiteral("Cannot record charges against inactive member accounts."));
         return;
     }
     if (!validateFields())
@@ -402,19 +387,19 @@ void AddChargeDialog::submit()
     const std::optional<double> amount = positiveAmount(m_amount->text());
     const QString notes = m_notes->toPlainText().trimmed();
     if (reason.isEmpty()) {
-        refit(m_banner, QStringLiteral("Please specify a charge reason."));
+        m_banner->setMessage(QStringLiteral("Please specify a charge reason."));
         return;
     }
     if (!amount) {
-        refit(m_banner, QStringLiteral("Please enter a valid amount in INR greater than \u20B90.00."));
+        m_banner->setMessage(QStringLiteral("Please enter a valid amount in INR greater than \u20B90.00."));
         return;
     }
     if (notes.isEmpty()) {
-        refit(m_banner, QStringLiteral("Detailed explanation notes are required."));
+        m_banner->setMessage(QStringLiteral("Detailed explanation notes are required."));
         return;
     }
     setSubmitting(true);
-    refit(m_banner, std::nullopt);
+    m_banner->setMessage(std::nullopt);
     Request request{m_member->id, *amount, reason, notes, std::nullopt};
     const QString accession = m_accession->text().trimmed();
     if (!accession.isEmpty())
@@ -445,6 +430,6 @@ QCoro::Task<void> AddChargeDialog::runRecord(Request request, QString memberName
     }
     if (self && self->isOpen()) {
         self->setSubmitting(false);
-        self->refit(m_banner, failure);
+        self->m_banner->setMessage(failure);
     }
 }

@@ -63,7 +63,6 @@ private:
     bool validateFields();
     void setSubmitting(bool submitting);
     void showResults();
-    void refit(ErrorBanner *banner = nullptr, const std::optional<QString> &message = std::nullopt);
 
     SearchAction m_searchAction;
     RecordAction m_recordAction;

@@ -218,14 +218,6 @@ void CreateReservationDialog::refresh()
     m_place->setLoading(m_submitting);
     m_place->setText(m_submitting ? QStringLiteral("Placing Reservation...")
                                   : QStringLiteral("Place Reservation"));
-    // The card follows its content once the new rows are laid out: choices and lists change its height.
-    QMetaObject::invokeMethod(
-        this,
-        [this] {
-            if (isOpen())
-                layoutPanel();
-        },
-        Qt::QueuedConnection);
 }
 
 void CreateReservationDialog::searchTitle(const QString &text)

@@ -262,14 +262,6 @@ void IssueBookDialog::refresh()
     m_confirm->setEnabled(canSubmit());
     m_confirm->setLoading(m_submitting);
     m_confirm->setText(m_submitting ? QStringLiteral("Issuing...") : QStringLiteral("Confirm Issue"));
-    // The card follows its content once the new rows are laid out: choices and lists change its height.
-    QMetaObject::invokeMethod(
-        this,
-        [this] {
-            if (isOpen())
-                layoutPanel();
-        },
-        Qt::QueuedConnection);
 }
 
 void IssueBookDialog::searchBorrower(const QString &text)

@@ -255,14 +255,6 @@ void ReportIncidentDialog::refresh()
     m_confirm->setText(m_submitting ? QStringLiteral("Recording...")
                        : damaged    ? QStringLiteral("Confirm Damage")
                                     : QStringLiteral("Confirm Lost Book"));
-    // The card follows its content once the new rows are laid out: choices and lists change its height.
-    QMetaObject::invokeMethod(
-        this,
-        [this] {
-            if (isOpen())
-                layoutPanel();
-        },
-        Qt::QueuedConnection);
 }
 
 void ReportIncidentDialog::searchCopies(const QString &text)

@@ -180,14 +180,6 @@ void ReturnBookDialog::refresh()
     m_confirm->setEnabled(canSubmit());
     m_confirm->setLoading(m_submitting);
     m_confirm->setText(m_submitting ? QStringLiteral("Processing...") : QStringLiteral("Confirm Return"));
-    // The card follows its content once the new rows are laid out: choices and lists change its height.
-    QMetaObject::invokeMethod(
-        this,
-        [this] {
-            if (isOpen())
-                layoutPanel();
-        },
-        Qt::QueuedConnection);
 }
 
 void ReturnBookDialog::searchActiveLoans(const QString &text)

@@ -120,8 +120,6 @@ void SettleChargeDialog::submit()
         return;
     setSubmitting(true);
     m_banner->setMessage(std::nullopt);
-    if (isOpen())
-        layoutPanel();
     const QString notes = m_notes->toPlainText().trimmed();
     pagora::detach(
         run(m_charge.id, notes.isEmpty() ? defaultNotes : notes, m_action, m_onSettled, m_charge.amount));
@@ -150,6 +148,5 @@ QCoro::Task<void> SettleChargeDialog::run(QString chargeId, QString notes, Settl
     if (self && self->isOpen()) {
         self->setSubmitting(false);
         self->m_banner->setMessage(failure);
-        self->layoutPanel();
     }
 }
