@@ -203,6 +203,19 @@ const shots::ShotGroup group([](shots::Shots &m) {
         d->selectBorrower(
             member(QStringLiteral("Meera Nair"), QStringLiteral("2025lib31"), UserRole::student));
     });
+    dialog("circulation_issue_empty",
+           [idle](QWidget *w) { (new IssueBookDialog(screenIn(w), idle, [] {}))->open(); });
+    dialog("circulation_scan_sheet", [idle](QWidget *w) {
+        auto *d = new IssueBookDialog(screenIn(w), idle, [] {});
+        d->open();
+        d->openQrScanner();
+    });
+    m["circulation_scan_sheet_narrow"] =
+        withLists(desk(QStringLiteral("/admin/circulation"), {700, 900}, [idle](QWidget *w) {
+            auto *d = new IssueBookDialog(screenIn(w), idle, [] {});
+            d->open();
+            d->openQrScanner();
+        }));
     dialog("circulation_return_dialog", [idle](QWidget *w) {
         (new ReturnBookDialog(screenIn(w), loans().loans.first(), idle, [] {}))->open();
     });

@@ -55,6 +55,12 @@ inline const QColor neutralHover{127, 127, 127, 41};
 inline const QColor sheetScrim{0, 0, 0, 110};
 inline const QColor dialogScrim{15, 23, 42, 110};
 
+// The desk's QR scanner sheet (dark).
+inline const QColor scannerPanel{0xFF0F172Au};
+inline const QColor scannerTile{0xFF1E293Bu};
+inline const QColor scannerRule{0xFF1E293Bu};
+inline const QColor scannerMuted{0xFF94A3B8u};
+
 // Inline error banners.
 inline const QColor errorFill{0xFFFEF2F2u};
 

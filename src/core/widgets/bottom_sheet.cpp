@@ -13,6 +13,7 @@ namespace {
 class SheetPanel : public QWidget {
 public:
     using QWidget::QWidget;
+    BottomSheet::PanelStyle style;
 
 protected:
     void paintEvent(QPaintEvent *) override
@@ -21,11 +22,14 @@ protected:
         p.setRenderHint(QPainter::Antialiasing);
         QPainterPath path;
         const QRectF r(rect());
-        path.addRoundedRect(r.adjusted(0, 0, 0, 28), 28, 28);
-        p.fillPath(path, Qt::white);
-        p.setPen(Qt::NoPen);
-        p.setBrush(AppColors::hairline);
-        p.drawRoundedRect(QRectF(r.center().x() - 20, 10, 40, 5), 2.5, 2.5);
+        const int radius = style.radius;
+        path.addRoundedRect(style.allCorners ? r : r.adjusted(0, 0, 0, radius), radius, radius);
+        p.fillPath(path, style.fill);
+        if (style.handle) {
+            p.setPen(Qt::NoPen);
+            p.setBrush(AppColors::hairline);
+            p.drawRoundedRect(QRectF(r.center().x() - 20, 10, 40, 5), 2.5, 2.5);
+        }
     }
 };
 
@@ -54,12 +58,30 @@ BottomSheet::BottomSheet(QWidget *anchor)
     connect(this, &ModalOverlay::finished, this, &BottomSheet::closed);
 }
 
-QRect BottomSheet::sheetRect() const
+void BottomSheet::setPanelStyle(const PanelStyle &style)
+{
+    static_cast<SheetPanel *>(m_panel)->style = style;
+    m_panel->update();
+}
+
+void BottomSheet::setContentMargins(const QMargins &margins)
+{
+    m_panel->layout()->setContentsMargins(margins);
+}
+
+QRect BottomSheet::restingRect() const
 {
     const int w = qMin(width(), 640);
     const int h = qMin(m_panel->sizeHint().height(), height() - 40);
-    const int y = height() - qRound(h * m_t);
-    return QRect((width() - w) / 2, y, w, h);
+    return QRect((width() - w) / 2, height() - h, w, h);
+}
+
+QRect BottomSheet::sheetRect() const
+{
+    // Slides from just below the overlay to the resting place.
+    const QRect rest = restingRect();
+    const int travel = height() - rest.top();
+    return rest.translated(0, qRound(travel * (1.0 - m_t)));
 }
 
 void BottomSheet::layoutPanel()

@@ -14,6 +14,18 @@ public:
     QWidget *contentWidget() const { return m_content; }
     void dismiss() { reject(); }
 
+    // How the panel is drawn: its fill, corner radius, whether the lower corners are rounded
+    // too and whether the drag handle shows. Default: white, 28 px, upper corners, handle.
+    struct PanelStyle {
+        QColor fill = Qt::white;
+        int radius = 28;
+        bool allCorners = false;
+        bool handle = true;
+    };
+    void setPanelStyle(const PanelStyle &style);
+    // Margins around the content inside the panel.
+    void setContentMargins(const QMargins &margins);
+
 signals:
     // Once the sheet has slid away.
     void closed();
@@ -23,6 +35,9 @@ protected:
     void startOpen() override;
     void startClose() override;
     QColor barrierColor() const override;
+    // Where the panel rests once open, in overlay coordinates; it slides up from below the
+    // overlay into it. Default: docked at the foot, at most 640 px wide, as tall as its content.
+    virtual QRect restingRect() const;
 
 private:
     QRect sheetRect() const;

@@ -8,12 +8,14 @@
 #include "features/admin/widgets/renew_loan_dialog.h"
 #include "features/admin/widgets/report_incident_dialog.h"
 #include "features/admin/widgets/return_book_dialog.h"
+#include "features/admin/widgets/student_qr_scanner_sheet.h"
 
 #include <QApplication>
 #include <QCoroTimer>
 #include <QHash>
 #include <QLineEdit>
 #include <QLocale>
+#include <QTest>
 #include <chrono>
 #include <gtest/gtest.h>
 
@@ -591,14 +593,108 @@ TEST(IssueBookDialog, SupersededSearchesAreDropped)
     dialog->open();
     dialog->borrowerField()->setText(QStringLiteral("slow a"));
     dialog->borrowerField()->setText(QStringLiteral("meera"));
+    EXPECT_TRUE(dialog->isSearchingBorrowers());
     settle();
     ASSERT_EQ(dialog->borrowerResults().size(), 1);
     EXPECT_EQ(dialog->borrowerResults()[0].fullName, "meera");
+    // The spinner follows the newest search, not the slow one still out.
+    dialog->borrowerField()->setText(QStringLiteral("slow b"));
+    dialog->borrowerField()->setText(QStringLiteral("meera"));
+    settle(30ms);
+    EXPECT_FALSE(dialog->isSearchingBorrowers());
     dialog->borrowerField()->setText(QStringLiteral("slow b"));
     dialog->borrowerField()->clear();
+    EXPECT_FALSE(dialog->isSearchingBorrowers());
     settle();
     EXPECT_TRUE(dialog->borrowerResults().isEmpty());
     dialog->reject();
 }
 
 } // namespace
+
+namespace {
+
+StudentQrScannerSheet *openSheet(IssueBookDialog *dialog)
+{
+    dialog->scanTile()->click();
+    settle(20ms);
+    auto *sheet = dialog->window()->findChild<StudentQrScannerSheet *>();
+    EXPECT_TRUE(sheet);
+    return sheet;
+}
+
+} // namespace
+
+TEST(StudentQrScannerSheet, TypedEntryClosesTheSheetAndFocusesTheBorrowerField)
+{
+    QWidget page;
+    page.resize(900, 800);
+    page.show();
+    page.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&page));
+    auto *dialog = new IssueBookDialog(&page, std::make_shared<ScriptedRepository>(), [] {});
+    dialog->open();
+    settle(20ms);
+
+    // The cross: the dialog is left as it was, the focus back on the tile.
+    dialog->scanTile()->setFocus();
+    StudentQrScannerSheet *sheet = openSheet(dialog);
+    ASSERT_TRUE(sheet);
+    EXPECT_TRUE(sheet->cameraUnsupported());
+    sheet->closeButton()->click();
+    settle(400ms);
+    EXPECT_FALSE(page.findChild<StudentQrScannerSheet *>());
+    EXPECT_EQ(QApplication::focusWidget(), dialog->scanTile());
+    EXPECT_TRUE(dialog->isOpen());
+
+    for (int button = 0; button < 2; ++button) {
+        dialog->scanTile()->setFocus();
+        sheet = openSheet(dialog);
+        ASSERT_TRUE(sheet);
+        AppButton *typed = button == 0 ? sheet->searchButton() : sheet->manualButton();
+        typed->click();
+        typed->click(); // a second press while it closes changes nothing
+        settle(400ms);
+        EXPECT_FALSE(page.findChild<StudentQrScannerSheet *>()) << button;
+        EXPECT_EQ(QApplication::focusWidget(), dialog->borrowerField()) << button;
+    }
+    dialog->reject();
+}
+
+TEST(StudentQrScannerSheet, CallsBackOnlyForTypedEntry)
+{
+    QWidget page;
+    page.resize(900, 800);
+    page.show();
+    int calls = 0;
+    auto *sheet = new StudentQrScannerSheet(&page, [&calls] { ++calls; });
+    sheet->open();
+    settle(20ms);
+    QTest::keyClick(sheet, Qt::Key_Escape);
+    settle(400ms);
+    EXPECT_EQ(calls, 0);
+    sheet = new StudentQrScannerSheet(&page, [&calls] { ++calls; });
+    sheet->open();
+    settle(20ms);
+    sheet->manualButton()->click();
+    EXPECT_EQ(calls, 0); // only after the sheet has gone
+    settle(400ms);
+    EXPECT_EQ(calls, 1);
+}
+
+TEST(StudentQrScannerSheet, WideAndNarrowForms)
+{
+    struct Case {
+        const char *name;
+        QSize window;
+        QRect expected;
+    };
+    const Case cases[] = {
+        {"wide: a centred card", QSize(1200, 900), QRect(360, 140, 480, 620)},
+        {"wide and short: 20 px from every edge", QSize(701, 500), QRect(110, 20, 480, 460)},
+        {"narrow from 701 down: 85% high at the foot", QSize(700, 800), QRect(0, 120, 700, 680)},
+        {"narrow", QSize(400, 600), QRect(0, 90, 400, 510)},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(StudentQrScannerSheet::restingRectFor(c.window), c.expected) << c.name;
+}

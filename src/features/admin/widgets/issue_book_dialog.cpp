@@ -5,11 +5,14 @@
 #include "core/services/vesko_notification.h"
 #include "core/theme/app_theme.h"
 #include "core/widgets/app_button.h"
+#include "core/widgets/field_spinner.h"
 #include "core/widgets/icon_view.h"
 #include "core/widgets/make_label.h"
 #include "core/widgets/rounded_panel.h"
 #include "features/admin/widgets/circulation_desk_parts.h"
 #include "features/admin/widgets/error_banner.h"
+#include "features/admin/widgets/hairline.h"
+#include "features/admin/widgets/student_qr_scanner_sheet.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -92,12 +95,27 @@ IssueBookDialog::IssueBookDialog(QWidget *anchor, std::shared_ptr<CirculationRep
     m_borrowerSearch = new QWidget;
     auto *bs = new QVBoxLayout(m_borrowerSearch);
     bs->setContentsMargins(0, 0, 0, 0);
+    m_scanTile = new AppButton(QStringLiteral("Scan Student QR"));
+    m_scanTile->setObjectName(QStringLiteral("issue_scan_tile"));
+    m_scanTile->setIconName(QStringLiteral("qr_code_scanner"));
+    m_scanTile->setColors(AppColors::darkSlate, Qt::white);
+    m_scanTile->setMinimumHeight(48);
+    m_scanTile->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    connect(m_scanTile, &AppButton::clicked, this, &IssueBookDialog::openQrScanner);
+    bs->addWidget(m_scanTile);
+    auto *orRow = new QHBoxLayout;
+    orRow->setContentsMargins(0, 6, 0, 6);
+    orRow->addWidget(new Hairline(AppColors::hairline), 1, Qt::AlignVCenter);
+    orRow->addWidget(section(QStringLiteral("OR ENTER LIBRARY ID")));
+    orRow->addWidget(new Hairline(AppColors::hairline), 1, Qt::AlignVCenter);
+    bs->addLayout(orRow);
     m_borrowerField = new QLineEdit;
     m_borrowerField->setPlaceholderText(
         QStringLiteral("Search by Library ID (e.g. 2026LIB01, FAC01) or name..."));
     m_borrowerField->addAction(
         QIcon(MaterialIcons::pixmap(QStringLiteral("person_search"), 18, AppColors::slateGrey)),
         QLineEdit::LeadingPosition);
+    m_borrowerSpinner = new FieldSpinner(m_borrowerField);
     bs->addWidget(m_borrowerField);
     m_borrowerList = resultList();
     bs->addWidget(m_borrowerList);
@@ -113,6 +131,7 @@ IssueBookDialog::IssueBookDialog(QWidget *anchor, std::shared_ptr<CirculationRep
     m_copyField->setPlaceholderText(QStringLiteral("Enter Accession Number (e.g. CS-01, EN-05)..."));
     m_copyField->addAction(QIcon(MaterialIcons::pixmap(QStringLiteral("qr_code"), 18, AppColors::slateGrey)),
                            QLineEdit::LeadingPosition);
+    m_copySpinner = new FieldSpinner(m_copyField);
     cs->addWidget(m_copyField);
     m_copyList = resultList();
     cs->addWidget(m_copyList);
@@ -153,6 +172,16 @@ IssueBookDialog::IssueBookDialog(QWidget *anchor, std::shared_ptr<CirculationRep
 std::optional<QString> IssueBookDialog::errorMessage() const
 {
     return m_banner->message();
+}
+
+bool IssueBookDialog::isSearchingBorrowers() const
+{
+    return m_borrowerSpinner->isBusy();
+}
+
+bool IssueBookDialog::isSearchingCopies() const
+{
+    return m_copySpinner->isBusy();
 }
 
 bool IssueBookDialog::canSubmit() const
@@ -264,14 +293,25 @@ void IssueBookDialog::refresh()
     m_confirm->setText(m_submitting ? QStringLiteral("Issuing...") : QStringLiteral("Confirm Issue"));
 }
 
+void IssueBookDialog::openQrScanner()
+{
+    QPointer<QLineEdit> field(m_borrowerField);
+    pagora::detach(StudentQrScannerSheet::show(this, [field] {
+        if (field)
+            field->setFocus(Qt::OtherFocusReason);
+    }));
+}
+
 void IssueBookDialog::searchBorrower(const QString &text)
 {
     const int request = ++m_borrowerRequest;
     if (text.trimmed().isEmpty()) {
         m_borrowers.clear();
+        m_borrowerSpinner->setBusy(false);
         refresh();
         return;
     }
+    m_borrowerSpinner->setBusy(true);
     pagora::detach(runBorrowerSearch(text, request));
 }
 
@@ -284,9 +324,12 @@ QCoro::Task<void> IssueBookDialog::runBorrowerSearch(QString text, int request)
         // A superseded or emptied search is dropped.
         if (self && self->isOpen() && request == self->m_borrowerRequest) {
             self->m_borrowers = found;
+            self->m_borrowerSpinner->setBusy(false);
             self->refresh();
         }
     } catch (const std::exception &) {
+        if (self && request == self->m_borrowerRequest)
+            self->m_borrowerSpinner->setBusy(false);
     }
 }
 
@@ -296,6 +339,7 @@ void IssueBookDialog::lookupBorrowerByLibraryId(const QString &text)
     if (id.isEmpty())
         return;
     m_banner->setMessage(std::nullopt);
+    m_borrowerSpinner->setBusy(true);
     pagora::detach(runLookup(id));
 }
 
@@ -307,6 +351,8 @@ QCoro::Task<void> IssueBookDialog::runLookup(QString libraryId)
     try {
         found = co_await repository->getBorrowerByLibraryId(libraryId);
     } catch (const std::exception &e) {
+        if (self)
+            self->m_borrowerSpinner->setBusy(false);
         if (self && self->isOpen())
             self->m_banner->setMessage(QStringLiteral("Failed to lookup borrower: ") +
                                        pagora::displayErrorText(e));
@@ -314,6 +360,7 @@ QCoro::Task<void> IssueBookDialog::runLookup(QString libraryId)
     }
     if (!self || !self->isOpen())
         co_return;
+    self->m_borrowerSpinner->setBusy(false);
     const QString quoted = QLatin1Char('"') + libraryId + QLatin1Char('"');
     if (!found)
         self->m_banner->setMessage(QStringLiteral("No borrower found with Library ID ") + quoted +
@@ -370,9 +417,11 @@ void IssueBookDialog::searchCopy(const QString &text)
     const int request = ++m_copyRequest;
     if (text.trimmed().isEmpty()) {
         m_copies.clear();
+        m_copySpinner->setBusy(false);
         refresh();
         return;
     }
+    m_copySpinner->setBusy(true);
     pagora::detach(runCopySearch(text, request));
 }
 
@@ -384,9 +433,12 @@ QCoro::Task<void> IssueBookDialog::runCopySearch(QString text, int request)
         QList<CopySearchEntry> found = co_await repository->searchCopies(text);
         if (self && self->isOpen() && request == self->m_copyRequest) {
             self->m_copies = found;
+            self->m_copySpinner->setBusy(false);
             self->refresh();
         }
     } catch (const std::exception &) {
+        if (self && request == self->m_copyRequest)
+            self->m_copySpinner->setBusy(false);
     }
 }
 

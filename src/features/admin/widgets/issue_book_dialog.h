@@ -9,6 +9,7 @@
 
 class AppButton;
 class ErrorBanner;
+class FieldSpinner;
 class QLineEdit;
 class QListWidget;
 class QVBoxLayout;
@@ -24,6 +25,8 @@ public:
     IssueBookDialog(QWidget *anchor, std::shared_ptr<CirculationRepository> repository,
                     std::function<void()> onIssued);
 
+    // Opens the scan sheet; typed entry from it puts the focus into the borrower field.
+    void openQrScanner();
     void searchBorrower(const QString &text);
     void lookupBorrowerByLibraryId(const QString &text);
     void selectBorrower(const Profile &profile);
@@ -49,6 +52,9 @@ public:
     QLineEdit *borrowerField() const { return m_borrowerField; }
     QLineEdit *copyField() const { return m_copyField; }
     AppButton *confirmButton() const { return m_confirm; }
+    AppButton *scanTile() const { return m_scanTile; }
+    bool isSearchingBorrowers() const;
+    bool isSearchingCopies() const;
 
 private:
     QCoro::Task<void> runBorrowerSearch(QString text, int request);
@@ -62,11 +68,14 @@ private:
     std::function<void()> m_onIssued;
     ErrorBanner *m_banner;
     QWidget *m_borrowerSearch;
+    AppButton *m_scanTile;
     QLineEdit *m_borrowerField;
     QListWidget *m_borrowerList;
     QVBoxLayout *m_borrowerCard;
     QWidget *m_copySearch;
     QLineEdit *m_copyField;
+    FieldSpinner *m_borrowerSpinner;
+    FieldSpinner *m_copySpinner;
     QListWidget *m_copyList;
     QVBoxLayout *m_copyCard;
     AppButton *m_cancel;
