@@ -3,6 +3,7 @@
 #include "core/config/motion.h"
 #include "core/theme/app_theme.h"
 #include "core/widgets/busy_focus.h"
+#include "core/widgets/icon_view.h"
 #include "core/widgets/make_label.h"
 #include "core/widgets/rounded_panel.h"
 
@@ -250,9 +251,14 @@ DialogFrame::DialogFrame(QWidget *anchor, const QString &title)
     m_layout = new QVBoxLayout(m_card);
     m_layout->setContentsMargins(16 + 24, 16 + 22, 16 + 24, 16 + 18);
     m_layout->setSpacing(10);
-    m_title = makeLabel(title, AppTheme::inter(18, QFont::Bold), AppColors::ink, m_card);
-    m_title->setVisible(!title.isEmpty());
-    m_layout->addWidget(m_title);
+    m_titleRow = new QWidget(m_card);
+    auto *titleRow = new QHBoxLayout(m_titleRow);
+    titleRow->setContentsMargins(0, 0, 0, 0);
+    titleRow->setSpacing(12);
+    m_title = makeLabel(title, AppTheme::inter(18, QFont::Bold), AppColors::ink, m_titleRow);
+    titleRow->addWidget(m_title, 1);
+    m_titleRow->setVisible(!title.isEmpty());
+    m_layout->addWidget(m_titleRow);
     m_layout->addSpacing(8);
     m_actions = new QHBoxLayout;
     m_spinner = new BusySpinner(m_card);
@@ -268,7 +274,25 @@ DialogFrame::DialogFrame(QWidget *anchor, const QString &title)
 void DialogFrame::setTitle(const QString &title)
 {
     m_title->setText(title);
-    m_title->setVisible(!title.isEmpty());
+    m_titleRow->setVisible(!title.isEmpty() && !m_content);
+}
+
+void DialogFrame::setTitleIcon(const QString &name, const QColor &color)
+{
+    if (!m_titleIcon) {
+        m_titleIcon = new IconView(name, 22, color, m_titleRow);
+        static_cast<QHBoxLayout *>(m_titleRow->layout())->insertWidget(0, m_titleIcon);
+    }
+    m_titleIcon->setIcon(name);
+    m_titleIcon->setColor(color);
+    QColor tint = color;
+    tint.setAlphaF(0.12);
+    m_titleIcon->setBackdrop(tint, 10, 40);
+}
+
+QString DialogFrame::titleIconName() const
+{
+    return m_titleIcon ? m_titleIcon->iconName() : QString();
 }
 
 QString DialogFrame::title() const
@@ -304,7 +328,7 @@ void DialogFrame::setBusyText(const QString &text)
 void DialogFrame::setContent(QWidget *content)
 {
     m_content = true;
-    m_title->hide();
+    m_titleRow->hide();
     m_layout->setContentsMargins(shadowMargin, shadowMargin, shadowMargin, shadowMargin);
     m_layout->setSpacing(0);
     if (QLayoutItem *gap = m_layout->itemAt(1); gap && gap->spacerItem())

@@ -6,6 +6,7 @@
 #include <functional>
 
 class BusyFocus;
+class IconView;
 class QHBoxLayout;
 class QLabel;
 class QVBoxLayout;
@@ -112,6 +113,9 @@ public:
 
     void setTitle(const QString &title);
     QString title() const;
+    // A Material icon on a light tint of `color` before the title.
+    void setTitleIcon(const QString &name, const QColor &color);
+    QString titleIconName() const;
     // Takes ownership; replaces the previous body.
     void setBody(QWidget *body);
     QWidget *body() const { return m_body; }
@@ -136,7 +140,9 @@ protected:
 private:
     RoundedPanel *m_card;
     QVBoxLayout *m_layout;
+    QWidget *m_titleRow;
     QLabel *m_title;
+    IconView *m_titleIcon = nullptr;
     QWidget *m_body = nullptr;
     QHBoxLayout *m_actions;
     QWidget *m_spinner;

@@ -209,8 +209,10 @@ AdminCirculationScreen::AdminCirculationScreen(int initialTabIndex, QWidget *par
     m_cardsLayout->setSpacing(12);
     page->addWidget(m_cards);
 
-    // Tab selector.
-    auto *strip = new QHBoxLayout;
+    // Tab selector: scrolls sideways when the page is narrower than both tabs.
+    auto *stripHolder = new QWidget;
+    auto *strip = new QHBoxLayout(stripHolder);
+    strip->setContentsMargins(0, 0, 0, 0);
     strip->setSpacing(8);
     m_tabLoansText = DeskLists::text(QStringLiteral("Active Loans"), 14, QFont::Bold, AppColors::darkSlate);
     m_loansBadge = DeskLists::chip(QStringLiteral("0"), Qt::white, AppColors::adminAccent);
@@ -224,7 +226,17 @@ AdminCirculationScreen::AdminCirculationScreen(int initialTabIndex, QWidget *par
     strip->addWidget(m_tabLoans);
     strip->addWidget(m_tabReservations);
     strip->addStretch();
-    page->addLayout(strip);
+    auto *stripScroll = new QScrollArea;
+    stripScroll->setObjectName(QStringLiteral("circulation_tab_strip"));
+    stripScroll->setFrameShape(QFrame::NoFrame);
+    stripScroll->setWidgetResizable(true);
+    stripScroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    stripScroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    stripScroll->setStyleSheet(
+        QStringLiteral("QScrollArea, QScrollArea > QWidget > QWidget { background: transparent; }"));
+    stripScroll->setWidget(stripHolder);
+    stripScroll->setFixedHeight(stripHolder->sizeHint().height() + 10);
+    page->addWidget(stripScroll);
 
     m_loansTab = new CirculationLoansTab;
     m_reservationsTab = new CirculationReservationsTab;
@@ -466,6 +478,7 @@ ConfirmOverlay *AdminCirculationScreen::openExpiryConfirmation()
     auto *dialog =
         new ConfirmOverlay(this, QStringLiteral("Clear Overdue Reservations"), DeskTexts::expiryText(),
                            QStringLiteral("Cancel"), QStringLiteral("Process Expiry Now"));
+    dialog->setTitleIcon(QStringLiteral("timer"), AppColors::deskAmber);
     dialog->confirmButton()->setColors(AppColors::deskAmber, Qt::white);
     connect(dialog, &ConfirmOverlay::confirmed, this, &AdminCirculationScreen::expiryConfirmed);
     dialog->open();
@@ -477,6 +490,7 @@ ConfirmOverlay *AdminCirculationScreen::openCancelConfirmation(const Reservation
     auto *dialog =
         new ConfirmOverlay(this, QStringLiteral("Cancel Reservation"), DeskTexts::cancelText(reservation),
                            QStringLiteral("Keep Reservation"), QStringLiteral("Confirm Cancellation"), true);
+    dialog->setTitleIcon(QStringLiteral("cancel"), AppColors::errorRed);
     connect(dialog, &ConfirmOverlay::confirmed, this,
             [this, reservation] { emit cancelConfirmed(reservation); });
     dialog->open();

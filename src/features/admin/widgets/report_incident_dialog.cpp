@@ -5,6 +5,7 @@
 #include "core/services/vesko_notification.h"
 #include "core/theme/app_theme.h"
 #include "core/widgets/app_button.h"
+#include "core/widgets/field_spinner.h"
 #include "core/widgets/icon_view.h"
 #include "core/widgets/make_label.h"
 #include "core/widgets/rounded_panel.h"
@@ -82,6 +83,7 @@ ReportIncidentDialog::ReportIncidentDialog(QWidget *anchor, std::optional<Loan> 
     m_field->setPlaceholderText(QStringLiteral("e.g. CS-001 or Database Systems"));
     m_field->addAction(QIcon(MaterialIcons::pixmap(QStringLiteral("search"), 18, AppColors::slateGrey)),
                        QLineEdit::LeadingPosition);
+    m_spinner = new FieldSpinner(m_field);
     s->addWidget(m_field);
     m_list = new QListWidget;
     m_list->setMaximumHeight(180);
@@ -263,9 +265,11 @@ void ReportIncidentDialog::searchCopies(const QString &text)
     const QString trimmed = text.trimmed();
     if (trimmed.isEmpty()) {
         m_results.clear();
+        m_spinner->setBusy(false);
         refresh();
         return;
     }
+    m_spinner->setBusy(true);
     pagora::detach(runSearch(trimmed, request));
 }
 
@@ -277,9 +281,12 @@ QCoro::Task<void> ReportIncidentDialog::runSearch(QString text, int request)
         QList<CopySearchEntry> found = co_await repository->searchCopies(text);
         if (self && self->isOpen() && request == self->m_request) {
             self->m_results = found;
+            self->m_spinner->setBusy(false);
             self->refresh();
         }
     } catch (const std::exception &) {
+        if (self && request == self->m_request)
+            self->m_spinner->setBusy(false);
     }
 }
 
@@ -397,4 +404,9 @@ QCoro::Task<void> ReportIncidentDialog::runSubmit(QString accessionNumber, Incid
             VeskoNotification::warning(QStringLiteral("Book ") + accessionNumber +
                                        QStringLiteral(" marked as DAMAGED."));
     }
+}
+
+bool ReportIncidentDialog::isSearching() const
+{
+    return m_spinner->isBusy();
 }

@@ -9,6 +9,7 @@
 
 class AppButton;
 class ErrorBanner;
+class FieldSpinner;
 class QLineEdit;
 class QListWidget;
 class QPlainTextEdit;
@@ -51,6 +52,8 @@ public:
     QPlainTextEdit *notesField() const { return m_notes; }
     AppButton *confirmButton() const { return m_confirm; }
 
+    bool isSearching() const;
+
 private:
     QCoro::Task<void> runSearch(QString text, int request);
     QCoro::Task<void> runCheck(QString accessionNumber, int request);
@@ -64,6 +67,7 @@ private:
     ErrorBanner *m_banner;
     QWidget *m_search;
     QLineEdit *m_field;
+    FieldSpinner *m_spinner;
     QListWidget *m_list;
     QVBoxLayout *m_card;
     QWidget *m_details;

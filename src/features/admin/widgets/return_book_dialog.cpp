@@ -5,6 +5,7 @@
 #include "core/services/vesko_notification.h"
 #include "core/theme/app_theme.h"
 #include "core/widgets/app_button.h"
+#include "core/widgets/field_spinner.h"
 #include "core/widgets/icon_view.h"
 #include "core/widgets/make_label.h"
 #include "core/widgets/rounded_panel.h"
@@ -85,6 +86,7 @@ ReturnBookDialog::ReturnBookDialog(QWidget *anchor, std::optional<Loan> loan,
     m_field->setPlaceholderText(QStringLiteral("Search by Accession Number, Borrower ID, Name, or Title..."));
     m_field->addAction(QIcon(MaterialIcons::pixmap(QStringLiteral("search"), 18, AppColors::slateGrey)),
                        QLineEdit::LeadingPosition);
+    m_spinner = new FieldSpinner(m_field);
     s->addWidget(m_field);
     m_list = new QListWidget;
     m_list->setMaximumHeight(260);
@@ -188,9 +190,11 @@ void ReturnBookDialog::searchActiveLoans(const QString &text)
     const QString trimmed = text.trimmed();
     if (trimmed.isEmpty()) {
         m_results.clear();
+        m_spinner->setBusy(false);
         refresh();
         return;
     }
+    m_spinner->setBusy(true);
     pagora::detach(runSearch(trimmed, request));
 }
 
@@ -207,9 +211,12 @@ QCoro::Task<void> ReturnBookDialog::runSearch(QString text, int request)
         // A superseded or emptied search is dropped.
         if (self && self->isOpen() && request == self->m_request) {
             self->m_results = page.loans;
+            self->m_spinner->setBusy(false);
             self->refresh();
         }
     } catch (const std::exception &) {
+        if (self && request == self->m_request)
+            self->m_spinner->setBusy(false);
     }
 }
 
@@ -261,4 +268,9 @@ QCoro::Task<void> ReturnBookDialog::runReturn(Loan loan)
         self->accept();
         VeskoNotification::success(noticeText(loan.accessionNumber, result.handoff));
     }
+}
+
+bool ReturnBookDialog::isSearching() const
+{
+    return m_spinner->isBusy();
 }

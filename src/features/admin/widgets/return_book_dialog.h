@@ -9,6 +9,7 @@
 
 class AppButton;
 class ErrorBanner;
+class FieldSpinner;
 class QLineEdit;
 class QListWidget;
 class QVBoxLayout;
@@ -38,6 +39,8 @@ public:
     AppButton *confirmButton() const { return m_confirm; }
     bool offersChange() const { return !m_fixed; }
 
+    bool isSearching() const;
+
 private:
     QCoro::Task<void> runSearch(QString text, int request);
     QCoro::Task<void> runReturn(Loan loan);
@@ -49,6 +52,7 @@ private:
     ErrorBanner *m_banner;
     QWidget *m_search;
     QLineEdit *m_field;
+    FieldSpinner *m_spinner;
     QListWidget *m_list;
     QVBoxLayout *m_card;
     AppButton *m_cancel;
