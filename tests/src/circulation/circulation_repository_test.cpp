@@ -503,6 +503,56 @@ TEST_F(CirculationRepositoryTest, RacesBetweenTwoDesks)
         EXPECT_TRUE((status == "CANCELLED" && ca.isEmpty()) ||
                     (status == "EXPIRED" && ca.contains(QStringLiteral("Only pending or ready"))))
             << status << " " << ca.toStdString();
+
+        // A hold past its deadline issued to its holder while the other desk expires it, with a
+        // member waiting: the holder's loan or the waiter's turn, never both.
+        const Member holder = desk->member("Race Late Holder"), waiter = desk->member("Race Waiter");
+        const Title late = desk->title(unique("Race Late "), 1);
+        const QString lateHold = runTask(repository->createReservation(q(holder.id), q(late.id)));
+        ASSERT_EQ(
+            desk->value("SELECT status FROM public.reservations WHERE id = $1", {lateHold.toStdString()}),
+            "READY");
+        const std::string waiting = desk->pending(waiter, late, 0);
+        desk->backend->sql(
+            "UPDATE public.reservations SET expires_at = now() - interval '1 minute' WHERE id = $1",
+            {lateHold.toStdString()});
+        const auto [ia, xb] =
+            race(repository->issueBook(q(late.copies[0]), q(holder.id)), other.expireReservations());
+        EXPECT_TRUE(xb.isEmpty()) << xb.toStdString();
+        const std::string holdStatus =
+            desk->value("SELECT status FROM public.reservations WHERE id = $1", {lateHold.toStdString()});
+        const std::string waiterStatus =
+            desk->value("SELECT status FROM public.reservations WHERE id = $1", {waiting});
+        const std::string loans =
+            desk->value("SELECT count(*) FROM public.loans WHERE accession_number = $1 AND status = 'ACTIVE'",
+                        {late.copies[0]});
+        if (ia.isEmpty()) {
+            EXPECT_EQ(holdStatus, "FULFILLED");
+            EXPECT_EQ(waiterStatus, "PENDING");
+            EXPECT_EQ(loans, "1");
+        } else {
+            EXPECT_TRUE(ia.contains(QStringLiteral("reserved by another"))) << ia.toStdString();
+            EXPECT_EQ(holdStatus, "EXPIRED");
+            EXPECT_EQ(waiterStatus, "READY");
+            EXPECT_EQ(loans, "0");
+        }
+
+        // Damage recorded for a borrower whose loan the other desk has meanwhile moved on:
+        // refused, and neither member is charged.
+        const Member first = desk->member("Race First"), second = desk->member("Race Second");
+        const Title moved = desk->title(unique("Race Moved "), 1);
+        runTask(repository->issueBook(q(moved.copies[0]), q(first.id)));
+        runTask([](SupabaseCirculationRepository *r, QString n) -> QCoro::Task<void> {
+            co_await r->returnBook(n);
+        }(&other, q(moved.copies[0])));
+        runTask(other.issueBook(q(moved.copies[0]), q(second.id)));
+        EXPECT_TRUE(
+            refusal(repository->markCopyDamaged(q(moved.copies[0]), QStringLiteral("Torn"), q(first.id), 50))
+                .contains(QStringLiteral("does not hold the active loan")));
+        EXPECT_EQ(copyStatus(moved.copies[0]), "ISSUED");
+        EXPECT_EQ(
+            desk->value("SELECT count(*) FROM public.charges WHERE accession_number = $1", {moved.copies[0]}),
+            "0");
     }
 }
 
