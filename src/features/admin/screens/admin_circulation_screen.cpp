@@ -350,7 +350,10 @@ void AdminCirculationScreen::keyPressEvent(QKeyEvent *event)
 
 void AdminCirculationScreen::setSummary(const AsyncValue<CirculationSummary> &summary)
 {
+    const bool drawn = !m_summary.isLoading() && (m_summary.hasValue() || m_summary.hasError());
     m_summary = summary;
+    if (summary.isRefreshing() && drawn)
+        return;
     rebuildCards();
     updateTabs();
 }
