@@ -94,7 +94,7 @@ LibraryIdCardPreviewDialog::LibraryIdCardPreviewDialog(QWidget *anchor, Profile 
     const QString labels[2] = {QStringLiteral("Front Side (Identity)"),
                                QStringLiteral("Back Side (Validity & Kovra)")};
     for (int side = 0; side < 2; ++side) {
-        QPushButton *b = segmentButton(labels[side]);
+        QPushButton *b = segmentButton(QString(labels[side]).replace(QLatin1Char('&'), QStringLiteral("&&")));
         m_segments[side] = b;
         connect(b, &QPushButton::clicked, this, [this, side] {
             onSegmentChanged(side);

@@ -15,6 +15,10 @@
 namespace {
 
 constexpr double cardWidth = 243, cardHeight = 153;
+// Room around the card for its shadow, and above and below for the near edge, which grows by
+// up to a third in perspective mid-turn.
+constexpr int margin = 20;
+constexpr int verticalMargin = 48;
 
 QFont cardFont(double size, QFont::Weight weight, double spacingPx, double unit)
 {
@@ -115,7 +119,7 @@ LibraryIdCardView::LibraryIdCardView(const LibraryIdCardFaceData &data, QWidget 
     QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Preferred);
     policy.setHeightForWidth(true);
     setSizePolicy(policy);
-    setMaximumWidth(480 + 2 * 32);
+    setMaximumWidth(480 + 2 * margin);
 }
 
 QImage LibraryIdCardView::renderFront(const LibraryIdCardFaceData &data, int width, qreal dpr)
@@ -168,8 +172,8 @@ QImage LibraryIdCardView::renderFront(const LibraryIdCardFaceData &data, int wid
 
     // The code's 70u square (with a 3 px quiet margin) centred in the 74u x 78u block.
     const QRectF square(160.5 + 2, 34.5 + 4, 70, 70);
-    const double margin = 3 / unit;
-    const QRectF modules = square.adjusted(margin, margin, -margin, -margin);
+    const double quiet = 3 / unit;
+    const QRectF modules = square.adjusted(quiet, quiet, -quiet, -quiet);
     p.setPen(Qt::NoPen);
     p.setBrush(Qt::black);
     p.setRenderHint(QPainter::Antialiasing, false);
@@ -249,13 +253,13 @@ QImage LibraryIdCardView::renderBack(const LibraryIdCardFaceData &data, int widt
 
 int LibraryIdCardView::heightForWidth(int width) const
 {
-    const int card = std::min(480, width - 2 * 32);
-    return static_cast<int>(std::lround(std::max(0, card) / aspect)) + 2 * 32;
+    const int card = std::min(480, width - 2 * margin);
+    return static_cast<int>(std::lround(std::max(0, card) / aspect)) + 2 * verticalMargin;
 }
 
 QSize LibraryIdCardView::sizeHint() const
 {
-    return {480 + 64, heightForWidth(480 + 64)};
+    return {480 + 2 * margin, heightForWidth(480 + 2 * margin)};
 }
 
 void LibraryIdCardView::setValue(double value)
@@ -266,7 +270,7 @@ void LibraryIdCardView::setValue(double value)
 
 QRectF LibraryIdCardView::cardRect() const
 {
-    const double w = std::min(480.0, width() - 64.0);
+    const double w = std::min(480.0, width() - 2.0 * margin);
     const double h = w / aspect;
     return {(width() - w) / 2, (height() - h) / 2 - 4, w, h};
 }
