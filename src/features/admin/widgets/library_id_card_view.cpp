@@ -16,9 +16,9 @@ namespace {
 
 constexpr double cardWidth = 243, cardHeight = 153;
 // Room around the card for its shadow, and above and below for the near edge, which grows by
-// up to a third in perspective mid-turn.
+// by up to two fifths in perspective mid-turn.
 constexpr int margin = 20;
-constexpr int verticalMargin = 48;
+constexpr int verticalMargin = 60;
 
 QFont cardFont(double size, QFont::Weight weight, double spacingPx, double unit)
 {
