@@ -8,10 +8,13 @@
 #include "core/widgets/app_button.h"
 #include "core/widgets/icon_view.h"
 #include "core/widgets/make_label.h"
+#include "core/widgets/spinner.h"
 #include "features/admin/utils/library_id_card_generator.h"
 #include "features/admin/widgets/elided_label.h"
 
+#include <QFontMetricsF>
 #include <QHBoxLayout>
+#include <QPainter>
 #include <QPointer>
 #include <QPushButton>
 #include <QVBoxLayout>
@@ -36,6 +39,51 @@ QPushButton *segmentButton(const QString &text)
                  AppColors::css(AppColors::hairline), AppColors::css(AppColors::brandGreen)));
     return b;
 }
+
+// The download button; while generating it shows a small white ring in place of its icon.
+class DownloadCardButton : public AppButton {
+public:
+    DownloadCardButton() : AppButton(QStringLiteral("Download Card PDF")), m_ring(new Spinner(this))
+    {
+        setIconName(QStringLiteral("download"));
+    }
+    void setGenerating(bool generating)
+    {
+        m_generating = generating;
+        m_ring->setRunning(generating);
+        setText(generating ? QStringLiteral("Generating PDF...") : QStringLiteral("Download Card PDF"));
+        setEnabled(!generating);
+        update();
+    }
+
+protected:
+    void paintEvent(QPaintEvent *e) override
+    {
+        if (!m_generating) {
+            AppButton::paintEvent(e);
+            return;
+        }
+        QPainter p(this);
+        p.setRenderHints(QPainter::Antialiasing | QPainter::TextAntialiasing);
+        const QRectF r = QRectF(rect()).adjusted(0.75, 0.75, -0.75, -0.75);
+        p.setPen(Qt::NoPen);
+        p.setBrush(AppColors::withOpacity(AppColors::brandGreen, 0.7));
+        p.drawRoundedRect(r, 16, 16);
+        const QFont font = AppTheme::inter(14, QFont::DemiBold);
+        const double textWidth = QFontMetricsF(font).horizontalAdvance(text());
+        const double ring = 16, gap = 8;
+        const double x = r.center().x() - (ring + gap + textWidth) / 2;
+        m_ring->paint(p, QPointF(x + ring / 2, r.center().y()), ring, Qt::white);
+        p.setFont(font);
+        p.setPen(Qt::white);
+        p.drawText(QRectF(x + ring + gap, r.top(), textWidth + 1, r.height()),
+                   Qt::AlignLeft | Qt::AlignVCenter, text());
+    }
+
+private:
+    Spinner *m_ring;
+    bool m_generating = false;
+};
 
 } // namespace
 
@@ -123,8 +171,7 @@ LibraryIdCardPreviewDialog::LibraryIdCardPreviewDialog(QWidget *anchor, Profile 
     footer->addStretch(1);
     auto *cancel = new AppButton(QStringLiteral("Cancel"), AppButton::Variant::outlined);
     connect(cancel, &AppButton::clicked, this, [this] { reject(); });
-    m_download = new AppButton(QStringLiteral("Download Card PDF"));
-    m_download->setIconName(QStringLiteral("download"));
+    m_download = new DownloadCardButton;
     connect(m_download, &AppButton::clicked, this, &LibraryIdCardPreviewDialog::handleDownload);
     footer->addWidget(cancel);
     footer->addWidget(m_download);
@@ -212,10 +259,7 @@ void LibraryIdCardPreviewDialog::onSegmentChanged(int side)
 void LibraryIdCardPreviewDialog::setGenerating(bool generating)
 {
     m_generating = generating;
-    m_download->setLoading(generating);
-    m_download->setText(generating ? QStringLiteral("Generating PDF...")
-                                   : QStringLiteral("Download Card PDF"));
-    m_download->setEnabled(!generating);
+    static_cast<DownloadCardButton *>(m_download)->setGenerating(generating);
 }
 
 void LibraryIdCardPreviewDialog::handleDownload()
