@@ -79,6 +79,15 @@ QImage blankFace(int width, qreal dpr)
     return image;
 }
 
+// The face's corners, radius 14 logical pixels, are cut into the face itself, so that a turned
+// face needs no clip.
+void roundCorners(QPainter &p, double unit)
+{
+    QPainterPath path;
+    path.addRoundedRect(QRectF(0, 0, cardWidth, cardHeight), 14 / unit, 14 / unit);
+    p.setClipPath(path);
+}
+
 void drawTemplate(QPainter &p, const QString &asset)
 {
     const QPixmap art = AppAssets::image(asset);
@@ -129,6 +138,7 @@ QImage LibraryIdCardView::renderFront(const LibraryIdCardFaceData &data, int wid
     QPainter p(&image);
     p.setRenderHints(QPainter::Antialiasing | QPainter::TextAntialiasing | QPainter::SmoothPixmapTransform);
     p.scale(unit, unit);
+    roundCorners(p, unit);
     drawTemplate(p, QStringLiteral("assets/images/front.png"));
 
     const double left = 16, blockWidth = 138;
@@ -204,6 +214,7 @@ QImage LibraryIdCardView::renderBack(const LibraryIdCardFaceData &data, int widt
     QPainter p(&image);
     p.setRenderHints(QPainter::Antialiasing | QPainter::TextAntialiasing | QPainter::SmoothPixmapTransform);
     p.scale(unit, unit);
+    roundCorners(p, unit);
     drawTemplate(p, QStringLiteral("assets/images/back.png"));
 
     const double left = 16, top = 52, width135 = 135;
@@ -314,7 +325,7 @@ void LibraryIdCardView::paintCard(QPainter &p, const QRectF &area)
     // A soft shadow: widening outlines of the turned card, fading outwards.
     p.save();
     p.setRenderHint(QPainter::Antialiasing);
-    const int steps = 6;
+    const int steps = 3;
     for (int s = steps; s >= 1; --s) {
         const double spread = blur * s / steps;
         QColor shade(0, 0, 0);
@@ -328,7 +339,6 @@ void LibraryIdCardView::paintCard(QPainter &p, const QRectF &area)
     p.save();
     p.setRenderHints(QPainter::Antialiasing | QPainter::SmoothPixmapTransform);
     p.setTransform(t, true);
-    p.setClipPath(shape);
     p.drawImage(rect, image);
     p.restore();
 }
