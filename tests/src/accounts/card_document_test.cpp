@@ -240,6 +240,33 @@ TEST_F(CardDocument, SavingPassesNamesAndResultsThrough)
     EXPECT_EQ(saver->names[1], "Vesko_Bulk_ID_Cards_" + QDate::currentDate().toString("yyyy-MM-dd"));
 }
 
+// Through the real saver into a Downloads folder of a throwaway home.
+TEST_F(CardDocument, SavingTwiceKeepsBothFiles)
+{
+    QTemporaryDir root;
+    const QByteArray oldHome = qgetenv("HOME"), oldConfig = qgetenv("XDG_CONFIG_HOME");
+    qputenv("HOME", root.path().toUtf8());
+    qputenv("XDG_CONFIG_HOME", root.filePath(QStringLiteral("config")).toUtf8());
+    QDir(root.path()).mkpath(QStringLiteral("Downloads"));
+    auto saver = std::make_shared<DirectDownloadsFileSaverService>();
+    const FileSaveResult first =
+        pagora::testing::runTask(Card::downloadIndividualCard(saver, member("2026lib01", "A")));
+    const FileSaveResult second =
+        pagora::testing::runTask(Card::downloadIndividualCard(saver, member("2026lib01", "A")));
+    qputenv("HOME", oldHome);
+    qputenv("XDG_CONFIG_HOME", oldConfig);
+    ASSERT_TRUE(first.success) << first.errorMessage.value_or(QString()).toStdString();
+    ASSERT_TRUE(second.success);
+    EXPECT_EQ(first.fileName, "Vesko_ID_Card_2026lib01.pdf");
+    EXPECT_EQ(second.fileName, "Vesko_ID_Card_2026lib01_2.pdf");
+    const PdfFile saved([&] {
+        QFile f(root.filePath(QStringLiteral("Downloads/Vesko_ID_Card_2026lib01_2.pdf")));
+        f.open(QIODevice::ReadOnly);
+        return f.readAll();
+    }());
+    EXPECT_EQ(infoField(saved.run(QStringLiteral("pdfinfo")), QStringLiteral("Pages")), "2");
+}
+
 TEST_F(CardDocument, Failures)
 {
     auto saver = std::make_shared<RecordingSaver>();
