@@ -2,12 +2,15 @@
 #include "features/admin/providers/users_provider.h"
 #include "features/admin/providers/workspace_mode_provider.h"
 #include "features/admin/screens/admin_users_screen.h"
+#include "features/admin/services/file_saver_service.h"
+#include "features/admin/widgets/library_id_card_preview_dialog.h"
 #include "features/admin/widgets/user_details_dialog.h"
 #include "features/auth/providers/auth_notifier.h"
 #include "sample_data.h"
 #include "shots.h"
 
 #include <QCoroTimer>
+#include <QVariantAnimation>
 
 namespace {
 
@@ -101,6 +104,49 @@ AdminUsersScreen *screenIn(QWidget *w)
     return w->findChild<AdminUsersScreen *>();
 }
 
+// Never finishes: the preview stays in "Generating PDF...".
+class PendingSaver : public FileSaverService {
+public:
+    QCoro::Task<FileSaveResult> saveBytesToDownloads(QString, QByteArray, QString) override
+    {
+        co_await QCoro::sleepFor(std::chrono::hours(1));
+        co_return FileSaveResult::failure(QString());
+    }
+    QCoro::Task<FileSaveResult> saveCsvToDownloads(QString, QString) override
+    {
+        co_return FileSaveResult::failure(QString());
+    }
+};
+
+// The card preview of `profile`, turned `ms` into a flip to the back (-1: at rest on the front).
+Shot cardShot(const Profile &profile, int ms, bool generating = false)
+{
+    Shot s = base({1100, 820});
+    s.overrides.push_back(userDirectoryProvider.overrideWithData(page()));
+    s.overrides.push_back(fileSaverServiceProvider.overrideWithValue(
+        std::shared_ptr<FileSaverService>(std::make_shared<PendingSaver>())));
+    s.prepare = [profile, ms, generating](QWidget *w) {
+        AdminUsersScreen *screen = screenIn(w);
+        if (!screen)
+            return;
+        emit screen->idCardRequested(profile);
+        auto *d = w->window()->findChild<LibraryIdCardPreviewDialog *>();
+        if (!d)
+            return;
+        if (ms >= 0) {
+            // Held at `ms` into the turn (the tool's reduced motion would jump to its end).
+            QVariantAnimation *a = d->flipController();
+            a->setStartValue(0.0);
+            a->setEndValue(1.0);
+            a->setDuration(LibraryIdCardPreviewDialog::flipDurationMs);
+            a->setCurrentTime(ms);
+        }
+        if (generating)
+            d->handleDownload();
+    };
+    return s;
+}
+
 const shots::ShotGroup group([](shots::Shots &m) {
     shots::addAsyncStates(m, "users_directory", userDirectoryProvider, base(), UserDirectoryResult{}, page());
 
@@ -158,6 +204,15 @@ const shots::ShotGroup group([](shots::Shots &m) {
         }
     };
     m["users_details_deactivate_confirm"] = confirm;
+
+    Profile student = page().users.front();
+    student.createdAt = QDateTime(QDate(2025, 8, 15), QTime(10, 0));
+    m["users_card_front"] = cardShot(student, -1);
+    m["users_card_midturn"] = cardShot(student, 150);
+    m["users_card_back"] = cardShot(student, 900);
+    m["users_card_generating"] = cardShot(student, -1, true);
+    Profile bare = member("fac07", "Dr. Noor Hassan Siddiqui Al-Rahman", UserRole::faculty, nullptr, nullptr);
+    m["users_card_front_no_department"] = cardShot(bare, -1);
 });
 
 } // namespace

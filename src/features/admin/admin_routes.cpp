@@ -7,6 +7,7 @@
 #include "features/admin/books_dialogs.h"
 #include "features/admin/charges_clearance_routes.h"
 #include "features/admin/circulation_routes.h"
+#include "features/admin/id_card_flows.h"
 #include "features/admin/providers/users_provider.h"
 #include "features/admin/providers/workspace_mode_provider.h"
 #include "features/admin/screens/admin_books_screen.h"
@@ -164,9 +165,8 @@ void openDetails(Container &c, QWidget *page, const Profile &profile)
                                  details->accept();
                          });
                      });
-    QObject::connect(dialog, &UserDetailsDialog::idCardRequested, dialog, [](const Profile &) {
-        VeskoNotification::warning(QStringLiteral("Library ID cards are not available yet."));
-    });
+    QObject::connect(dialog, &UserDetailsDialog::idCardRequested, dialog,
+                     [&c, dialog](const Profile &p) { IdCardFlows::openPreview(c, dialog, p); });
     dialog->open();
 }
 
@@ -199,17 +199,11 @@ QWidget *users(Container &c)
                      [&c, page](const Profile &p) { openEdit(c, page, p); });
     QObject::connect(page, &AdminUsersScreen::detailsRequested, page,
                      [&c, page](const Profile &p) { openDetails(c, page, p); });
-    QObject::connect(page, &AdminUsersScreen::idCardRequested, page, [](const Profile &) {
-        VeskoNotification::warning(QStringLiteral("Library ID cards are not available yet."));
-    });
-    QObject::connect(page, &AdminUsersScreen::bulkCardsRequested, page, [](const QList<Profile> &profiles) {
-        if (profiles.isEmpty()) {
-            VeskoNotification::warning(
-                QStringLiteral("Please select at least one member for bulk ID cards."));
-            return;
-        }
-        VeskoNotification::warning(QStringLiteral("Library ID cards are not available yet."));
-    });
+    QObject::connect(page, &AdminUsersScreen::idCardRequested, page,
+                     [&c, page](const Profile &p) { IdCardFlows::openPreview(c, page, p); });
+    QObject::connect(
+        page, &AdminUsersScreen::bulkCardsRequested, page,
+        [&c, page](const QList<Profile> &profiles) { IdCardFlows::saveCombined(c, page, profiles); });
     return page;
 }
 

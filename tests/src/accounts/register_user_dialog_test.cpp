@@ -109,6 +109,7 @@ TEST(RegisterUserDialog, ASubmitDuringAProposalSendsTheProposalOfTheEnteredYear)
     ASSERT_EQ(f.dialog->libraryIdField()->text(), QStringLiteral("2026LIB05")) << "still the stale proposal";
     f.dialog->submit();
     EXPECT_TRUE(f.dialog->isSubmitting());
+    EXPECT_FALSE(f.dialog->closeButton()->isEnabled());
     EXPECT_TRUE(f.created.requests.isEmpty()) << "nothing is sent before the proposal lands";
     runUntil([&] { return !f.created.requests.isEmpty(); });
     RegistrationRequest expected;
@@ -120,6 +121,23 @@ TEST(RegisterUserDialog, ASubmitDuringAProposalSendsTheProposalOfTheEnteredYear)
     expected.initialPassword = QStringLiteral("Temp-Pass-1"); // an emptied field sends the setting
     EXPECT_EQ(f.created.requests.front(), expected);
     runUntil([&] { return f.dialog.isNull(); });
+}
+
+TEST(RegisterUserDialog, HeaderCloseButtonClosesWithoutAResult)
+{
+    Fixture f;
+    f.settle();
+    int registered = 0;
+    QObject::connect(f.dialog, &RegisterUserDialog::registered, [&] { ++registered; });
+    std::optional<int> result;
+    QObject::connect(f.dialog, &ModalOverlay::finished, [&](int r) { result = r; });
+    f.dialog->fullNameField()->setText(QStringLiteral("Ayesha Khan"));
+    ASSERT_TRUE(f.dialog->closeButton()->isEnabled());
+    QTest::mouseClick(f.dialog->closeButton(), Qt::LeftButton);
+    runUntil([&] { return f.dialog.isNull(); });
+    EXPECT_EQ(result, ModalOverlay::Rejected);
+    EXPECT_EQ(registered, 0);
+    EXPECT_TRUE(f.created.requests.isEmpty());
 }
 
 TEST(RegisterUserDialog, FacultyDropsStudyFieldsAndFailuresStayInTheBanner)

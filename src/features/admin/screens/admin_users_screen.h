@@ -28,6 +28,7 @@ public:
     void setDirectory(const pagora::state::AsyncValue<UserDirectoryResult> &directory);
     void setSummary(const pagora::state::AsyncValue<UserSummaryCounts> &summary);
     void setGeneratingBulk(bool generating);
+    bool isGeneratingBulk() const { return m_generatingBulk; }
 
     void toggleUserSelection(const QString &id);
     // Every profile of the page shown: all selected -> all removed, otherwise all added.

@@ -246,6 +246,51 @@ void PdfDocument::line(double x1, double y1, double x2, double y2, double lineWi
     HPDF_Page_Stroke(page);
 }
 
+void PdfDocument::fillRects(const QList<QRectF> &rects, PdfColor fill)
+{
+    if (rects.isEmpty())
+        return;
+    auto *page = static_cast<HPDF_Page>(m_page);
+    HPDF_Page_SetRGBFill(page, static_cast<HPDF_REAL>(fill.r), static_cast<HPDF_REAL>(fill.g),
+                         static_cast<HPDF_REAL>(fill.b));
+    for (const QRectF &r : rects)
+        HPDF_Page_Rectangle(page, static_cast<HPDF_REAL>(r.x()),
+                            static_cast<HPDF_REAL>(m_pageHeight - r.y() - r.height()),
+                            static_cast<HPDF_REAL>(r.width()), static_cast<HPDF_REAL>(r.height()));
+    HPDF_Page_Fill(page);
+}
+
+void PdfDocument::drawPng(const QByteArray &png, double x, double y, double w, double h)
+{
+    if (png.isEmpty())
+        throw pagora::Exception(QStringLiteral("The PDF writer was given an empty image"));
+    HPDF_Image image =
+        HPDF_LoadPngImageFromMem(docOf(m_doc), reinterpret_cast<const HPDF_BYTE *>(png.constData()),
+                                 static_cast<HPDF_UINT>(png.size()));
+    check();
+    if (!image)
+        throw pagora::Exception(QStringLiteral("The PDF writer could not decode the image"));
+    HPDF_Page_DrawImage(static_cast<HPDF_Page>(m_page), image, static_cast<HPDF_REAL>(x),
+                        static_cast<HPDF_REAL>(m_pageHeight - y - h), static_cast<HPDF_REAL>(w),
+                        static_cast<HPDF_REAL>(h));
+    check();
+}
+
+void PdfDocument::pushClip(double x, double y, double w, double h)
+{
+    auto *page = static_cast<HPDF_Page>(m_page);
+    HPDF_Page_GSave(page);
+    HPDF_Page_Rectangle(page, static_cast<HPDF_REAL>(x), static_cast<HPDF_REAL>(m_pageHeight - y - h),
+                        static_cast<HPDF_REAL>(w), static_cast<HPDF_REAL>(h));
+    HPDF_Page_Clip(page);
+    HPDF_Page_EndPath(page);
+}
+
+void PdfDocument::popClip()
+{
+    HPDF_Page_GRestore(static_cast<HPDF_Page>(m_page));
+}
+
 namespace {
 
 // Overwrites [from, to) with spaces: no byte moves, so the cross-reference offsets stay right.

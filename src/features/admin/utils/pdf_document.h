@@ -1,6 +1,8 @@
 #pragma once
 
 #include <QByteArray>
+#include <QList>
+#include <QRectF>
 #include <QString>
 #include <QStringList>
 #include <optional>
@@ -57,6 +59,14 @@ public:
     void strokeRoundedRect(double x, double y, double w, double h, double radius, double lineWidth,
                            PdfColor color, double dash = 0);
     void line(double x1, double y1, double x2, double y2, double lineWidth, PdfColor color);
+    // Axis-aligned rectangles filled as one path.
+    void fillRects(const QList<QRectF> &rects, PdfColor fill);
+    // A PNG stretched over the rectangle (width and height scaled independently). Every call
+    // embeds its own copy. Raises pagora::Exception when libharu cannot decode it.
+    void drawPng(const QByteArray &png, double x, double y, double w, double h);
+    // Until the matching popClip(), drawing on this page is clipped to the rectangle.
+    void pushClip(double x, double y, double w, double h);
+    void popClip();
 
     // The whole file. Raises pagora::Exception when libharu reported an error.
     QByteArray serialize();

@@ -5,6 +5,7 @@
 #include "core/theme/app_theme.h"
 #include "core/widgets/app_button.h"
 #include "core/widgets/app_text_field.h"
+#include "core/widgets/icon_view.h"
 #include "core/widgets/make_label.h"
 
 #include <QComboBox>
@@ -51,16 +52,14 @@ void setError(QLabel *label, const std::optional<QString> &error)
 
 RegisterUserDialog::RegisterUserDialog(QWidget *anchor, Proposer proposer, Creator creator,
                                        std::optional<QString> defaultPassword, int currentYear)
-    : DialogFrame(anchor, QStringLiteral("Register Library User")), m_proposer(std::move(proposer)),
-      m_creator(std::move(creator)), m_defaultPassword(std::move(defaultPassword)), m_currentYear(currentYear)
+    : DialogFrame(anchor), m_proposer(std::move(proposer)), m_creator(std::move(creator)),
+      m_defaultPassword(std::move(defaultPassword)), m_currentYear(currentYear)
 {
     setMaximumCardWidth(580);
     auto *body = new QWidget;
     auto *v = new QVBoxLayout(body);
     v->setContentsMargins(0, 0, 0, 0);
     v->setSpacing(14);
-    v->addWidget(makeLabel(QStringLiteral("Create an institutional borrower profile."),
-                           AppTheme::font(TextRole::bodyMedium), AppColors::greyText));
 
     m_banner = makeLabel(QString(), AppTheme::font(TextRole::bodyMedium), AppColors::errorRed, nullptr,
                          Qt::AlignLeft | Qt::AlignVCenter, true);
@@ -137,7 +136,29 @@ RegisterUserDialog::RegisterUserDialog(QWidget *anchor, Proposer proposer, Creat
     scroll->setWidget(body);
     scroll->setMaximumHeight(620);
     scroll->setMinimumHeight(std::min(620, body->sizeHint().height()));
-    setBody(scroll);
+
+    // Header: icon, title and subtitle, and a close button that closes without a result.
+    auto *outer = new QWidget;
+    auto *o = new QVBoxLayout(outer);
+    o->setContentsMargins(0, 0, 0, 0);
+    o->setSpacing(14);
+    auto *head = new QHBoxLayout;
+    head->setSpacing(12);
+    head->addWidget(new IconView(QStringLiteral("person_add"), 26, AppColors::brandGreen), 0, Qt::AlignTop);
+    auto *titles = new QVBoxLayout;
+    titles->setSpacing(2);
+    titles->addWidget(makeLabel(QStringLiteral("Register Library User"), AppTheme::inter(18, QFont::Bold),
+                                AppColors::darkSlate));
+    titles->addWidget(makeLabel(QStringLiteral("Create an institutional borrower profile."),
+                                AppTheme::font(TextRole::bodyMedium), AppColors::greyText));
+    head->addLayout(titles, 1);
+    m_close = new AppButton(QStringLiteral("\u2715"), AppButton::Variant::text);
+    m_close->setToolTip(QStringLiteral("Close"));
+    connect(m_close, &AppButton::clicked, this, [this] { reject(); });
+    head->addWidget(m_close, 0, Qt::AlignTop);
+    o->addLayout(head);
+    o->addWidget(scroll);
+    setBody(outer);
 
     m_cancel = new AppButton(QStringLiteral("Cancel"), AppButton::Variant::outlined);
     connect(m_cancel, &AppButton::clicked, this, [this] { reject(); });
@@ -297,6 +318,7 @@ void RegisterUserDialog::setSubmitting(bool submitting)
     m_submit->setText(submitting ? QStringLiteral("Registering...") : QStringLiteral("Register User"));
     m_submit->setEnabled(!submitting);
     m_cancel->setEnabled(!submitting);
+    m_close->setEnabled(!submitting);
     for (QWidget *w : {static_cast<QWidget *>(m_roleBox), static_cast<QWidget *>(m_fullName),
                        static_cast<QWidget *>(m_department), static_cast<QWidget *>(m_batchYear),
                        static_cast<QWidget *>(m_password)})

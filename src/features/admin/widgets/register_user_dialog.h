@@ -40,6 +40,7 @@ public:
     AppTextField *libraryIdField() const { return m_libraryId; }
     AppButton *submitButton() const { return m_submit; }
     AppButton *regenerateButton() const { return m_regenerate; }
+    AppButton *closeButton() const { return m_close; }
     QLabel *fullNameError() const { return m_fullNameError; }
     QLabel *batchYearError() const { return m_batchYearError; }
     QLabel *libraryIdError() const { return m_libraryIdError; }
@@ -84,6 +85,7 @@ private:
     AppTextField *m_libraryId;
     QLabel *m_libraryIdError;
     AppButton *m_regenerate;
+    AppButton *m_close;
     AppButton *m_cancel;
     AppButton *m_submit;
 };
