@@ -193,7 +193,7 @@ int main(int argc, char **argv)
         LocalBackend &b = LocalBackend::instance();
         const LocalBackend::User admin = b.createUser("circbenchadmin", "ADMIN");
         // Untimed warm-up runs and the screen runs each need copies no one holds.
-        if (copies < active + 3 * (runs + 10) || active > 2 * members)
+        if (copies < active + 3 * (runs + 10) || members < 2)
             throw std::runtime_error("too few copies or members for the active loans and the runs");
         std::printf("Seeding %d copies, %d members, %d loans (%d active), %d reservations...\n", copies,
                     members, loans, active, reservations);
