@@ -8,6 +8,7 @@
 // The screen-side figure (the last key of a typed search to its page drawn) is not measured here:
 // it needs the catalogue screen, which can reuse this seed and SupabaseBooksRepository.
 #include "backend_client/supabase.h"
+#include "bench_support.h"
 #include "core/services/app_cache_service.h"
 #include "features/admin/repositories/books_repository.h"
 #include "local_backend.h"
@@ -28,34 +29,9 @@ using pagora::test::LocalBackend;
 
 namespace {
 
-std::string arg(int argc, char **argv, const char *name, const char *fallback)
-{
-    for (int i = 1; i + 1 < argc; ++i)
-        if (std::strcmp(argv[i], name) == 0)
-            return argv[i + 1];
-    return fallback;
-}
-
-template <class T> T wait(QCoro::Task<T> task)
-{
-    std::optional<T> value;
-    std::exception_ptr error;
-    QEventLoop loop;
-    auto driver = [](QCoro::Task<T> t, std::optional<T> &out, std::exception_ptr &err,
-                     QEventLoop &l) -> QCoro::Task<> {
-        try {
-            out.emplace(co_await t);
-        } catch (...) {
-            err = std::current_exception();
-        }
-        l.quit();
-    }(std::move(task), value, error, loop);
-    if (!value && !error)
-        loop.exec();
-    if (error)
-        std::rethrow_exception(error);
-    return std::move(*value);
-}
+using bench::arg;
+using bench::percentile;
+using bench::wait;
 
 struct Figures {
     double p50 = 0;
@@ -63,13 +39,6 @@ struct Figures {
     int rows = 0;
     int count = 0;
 };
-
-double percentile(std::vector<double> v, double p)
-{
-    std::sort(v.begin(), v.end());
-    const std::size_t i = std::min(v.size() - 1, static_cast<std::size_t>(p * (v.size() - 1) + 0.5));
-    return v[i];
-}
 
 Figures measure(int runs, const std::function<BooksFilter(int)> &filterOf, BooksRepository &repo)
 {

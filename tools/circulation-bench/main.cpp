@@ -9,6 +9,7 @@
 // Defaults: 100,000 copies over 20,000 titles, 5,000 members, 200,000 loans of which 20,000 are
 // active, 3,000 reservations, 200 timed runs per figure after 10 untimed ones.
 #include "backend_client/supabase.h"
+#include "bench_support.h"
 #include "core/services/app_cache_service.h"
 #include "core/widgets/app_button.h"
 #include "features/admin/circulation_routes.h"
@@ -35,34 +36,9 @@ using pagora::test::LocalBackend;
 
 namespace {
 
-std::string arg(int argc, char **argv, const char *name, const char *fallback)
-{
-    for (int i = 1; i + 1 < argc; ++i)
-        if (std::strcmp(argv[i], name) == 0)
-            return argv[i + 1];
-    return fallback;
-}
-
-template <class T> T wait(QCoro::Task<T> task)
-{
-    std::optional<T> value;
-    std::exception_ptr error;
-    QEventLoop loop;
-    auto driver = [](QCoro::Task<T> t, std::optional<T> &out, std::exception_ptr &err,
-                     QEventLoop &l) -> QCoro::Task<> {
-        try {
-            out.emplace(co_await t);
-        } catch (...) {
-            err = std::current_exception();
-        }
-        l.quit();
-    }(std::move(task), value, error, loop);
-    if (!value && !error)
-        loop.exec();
-    if (error)
-        std::rethrow_exception(error);
-    return std::move(*value);
-}
+using bench::arg;
+using bench::percentile;
+using bench::wait;
 
 QCoro::Task<bool> done(QCoro::Task<void> task)
 {
@@ -81,13 +57,6 @@ bool spinUntil(const std::function<bool()> &ready, int limitMs = 10000)
         QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 5);
     }
     return true;
-}
-
-double percentile(std::vector<double> v, double p)
-{
-    std::sort(v.begin(), v.end());
-    const std::size_t i = std::min(v.size() - 1, static_cast<std::size_t>(p * (v.size() - 1) + 0.5));
-    return v[i];
 }
 
 void report(const char *name, const std::vector<double> &ms, double target)
