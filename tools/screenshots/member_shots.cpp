@@ -5,6 +5,8 @@
 #include "core/widgets/member_maintenance_screen.h"
 #include "features/auth/providers/auth_notifier.h"
 #include "features/member/member_portal.h"
+#include "features/member/member_profile_routes.h"
+#include "features/member/providers/member_profile_provider.h"
 #include "features/member/screens/member_shell.h"
 #include "shots.h"
 
@@ -44,12 +46,65 @@ MaintenanceStatusPtr window(bool active, std::optional<QDateTime> end)
     return s;
 }
 
-Shot portal(MaintenanceStatusPtr status, std::function<void(QWidget *)> prepare = {})
+ChargeItem charge(const char *id, double amount, ChargeStatus status, const char *reason, int daysAgo,
+                  const char *title = nullptr, const char *notes = nullptr)
+{
+    ChargeItem c;
+    c.id = QString::fromLatin1(id);
+    c.amount = amount;
+    c.status = status;
+    c.reason = QString::fromUtf8(reason);
+    c.date = QDateTime::currentDateTime().addDays(-daysAgo);
+    if (title) {
+        c.bookTitle = QString::fromUtf8(title);
+        c.accessionNumber = QStringLiteral("ACC-10") + QString::fromLatin1(id);
+    }
+    if (notes)
+        c.adminNotes = QString::fromUtf8(notes);
+    return c;
+}
+
+MemberProfileState summary(std::optional<ClearanceStatus> clearance, bool withCharges)
+{
+    MemberProfileState s;
+    s.isLoading = false;
+    s.chargesLoaded = true;
+    if (withCharges)
+        s.charges = {
+            charge("1", 1250.5, ChargeStatus::unpaid, "Lost book replacement", 2, "Introduction to Optics"),
+            charge("2", 40, ChargeStatus::unpaid, "Late return fine", 9, "Linear Algebra Done Right",
+                   "Returned 8 days late"),
+            charge("3", 15, ChargeStatus::paid, "Damaged spine", 40, "Organic Chemistry")};
+    ClearanceEligibility e;
+    e.profile = student();
+    e.activeLoanCount = withCharges ? 2 : 0;
+    e.unpaidChargeCount = withCharges ? 2 : 0;
+    e.unpaidAmount = withCharges ? 1290.5 : 0;
+    if (clearance) {
+        ClearanceRecord r;
+        r.id = QStringLiteral("cl-1");
+        r.status = *clearance;
+        r.startedAt = QDateTime::currentDateTime().addDays(-3);
+        if (*clearance == ClearanceStatus::approved)
+            r.completedAt = QDateTime::currentDateTime().addDays(-1);
+        if (*clearance == ClearanceStatus::rejected)
+            r.notes = QStringLiteral("two books are still on loan");
+        e.latestClearance = r;
+    }
+    s.clearanceEligibility = e;
+    return s;
+}
+
+Shot portal(MaintenanceStatusPtr status, std::function<void(QWidget *)> prepare = {},
+            std::optional<MemberProfileState> profileState = std::nullopt)
 {
     Shot s;
     s.size = {430, 860};
-    s.overrides = {signedInMember(), effectiveMaintenanceStatusProvider.overrideWithState(
-                                         pagora::state::AsyncValue<MaintenanceStatusPtr>::data(status))};
+    s.overrides = {
+        signedInMember(),
+        effectiveMaintenanceStatusProvider.overrideWithState(
+            pagora::state::AsyncValue<MaintenanceStatusPtr>::data(status)),
+        memberProfileProvider.overrideWithState(profileState.value_or(summary(std::nullopt, false)))};
     s.build = [](pagora::state::Container &c) { return shots::routePage(c, QStringLiteral("/student")); };
     s.prepare = std::move(prepare);
     return s;
@@ -62,6 +117,47 @@ const shots::ShotGroup group([](shots::Shots &m) {
             p->shell()->setUnreadCount(7);
             p->shell()->togglePlusCard();
         }
+    });
+    const auto open = [](std::function<QWidget *(MemberPortal &)> page) {
+        return [page](QWidget *w) {
+            if (MemberPortal *p = MemberPortal::of(w))
+                p->push(page(*p));
+        };
+    };
+    const auto profileTab = [](QWidget *w) {
+        if (MemberPortal *p = MemberPortal::of(w))
+            p->shell()->selectDestination(MemberNavDestination::profile);
+    };
+    m["member_profile_hub"] =
+        portal(window(false, std::nullopt), profileTab, summary(ClearanceStatus::pending, true));
+    m["member_profile_hub_cleared"] =
+        portal(window(false, std::nullopt), profileTab, summary(ClearanceStatus::approved, false));
+    MemberProfileState failed;
+    failed.isLoading = false;
+    failed.errorMessage =
+        QStringLiteral("Could not load account details: Failed to load charges: Network error");
+    m["member_profile_hub_unavailable"] = portal(window(false, std::nullopt), profileTab, failed);
+    m["member_charges_data"] =
+        portal(window(false, std::nullopt), open(buildMemberChargesPage), summary(std::nullopt, true));
+    m["member_charges_empty"] =
+        portal(window(false, std::nullopt), open(buildMemberChargesPage), summary(std::nullopt, false));
+    m["member_charges_loading"] =
+        portal(window(false, std::nullopt), open(buildMemberChargesPage), MemberProfileState{});
+    m["member_charges_error"] = portal(window(false, std::nullopt), open(buildMemberChargesPage), failed);
+    m["member_clearance_not_initiated"] =
+        portal(window(false, std::nullopt), open(buildMemberClearancePage), summary(std::nullopt, true));
+    m["member_clearance_pending"] = portal(window(false, std::nullopt), open(buildMemberClearancePage),
+                                           summary(ClearanceStatus::pending, true));
+    m["member_clearance_rejected"] = portal(window(false, std::nullopt), open(buildMemberClearancePage),
+                                            summary(ClearanceStatus::rejected, true));
+    m["member_clearance_approved"] = portal(window(false, std::nullopt), open(buildMemberClearancePage),
+                                            summary(ClearanceStatus::approved, false));
+    m["member_clearance_loading"] =
+        portal(window(false, std::nullopt), open(buildMemberClearancePage), MemberProfileState{});
+    m["member_clearance_error"] = portal(window(false, std::nullopt), open(buildMemberClearancePage), failed);
+    m["member_digital_card"] = portal(window(false, std::nullopt), [](QWidget *w) {
+        if (MemberPortal *p = MemberPortal::of(w))
+            p->openDigitalCard();
     });
     m["member_maintenance_live"] =
         portal(window(true, QDateTime::currentDateTime().addSecs(3 * 3600 + 5 * 60 + 9)));

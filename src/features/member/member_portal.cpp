@@ -8,8 +8,10 @@
 #include "features/admin/screens/placeholder_page.h"
 #include "features/auth/providers/app_auth.h"
 #include "features/member/member_portal_tabs.h"
+#include "features/member/member_profile_routes.h"
 #include "features/member/screens/member_dashboard_pages.h"
 #include "features/member/screens/member_shell.h"
+#include "features/member/widgets/member_digital_id_card.h"
 #include "features/member/widgets/member_maintenance_gate.h"
 
 #include <QVBoxLayout>
@@ -67,6 +69,22 @@ void MemberPortal::switchToExplore()
         m_shell->switchToExplore();
 }
 
+void MemberPortal::openDigitalCard()
+{
+    const AuthState auth = AppAuth::read(m_container);
+    if (!auth.profile) {
+        VeskoNotification::error(QStringLiteral("User profile unavailable."));
+        return;
+    }
+    if (m_stack)
+        MemberDigitalIdCardModal::show(m_stack, *auth.profile);
+}
+
+void MemberPortal::openNotificationPreferences()
+{
+    push(slotPage(QStringLiteral("Notification Settings"), QStringLiteral("MemberNotificationPreferences")));
+}
+
 void MemberPortal::openRoute(const QString &route)
 {
     const QString path = route.section(QLatin1Char('?'), 0, 0);
@@ -114,16 +132,13 @@ void openQuickAccessPage(MemberPortal *portal, MemberShell *shell, QWidget *page
 
 QWidget *buildShell(MemberPortal *portal)
 {
-    Container &c = portal->container();
     auto *shell = new MemberShell(MemberNavDestination::home);
     portal->setShell(shell);
     placeTab(shell, MemberNavDestination::home, buildMemberHomeTab(*portal));
     placeTab(shell, MemberNavDestination::explore, buildMemberExploreTab(*portal));
+    placeTab(shell, MemberNavDestination::profile, buildMemberProfileTab(*portal, shell));
 
-    QObject::connect(shell, &MemberShell::qrCodeRequested, shell, [&c] {
-        if (!AppAuth::read(c).profile)
-            VeskoNotification::error(QStringLiteral("User profile unavailable."));
-    });
+    QObject::connect(shell, &MemberShell::qrCodeRequested, shell, [portal] { portal->openDigitalCard(); });
     QObject::connect(shell, &MemberShell::reserveRequested, shell, [portal, shell] {
         QWidget *page = buildMemberQuickReservePage(*portal);
         if (!page)

@@ -31,6 +31,10 @@ public:
     QWidget *slotPage(const QString &title, const QString &screenName);
     // Shows Explore.
     void switchToExplore();
+    // The digital card of the signed-in member, or the notice "User profile unavailable.".
+    void openDigitalCard();
+    // The notification settings sheet.
+    void openNotificationPreferences();
     // "/member/my-books" and "/member/profile" select those tabs (closing the pages over them);
     // anything else goes to the router unchanged.
     void openRoute(const QString &route);

@@ -22,3 +22,8 @@ QWidget *buildMemberBookDetailsPage(MemberPortal &, const BookTitle &)
 {
     return nullptr;
 }
+
+QWidget *buildMemberCalendarPage(MemberPortal &)
+{
+    return nullptr;
+}

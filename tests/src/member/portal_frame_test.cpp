@@ -12,6 +12,7 @@
 #include "features/member/widgets/member_maintenance_gate.h"
 #include "features/member/widgets/member_page_stack.h"
 #include "features/member/widgets/member_quick_access_card.h"
+#include "qt_print.h"
 
 #include <QPointer>
 #include <QSignalSpy>
@@ -273,6 +274,12 @@ TEST(MemberPageStack, PagesCloseByBackKeysAndAreDeleted)
     EXPECT_TRUE(first.isNull());
     EXPECT_TRUE(second.isNull());
     EXPECT_FALSE(stack->closeTop());
+
+    // Pages still open when the stack goes are deleted with it.
+    QPointer<QWidget> open = new QWidget;
+    stack->push(open);
+    delete stack;
+    EXPECT_TRUE(open.isNull());
 }
 
 // The route's page over a container: the gate follows the status holder.

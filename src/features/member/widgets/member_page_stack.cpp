@@ -9,6 +9,15 @@ MemberPageStack::MemberPageStack(QWidget *base, QWidget *parent) : QWidget(paren
     m_base->show();
 }
 
+MemberPageStack::~MemberPageStack()
+{
+    // The pages go with the widget, after the list: they must not reach it then.
+    for (const Entry &e : m_pages)
+        if (e.page)
+            disconnect(e.page, nullptr, this, nullptr);
+    m_pages.clear();
+}
+
 void MemberPageStack::keyPressEvent(QKeyEvent *e)
 {
     const bool back = (e->key() == Qt::Key_Escape && e->modifiers() == Qt::NoModifier) ||

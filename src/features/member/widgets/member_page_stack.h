@@ -11,6 +11,7 @@ class MemberPageStack : public QWidget {
     Q_OBJECT
 public:
     explicit MemberPageStack(QWidget *base, QWidget *parent = nullptr);
+    ~MemberPageStack() override;
 
     // Shows `page` on top (taking ownership); onClosed runs once it has been closed, while the
     // stack still exists.
