@@ -2,10 +2,13 @@
 // screen in front of it, and the screen's staff preview.
 #include "core/maintenance/maintenance_models.h"
 #include "core/maintenance/maintenance_providers.h"
+#include "core/services/push_notification_service.h"
 #include "core/widgets/member_maintenance_screen.h"
 #include "features/auth/providers/auth_notifier.h"
+#include "features/member/member_notifications_routes.h"
 #include "features/member/member_portal.h"
 #include "features/member/member_profile_routes.h"
+#include "features/member/providers/member_notifications_provider.h"
 #include "features/member/providers/member_profile_provider.h"
 #include "features/member/screens/member_shell.h"
 #include "shots.h"
@@ -110,6 +113,43 @@ Shot portal(MaintenanceStatusPtr status, std::function<void(QWidget *)> prepare 
     return s;
 }
 
+QList<MemberNotification> sampleNotifications()
+{
+    const struct {
+        const char *type, *title, *message;
+        bool read;
+        int hoursAgo;
+    } rows[] = {
+        {"RESERVATION_READY", "Your reservation is ready",
+         "\"Introduction to Optics\" is waiting at the circulation desk. Collect it within 48 hours.", false,
+         1},
+        {"OVERDUE", "Book overdue", "\"Linear Algebra Done Right\" was due 3 days ago. Please return it.",
+         false, 20},
+        {"DUE_SOON", "Due tomorrow", "\"Organic Chemistry\" is due tomorrow. Renew online or return it.",
+         false, 30},
+        {"CHARGE_ADDED", "New charge recorded", "A late return fine of ₹40.00 was added to your account.",
+         true, 50},
+        {"CLEARANCE_APPROVED", "Clearance approved", "Your no-dues certificate is ready to download.", true,
+         80},
+        {"ANNOUNCEMENT", "Library closed on Friday", "The library is closed for the campus convocation.",
+         true, 120},
+    };
+    QList<MemberNotification> list;
+    int i = 0;
+    for (const auto &r : rows) {
+        MemberNotification n;
+        n.id = QString::number(++i);
+        n.userId = student().id;
+        n.type = QString::fromLatin1(r.type);
+        n.title = QString::fromUtf8(r.title);
+        n.message = QString::fromUtf8(r.message);
+        n.isRead = r.read;
+        n.createdAt = QDateTime::currentDateTime().addSecs(-3600 * r.hoursAgo);
+        list.append(n);
+    }
+    return list;
+}
+
 const shots::ShotGroup group([](shots::Shots &m) {
     m["member_shell"] = portal(window(false, std::nullopt));
     m["member_shell_quick_access"] = portal(window(false, std::nullopt), [](QWidget *w) {
@@ -159,6 +199,21 @@ const shots::ShotGroup group([](shots::Shots &m) {
         if (MemberPortal *p = MemberPortal::of(w))
             p->openDigitalCard();
     });
+    Shot centre = portal(window(false, std::nullopt), open(buildMemberNotificationsPage));
+    shots::addAsyncStates(m, "member_notifications", memberNotificationsFeedProvider, centre,
+                          QList<MemberNotification>{}, sampleNotifications());
+    Shot prefs = portal(window(false, std::nullopt), [](QWidget *w) {
+        if (MemberPortal *p = MemberPortal::of(w))
+            p->openNotificationPreferences();
+    });
+    MemberNotificationPreferences stored;
+    stored.userId = student().id;
+    stored.dueDatesEnabled = false;
+    prefs.overrides.push_back(memberNotificationPreferencesProvider.overrideWithState(
+        pagora::state::AsyncValue<MemberNotificationPreferences>::data(stored)));
+    prefs.overrides.push_back(notificationPermissionGrantedProvider.overrideWithValue(
+        pagora::state::AsyncValue<bool>::data(false)));
+    m["member_notification_preferences"] = prefs;
     m["member_maintenance_live"] =
         portal(window(true, QDateTime::currentDateTime().addSecs(3 * 3600 + 5 * 60 + 9)));
     m["member_maintenance_no_end"] = portal(window(true, std::nullopt));

@@ -7,6 +7,7 @@
 #include "core/widgets/screen_top_bar.h"
 #include "features/admin/screens/placeholder_page.h"
 #include "features/auth/providers/app_auth.h"
+#include "features/member/member_notifications_routes.h"
 #include "features/member/member_portal_tabs.h"
 #include "features/member/member_profile_routes.h"
 #include "features/member/screens/member_dashboard_pages.h"
@@ -82,7 +83,7 @@ void MemberPortal::openDigitalCard()
 
 void MemberPortal::openNotificationPreferences()
 {
-    push(slotPage(QStringLiteral("Notification Settings"), QStringLiteral("MemberNotificationPreferences")));
+    openMemberNotificationPreferences(*this);
 }
 
 void MemberPortal::openRoute(const QString &route)
@@ -138,6 +139,8 @@ QWidget *buildShell(MemberPortal *portal)
     placeTab(shell, MemberNavDestination::explore, buildMemberExploreTab(*portal));
     placeTab(shell, MemberNavDestination::profile, buildMemberProfileTab(*portal, shell));
 
+    wireMemberNotificationBadge(*portal, shell);
+    startMemberPushSetup(*portal);
     QObject::connect(shell, &MemberShell::qrCodeRequested, shell, [portal] { portal->openDigitalCard(); });
     QObject::connect(shell, &MemberShell::reserveRequested, shell, [portal, shell] {
         QWidget *page = buildMemberQuickReservePage(*portal);
