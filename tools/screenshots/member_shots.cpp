@@ -10,8 +10,11 @@
 #include "features/member/member_profile_routes.h"
 #include "features/member/providers/member_notifications_provider.h"
 #include "features/member/providers/member_profile_provider.h"
+#include "features/member/providers/my_books_provider.h"
 #include "features/member/screens/member_shell.h"
 #include "shots.h"
+
+#include <QJsonObject>
 
 namespace {
 
@@ -150,6 +153,85 @@ QList<MemberNotification> sampleNotifications()
     return list;
 }
 
+BookTitle title(const char *name, const char *author, const char *code)
+{
+    BookTitle t;
+    t.id = QString::fromLatin1(code);
+    t.title = QString::fromUtf8(name);
+    t.author = QString::fromUtf8(author);
+    Category cat;
+    cat.id = QStringLiteral("c-") + QString::fromLatin1(code);
+    cat.code = QString::fromLatin1(code);
+    cat.name = QString::fromLatin1(code);
+    t.categoryId = cat.id;
+    t.category = cat;
+    return t;
+}
+
+MyBooksState shelf(MyBooksTab tab)
+{
+    const QDateTime now = QDateTime::currentDateTime();
+    MyBooksState s;
+    s.isLoading = false;
+    s.selectedTab = tab;
+    Loan a;
+    a.id = QStringLiteral("l1");
+    a.accessionNumber = QStringLiteral("ENG-0042");
+    a.issueDate = now.addDays(-12);
+    a.dueDate = now.addSecs(30 * 3600);
+    a.status = LoanStatus::active;
+    a.bookTitle = title("Engineering Mechanics", "R. C. Hibbeler", "ENG");
+    Loan b = a;
+    b.id = QStringLiteral("l2");
+    b.accessionNumber = QStringLiteral("ECO-0107");
+    b.dueDate = now.addDays(-3).addSecs(-600);
+    b.bookTitle = title("Principles of Economics", "N. Gregory Mankiw", "ECO");
+    s.activeLoans = {a, b};
+    Reservation r;
+    r.id = QStringLiteral("r1");
+    r.status = ReservationStatus::ready;
+    r.assignedCopy = QStringLiteral("CSE-0311");
+    r.expiresAt = now.addDays(2);
+    r.requestDate = now.addDays(-2);
+    r.bookTitle = title("Introduction to Algorithms", "Cormen, Leiserson, Rivest, Stein", "CSE");
+    Reservation q = r;
+    q.id = QStringLiteral("r2");
+    q.status = ReservationStatus::pending;
+    q.assignedCopy.reset();
+    q.queuePosition = 2;
+    q.bookTitle = title("Macroeconomics", "Olivier Blanchard", "ECO");
+    s.reservations = {r, q};
+    Loan h = a;
+    h.id = QStringLiteral("h1");
+    h.status = LoanStatus::returned;
+    h.returnDate = now.addDays(-20);
+    s.loanHistory = {h};
+    return s;
+}
+
+// Serves one shelf to the tab's own loads.
+struct ShotShelf : MyBooksRepository {
+    explicit ShotShelf(MyBooksState s) : state(std::move(s)) {}
+    MyBooksState state;
+    QCoro::Task<QList<Loan>> fetchUserActiveLoans(QString, bool) override
+    {
+        QList<Loan> out = state.activeLoans;
+        co_return out;
+    }
+    QCoro::Task<QList<Loan>> fetchUserLoanHistory(QString, bool) override
+    {
+        QList<Loan> out = state.loanHistory;
+        co_return out;
+    }
+    QCoro::Task<QList<Reservation>> fetchUserReservations(QString, bool) override
+    {
+        QList<Reservation> out = state.reservations;
+        co_return out;
+    }
+    QCoro::Task<void> cancelReservation(QString) override { co_return; }
+    QCoro::Task<void> renewBook(QString) override { co_return; }
+};
+
 const shots::ShotGroup group([](shots::Shots &m) {
     m["member_shell"] = portal(window(false, std::nullopt));
     m["member_shell_quick_access"] = portal(window(false, std::nullopt), [](QWidget *w) {
@@ -214,6 +296,45 @@ const shots::ShotGroup group([](shots::Shots &m) {
     prefs.overrides.push_back(notificationPermissionGrantedProvider.overrideWithValue(
         pagora::state::AsyncValue<bool>::data(false)));
     m["member_notification_preferences"] = prefs;
+    const auto myBooksTab = [](QWidget *w) {
+        if (MemberPortal *p = MemberPortal::of(w))
+            p->shell()->selectDestination(MemberNavDestination::myBooks);
+    };
+    const auto books = [&](MyBooksState state, bool faculty) {
+        Shot s = portal(window(false, std::nullopt), myBooksTab);
+        s.overrides.push_back(myBooksProvider.overrideWithState(state));
+        if (!state.isLoading && !state.errorMessage)
+            s.overrides.push_back(myBooksRepositoryProvider.overrideWithValue(
+                std::shared_ptr<MyBooksRepository>(std::make_shared<ShotShelf>(state))));
+        AuthState auth;
+        auth.status = AuthStatus::authenticated;
+        Profile p = student();
+        if (faculty) {
+            p.role = UserRole::faculty;
+            p.libraryId = QStringLiteral("fac01");
+        }
+        auth.profile = p;
+        if (!state.isLoading && !state.errorMessage)
+            auth.user = pagora::backend::User{QJsonObject{{QStringLiteral("id"), p.id}}};
+        s.overrides[0] = authProvider.overrideWithState(auth);
+        if (faculty) {
+            s.build = [](pagora::state::Container &c) {
+                return shots::routePage(c, QStringLiteral("/faculty"));
+            };
+        }
+        return s;
+    };
+    m["member_my_books_student"] = books(shelf(MyBooksTab::borrowed), false);
+    m["member_my_books_faculty"] = books(shelf(MyBooksTab::borrowed), true);
+    m["member_my_books_reservations"] = books(shelf(MyBooksTab::reservations), false);
+    m["member_my_books_history"] = books(shelf(MyBooksTab::history), false);
+    m["member_my_books_loading"] = books(MyBooksState{}, false);
+    MyBooksState emptyShelf;
+    emptyShelf.isLoading = false;
+    m["member_my_books_empty"] = books(emptyShelf, false);
+    MyBooksState offline = shelf(MyBooksTab::borrowed);
+    offline.errorMessage = MyBooksNotifier::offlineText;
+    m["member_my_books_error"] = books(offline, false);
     m["member_maintenance_live"] =
         portal(window(true, QDateTime::currentDateTime().addSecs(3 * 3600 + 5 * 60 + 9)));
     m["member_maintenance_no_end"] = portal(window(true, std::nullopt));

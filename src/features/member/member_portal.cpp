@@ -7,6 +7,7 @@
 #include "core/widgets/screen_top_bar.h"
 #include "features/admin/screens/placeholder_page.h"
 #include "features/auth/providers/app_auth.h"
+#include "features/member/member_my_books_routes.h"
 #include "features/member/member_notifications_routes.h"
 #include "features/member/member_portal_tabs.h"
 #include "features/member/member_profile_routes.h"
@@ -137,6 +138,7 @@ QWidget *buildShell(MemberPortal *portal)
     portal->setShell(shell);
     placeTab(shell, MemberNavDestination::home, buildMemberHomeTab(*portal));
     placeTab(shell, MemberNavDestination::explore, buildMemberExploreTab(*portal));
+    placeTab(shell, MemberNavDestination::myBooks, buildMemberMyBooksTab(*portal, shell));
     placeTab(shell, MemberNavDestination::profile, buildMemberProfileTab(*portal, shell));
 
     wireMemberNotificationBadge(*portal, shell);
