@@ -71,8 +71,9 @@ QCoro::Task<void> switchPush(Container *c, bool enabled)
     if (!enabled) {
         co_await push->revokeToken();
     } else if (const AuthState auth = AppAuth::read(*c); auth.user) {
+        const QString userId = auth.user->id();
         if (co_await push->requestPermissions())
-            co_await push->registerToken(auth.user->id());
+            co_await push->registerToken(userId);
     }
     c->invalidate(notificationPermissionGrantedProvider);
 }

@@ -43,8 +43,10 @@ QCoro::Task<void> leaveChannel(SupabaseClient *client, QPointer<RealtimeChannel>
 
 QCoro::Task<void> waitForLeave(const QString &topic)
 {
-    while (MemberChannelLeaves::instance().pending.contains(topic))
-        co_await qCoro(&MemberChannelLeaves::instance(), &MemberChannelLeaves::left);
+    while (MemberChannelLeaves::instance().pending.contains(topic)) {
+        auto left = qCoro(&MemberChannelLeaves::instance(), &MemberChannelLeaves::left);
+        co_await left;
+    }
 }
 
 } // namespace
@@ -95,7 +97,8 @@ QCoro::Task<QList<MemberNotification>> MemberNotificationsFeedNotifier::build()
         startRead(50);
     } else {
         const QString topic = QStringLiteral("notifications:") + memberId;
-        co_await waitForLeave(QStringLiteral("realtime:") + topic);
+        const QString socketTopic = QStringLiteral("realtime:") + topic;
+        co_await waitForLeave(socketTopic);
         co_await waitForLeave(topic);
         if (!self || session != m_session)
             co_return QList<MemberNotification>{};
@@ -118,8 +121,10 @@ QCoro::Task<QList<MemberNotification>> MemberNotificationsFeedNotifier::build()
                     self->startRead(50);
             });
     }
-    while (self && session == m_session && !m_firstDone)
-        co_await qCoro(this, &MemberNotificationsFeedNotifier::delivered);
+    while (self && session == m_session && !m_firstDone) {
+        auto delivered = qCoro(this, &MemberNotificationsFeedNotifier::delivered);
+        co_await delivered;
+    }
     if (!self || session != m_session)
         co_return QList<MemberNotification>{};
     if (m_firstError)
@@ -223,8 +228,10 @@ QCoro::Task<void> MemberNotificationPreferencesNotifier::save(MemberNotification
         co_return;
     QPointer<MemberNotificationPreferencesNotifier> self(this);
     setData(next);
-    while (self && m_saving)
-        co_await qCoro(this, &MemberNotificationPreferencesNotifier::saveFinished);
+    while (self && m_saving) {
+        auto finished = qCoro(this, &MemberNotificationPreferencesNotifier::saveFinished);
+        co_await finished;
+    }
     if (!self)
         co_return;
     m_saving = true;

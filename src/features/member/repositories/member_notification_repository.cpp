@@ -87,8 +87,9 @@ QCoro::Task<int> MemberNotificationRepository::fetchUnreadCount(QString memberId
 
 QCoro::Task<void> MemberNotificationRepository::markAsRead(QString notificationId)
 {
-    co_await markRead(m_client, QStringLiteral("id"), notificationId, false,
-                      QStringLiteral("Failed to update notification: "));
+    const QString column = QStringLiteral("id");
+    const QString failure = QStringLiteral("Failed to update notification: ");
+    co_await markRead(m_client, column, notificationId, false, failure);
 }
 
 QCoro::Task<void> MemberNotificationRepository::markAllAsRead(QString memberId)
@@ -98,8 +99,9 @@ QCoro::Task<void> MemberNotificationRepository::markAllAsRead(QString memberId)
         id = user->id();
     if (id.isEmpty())
         co_return;
-    co_await markRead(m_client, QStringLiteral("user_id"), id, true,
-                      QStringLiteral("Failed to mark all as read: "));
+    const QString column = QStringLiteral("user_id");
+    const QString failure = QStringLiteral("Failed to mark all as read: ");
+    co_await markRead(m_client, column, id, true, failure);
 }
 
 QCoro::Task<MemberNotificationPreferences> MemberNotificationRepository::fetchPreferences(QString memberId)

@@ -35,17 +35,25 @@ SupabaseMemberProfileRepository::SupabaseMemberProfileRepository(
 QCoro::Task<QList<ChargeItem>> SupabaseMemberProfileRepository::fetchMemberCharges(QString memberId,
                                                                                    bool forceRefresh)
 {
+    // Every argument named before the await (GCC 12 destroys awaited temporaries twice).
     SupabaseClient *client = m_client;
     AppCacheService::Options<QList<ChargeItem>> options;
     options.forceRefresh = forceRefresh;
+    const QString key = chargesKey(memberId);
+    const std::function<QCoro::Task<QList<ChargeItem>>()> fetch = [client, memberId] {
+        return readCharges(client, memberId);
+    };
+    const std::chrono::milliseconds lifetime = chargesLifetime;
+    QList<ChargeItem> charges;
+    std::optional<QString> failure;
     try {
-        QList<ChargeItem> charges = co_await m_cache->fetchWithCache<QList<ChargeItem>>(
-            chargesKey(memberId), [client, memberId] { return readCharges(client, memberId); },
-            chargesLifetime, options);
-        co_return charges;
+        charges = co_await m_cache->fetchWithCache<QList<ChargeItem>>(key, fetch, lifetime, options);
     } catch (const std::exception &e) {
-        throw pagora::Exception(QStringLiteral("Failed to load charges: ") + pagora::displayErrorText(e));
+        failure = pagora::displayErrorText(e);
     }
+    if (failure)
+        throw pagora::Exception(QStringLiteral("Failed to load charges: ") + *failure);
+    co_return charges;
 }
 
 QCoro::Task<std::optional<ClearanceEligibility>>
