@@ -1,10 +1,14 @@
 #include "async/testing.h"
+#include "core/config/motion.h"
+#include "core/maintenance/maintenance_providers.h"
 #include "core/services/vesko_notification.h"
 #include "features/auth/providers/auth_notifier.h"
+#include "features/member/member_portal.h"
 #include "features/member/models/member_notification.h"
 #include "features/member/providers/member_notifications_provider.h"
 #include "features/member/screens/member_notifications_screen.h"
 #include "features/member/widgets/member_notification_preferences_sheet.h"
+#include "features/member/widgets/member_quick_access_card.h"
 #include "qt_print.h"
 
 #include <QCoroTimer>
@@ -108,7 +112,14 @@ struct FakeNotifications : IMemberNotificationRepository {
         QList<MemberNotification> out = limit ? rows.mid(0, *limit) : rows;
         co_return out;
     }
-    QCoro::Task<int> fetchUnreadCount(QString) override { co_return 0; }
+    int countReads = 0;
+    int unread = 7;
+    QCoro::Task<int> fetchUnreadCount(QString) override
+    {
+        ++countReads;
+        const int n = unread;
+        co_return n;
+    }
     QCoro::Task<void> markAsRead(QString) override { co_return; }
     QCoro::Task<void> markAllAsRead(QString) override { co_return; }
     QCoro::Task<MemberNotificationPreferences> fetchPreferences(QString id) override
@@ -216,6 +227,31 @@ TEST_F(Holders, PreferenceSavesRunInTurnAndAFailureRestoresTheStoredValue)
     const qsizetype before = repo->saved.size();
     runTask(prefs.updatePushEnabled(false));
     EXPECT_EQ(repo->saved.size(), before);
+}
+
+TEST_F(Holders, TheBadgeCountsAgainAtEveryOpening)
+{
+    std::unique_ptr<pagora::state::Container> portalContainer =
+        std::make_unique<pagora::state::Container>(std::vector<pagora::state::Override>{
+            authProvider.overrideWithState(signedIn(QStringLiteral("m1"))),
+            memberNotificationRepositoryProvider.overrideWithValue(
+                std::shared_ptr<IMemberNotificationRepository>(repo)),
+            effectiveMaintenanceStatusProvider.overrideWithState(AsyncValue<MaintenanceStatusPtr>::loading()),
+        });
+    std::unique_ptr<QWidget> page(buildMemberPortalPage(
+        *portalContainer, [] { return nullptr; }, false));
+    MemberShell *shell = MemberPortal::of(page.get())->shell();
+    Motion::setReduceMotionForTesting(true);
+    shell->togglePlusCard();
+    runUntil([&] { return shell->quickAccessCard()->unreadCount() == 7; });
+    shell->closePlusCard(true);
+    portalContainer->disposeUnused();
+    repo->unread = 100;
+    shell->togglePlusCard();
+    runUntil([&] { return shell->quickAccessCard()->unreadCount() == 100; });
+    EXPECT_EQ(repo->countReads, 2);
+    Motion::setReduceMotionForTesting(std::nullopt);
+    page.reset();
 }
 
 TEST(MemberNotificationsScreen, StatesAndMarkAll)
