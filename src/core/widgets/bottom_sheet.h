@@ -5,7 +5,8 @@
 class QVariantAnimation;
 
 // A modal sheet rising from the bottom of the window over a dimmed page, with
-// rounded upper corners and a drag handle. Clicking the dimmed area or Escape closes it.
+// rounded upper corners and a drag handle. Clicking the dimmed area, Escape or dragging it down
+// by more than a third of its height closes it.
 class BottomSheet : public ModalOverlay {
     Q_OBJECT
 public:
@@ -13,6 +14,10 @@ public:
     explicit BottomSheet(QWidget *anchor);
     QWidget *contentWidget() const { return m_content; }
     void dismiss() { reject(); }
+    QWidget *sheetPanel() const { return m_panel; }
+    // The drag: the sheet follows a downward offset (logical pixels); endDrag closes or springs back.
+    void dragTo(qreal dy);
+    void endDrag();
 
     // How the panel is drawn: its fill, corner radius, whether the lower corners are rounded
     // too and whether the drag handle shows. Default: white, 28 px, upper corners, handle.
@@ -38,6 +43,7 @@ protected:
     // Where the panel rests once open, in overlay coordinates; it slides up from below the
     // overlay into it. Default: docked at the foot, at most 640 px wide, as tall as its content.
     virtual QRect restingRect() const;
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     QRect sheetRect() const;
@@ -47,4 +53,7 @@ private:
     QWidget *m_content;
     QVariantAnimation *m_anim;
     qreal m_t = 0;
+    qreal m_dragStart = 0;
+    qreal m_dragFrom = 1;
+    bool m_dragging = false;
 };

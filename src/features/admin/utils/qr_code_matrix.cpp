@@ -1,25 +1,19 @@
 #include "features/admin/utils/qr_code_matrix.h"
 
 #include "async/exception.h"
+#include "core/widgets/qr_code.h"
 
 #include <QList>
 #include <memory>
-#include <qrencode.h>
 
 QrCodeMatrix QrCodeMatrix::encode(const QString &text)
 {
-    const QByteArray bytes = text.toUtf8();
-    const std::unique_ptr<QRcode, decltype(&QRcode_free)> code(
-        QRcode_encodeData(static_cast<int>(bytes.size()),
-                          reinterpret_cast<const unsigned char *>(bytes.constData()), 0, QR_ECLEVEL_H),
-        &QRcode_free);
+    const std::optional<QrMatrix> code = QrMatrix::encode(text.toUtf8(), QrMatrix::Level::high);
     if (!code)
         throw pagora::Exception(QStringLiteral("Could not encode the QR code"));
     QrCodeMatrix m;
-    m.m_size = code->width;
-    m.m_dark.resize(static_cast<size_t>(m.m_size) * m.m_size);
-    for (size_t i = 0; i < m.m_dark.size(); ++i)
-        m.m_dark[i] = (code->data[i] & 1) != 0;
+    m.m_size = code->size;
+    m.m_dark = code->dark;
     return m;
 }
 
