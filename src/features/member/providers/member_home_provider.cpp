@@ -226,8 +226,10 @@ const FutureProviderFamily<BookCatalogueResult, QString> memberCatalogSearchProv
 const FutureProviderFamily<QList<BookTitle>, QString> memberQuickReserveSearchProvider(
     [](const Ref &ref, const QString &query) -> QCoro::Task<QList<BookTitle>> {
         const std::shared_ptr<MemberHomeRepository> repository = ref.watch(memberHomeRepositoryProvider);
-        QList<BookTitle> titles = co_await repository->fetchExploreCatalogue(query.trimmed(), std::nullopt, 0,
-                                                                             MemberExplore::pageSize);
+        const QString text = query.trimmed();
+        const std::optional<QString> allCategories;
+        QList<BookTitle> titles =
+            co_await repository->fetchExploreCatalogue(text, allCategories, 0, MemberExplore::pageSize);
         co_return titles;
     },
     Lifetime::AutoDispose);

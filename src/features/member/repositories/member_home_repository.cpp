@@ -67,7 +67,7 @@ QCoro::Task<QList<T>> libraryRead(AppCacheService *cache, QString key,
     AppCacheService::Options<QList<T>> options;
     options.forceRefresh = forceRefresh;
     try {
-        QList<T> list = co_await cache->fetchWithCache<QList<T>>(key, std::move(fetch), ttl, options);
+        QList<T> list = co_await cache->fetchWithCache<QList<T>>(key, fetch, ttl, options);
         co_return list;
     } catch (const std::exception &e) {
         logWarning(QStringLiteral("Read of \"") + key + QStringLiteral("\" failed: ") + causeText(e));
@@ -84,8 +84,8 @@ QCoro::Task<QList<T>> memberRead(AppCacheService *cache, QString key, QString pr
     options.forceRefresh = forceRefresh;
     std::optional<QString> failure;
     try {
-        QList<T> list =
-            co_await cache->fetchWithCache<QList<T>>(key, std::move(fetch), memberListLifetime, options);
+        const std::chrono::milliseconds ttl = memberListLifetime;
+        QList<T> list = co_await cache->fetchWithCache<QList<T>>(key, fetch, ttl, options);
         co_return list;
     } catch (const std::exception &e) {
         failure = causeText(e);
@@ -323,18 +323,24 @@ QList<BookTitle> SupabaseMemberHomeRepository::inRankingOrder(const QStringList 
 QCoro::Task<QList<Loan>> SupabaseMemberHomeRepository::fetchUserActiveLoans(QString userId, bool forceRefresh)
 {
     SupabaseClient *client = m_client;
-    QList<Loan> loans = co_await memberRead<Loan>(
-        m_cache, S("user_") + userId + S("_active_loans"), S("Failed to load active loans: "),
-        [client, userId] { return readLoans(client, userId, false); }, forceRefresh);
+    const QString key = S("user_") + userId + S("_active_loans");
+    const QString prefix = S("Failed to load active loans: ");
+    const std::function<QCoro::Task<QList<Loan>>()> fetch = [client, userId] {
+        return readLoans(client, userId, false);
+    };
+    QList<Loan> loans = co_await memberRead<Loan>(m_cache, key, prefix, fetch, forceRefresh);
     co_return loans;
 }
 
 QCoro::Task<QList<Loan>> SupabaseMemberHomeRepository::fetchUserLoanHistory(QString userId, bool forceRefresh)
 {
     SupabaseClient *client = m_client;
-    QList<Loan> loans = co_await memberRead<Loan>(
-        m_cache, S("user_") + userId + S("_loan_history"), S("Failed to load loan history: "),
-        [client, userId] { return readLoans(client, userId, true); }, forceRefresh);
+    const QString key = S("user_") + userId + S("_loan_history");
+    const QString prefix = S("Failed to load loan history: ");
+    const std::function<QCoro::Task<QList<Loan>>()> fetch = [client, userId] {
+        return readLoans(client, userId, true);
+    };
+    QList<Loan> loans = co_await memberRead<Loan>(m_cache, key, prefix, fetch, forceRefresh);
     co_return loans;
 }
 
@@ -342,9 +348,13 @@ QCoro::Task<QList<Reservation>> SupabaseMemberHomeRepository::fetchUserReservati
                                                                                     bool forceRefresh)
 {
     SupabaseClient *client = m_client;
-    QList<Reservation> reservations = co_await memberRead<Reservation>(
-        m_cache, S("user_") + userId + S("_reservations"), S("Failed to load reservations: "),
-        [client, userId] { return readReservations(client, userId); }, forceRefresh);
+    const QString key = S("user_") + userId + S("_reservations");
+    const QString prefix = S("Failed to load reservations: ");
+    const std::function<QCoro::Task<QList<Reservation>>()> fetch = [client, userId] {
+        return readReservations(client, userId);
+    };
+    QList<Reservation> reservations =
+        co_await memberRead<Reservation>(m_cache, key, prefix, fetch, forceRefresh);
     co_return reservations;
 }
 
@@ -413,7 +423,9 @@ QCoro::Task<QString> SupabaseMemberHomeRepository::createReservation(QString tit
     }
     if (failure)
         throw pagora::Exception(*failure);
-    co_await dropAfterWrite(S("createReservation"), S("user_") + userId + S("_reservations"), false);
+    const QString operation = S("createReservation");
+    const QString key = S("user_") + userId + S("_reservations");
+    co_await dropAfterWrite(operation, key, false);
     co_return resultText(data);
 }
 
@@ -430,7 +442,9 @@ QCoro::Task<void> SupabaseMemberHomeRepository::cancelReservation(QString reserv
     }
     if (failure)
         throw pagora::Exception(*failure);
-    co_await dropAfterWrite(S("cancelReservation"), S("user_"), true);
+    const QString operation = S("cancelReservation");
+    const QString key = S("user_");
+    co_await dropAfterWrite(operation, key, true);
 }
 
 QCoro::Task<void> SupabaseMemberHomeRepository::renewBook(QString loanId)
@@ -446,7 +460,9 @@ QCoro::Task<void> SupabaseMemberHomeRepository::renewBook(QString loanId)
     }
     if (failure)
         throw pagora::Exception(*failure);
-    co_await dropAfterWrite(S("renewBook"), S("user_"), true);
+    const QString operation = S("renewBook");
+    const QString key = S("user_");
+    co_await dropAfterWrite(operation, key, true);
 }
 
 // ---- the whole library's data
@@ -457,12 +473,12 @@ SupabaseMemberHomeRepository::fetchExploreCatalogue(QString searchText, std::opt
 {
     SupabaseClient *client = m_client;
     const QString text = searchText.trimmed();
-    QList<BookTitle> titles = co_await libraryRead<BookTitle>(
-        m_cache, exploreCacheKey(text, categoryId, page, pageSize),
-        [client, text, categoryId, page, pageSize] {
-            return readCatalogue(client, text, categoryId, page, pageSize);
-        },
-        exploreLifetime, forceRefresh);
+    const QString key = exploreCacheKey(text, categoryId, page, pageSize);
+    const std::function<QCoro::Task<QList<BookTitle>>()> fetch = [client, text, categoryId, page, pageSize] {
+        return readCatalogue(client, text, categoryId, page, pageSize);
+    };
+    const std::chrono::milliseconds ttl = exploreLifetime;
+    QList<BookTitle> titles = co_await libraryRead<BookTitle>(m_cache, key, fetch, ttl, forceRefresh);
     co_return titles;
 }
 
@@ -470,18 +486,24 @@ QCoro::Task<QList<BookTitle>> SupabaseMemberHomeRepository::fetchMostBorrowedBoo
                                                                                    bool forceRefresh)
 {
     SupabaseClient *client = m_client;
-    QList<BookTitle> titles = co_await libraryRead<BookTitle>(
-        m_cache, S("most_borrowed_") + QString::number(count),
-        [client, count] { return readMostBorrowed(client, count); }, rankingLifetime, forceRefresh);
+    const QString key = S("most_borrowed_") + QString::number(count);
+    const std::function<QCoro::Task<QList<BookTitle>>()> fetch = [client, count] {
+        return readMostBorrowed(client, count);
+    };
+    const std::chrono::milliseconds ttl = rankingLifetime;
+    QList<BookTitle> titles = co_await libraryRead<BookTitle>(m_cache, key, fetch, ttl, forceRefresh);
     co_return titles;
 }
 
 QCoro::Task<QList<BookTitle>> SupabaseMemberHomeRepository::fetchNewArrivals(int count, bool forceRefresh)
 {
     SupabaseClient *client = m_client;
-    QList<BookTitle> titles = co_await libraryRead<BookTitle>(
-        m_cache, S("new_arrivals_") + QString::number(count),
-        [client, count] { return readNewArrivals(client, count); }, rankingLifetime, forceRefresh);
+    const QString key = S("new_arrivals_") + QString::number(count);
+    const std::function<QCoro::Task<QList<BookTitle>>()> fetch = [client, count] {
+        return readNewArrivals(client, count);
+    };
+    const std::chrono::milliseconds ttl = rankingLifetime;
+    QList<BookTitle> titles = co_await libraryRead<BookTitle>(m_cache, key, fetch, ttl, forceRefresh);
     co_return titles;
 }
 
@@ -492,8 +514,12 @@ QCoro::Task<QList<LibrarySessionItem>> SupabaseMemberHomeRepository::fetchUpcomi
     const QDateTime start = startDate.value_or(QDateTime(now.date(), QTime(0, 0)));
     const QDateTime end = endDate.value_or(now.addSecs(365LL * 24 * 3600));
     SupabaseClient *client = m_client;
-    QList<LibrarySessionItem> sessions = co_await libraryRead<LibrarySessionItem>(
-        m_cache, sessionsCacheKey(start, end),
-        [client, start, end] { return readSessions(client, start, end); }, sessionsLifetime, forceRefresh);
+    const QString key = sessionsCacheKey(start, end);
+    const std::function<QCoro::Task<QList<LibrarySessionItem>>()> fetch = [client, start, end] {
+        return readSessions(client, start, end);
+    };
+    const std::chrono::milliseconds ttl = sessionsLifetime;
+    QList<LibrarySessionItem> sessions =
+        co_await libraryRead<LibrarySessionItem>(m_cache, key, fetch, ttl, forceRefresh);
     co_return sessions;
 }
