@@ -155,7 +155,15 @@ MemberBookDetailsScreen::MemberBookDetailsScreen(MemberBookDetailsView view, QWi
     root->setSpacing(0);
     auto *bar = new ScreenTopBar(S("Book Details"), S("Back"), ScreenTopBar::TitleAlignment::centred);
     connect(bar, &ScreenTopBar::backRequested, this, &MemberBookDetailsScreen::backRequested);
+    bar->setAutoFillBackground(true);
+    QPalette barPalette = bar->palette();
+    barPalette.setColor(QPalette::Window, Qt::white);
+    bar->setPalette(barPalette);
     root->addWidget(bar);
+    auto *rule = new QFrame;
+    rule->setFixedHeight(1);
+    rule->setStyleSheet(S("background:#E5E7EB;"));
+    root->addWidget(rule);
 
     QScrollArea *scroll = MemberUi::scrollColumn(&m_content);
     scroll->setStyleSheet(S("QScrollArea{background:transparent;}"));
@@ -234,8 +242,10 @@ void MemberBookDetailsScreen::askCancel()
 void MemberBookDetailsScreen::rebuild()
 {
     while (QLayoutItem *item = m_content->takeAt(0)) {
-        if (item->widget())
+        if (item->widget()) {
+            item->widget()->hide();
             item->widget()->deleteLater();
+        }
         delete item;
     }
     // Cover card.
@@ -274,7 +284,6 @@ void MemberBookDetailsScreen::rebuild()
         const bool ready = m_reservation->status == ReservationStatus::ready;
         QFrame *banner = MemberUi::card(nullptr, ready ? AppColors::mint : AppColors::amberTint,
                                         ready ? AppColors::brandGreen : AppColors::memberAmber);
-        banner->setObjectName(S("reservationBanner"));
         auto *bl = new QHBoxLayout;
         bl->addWidget(new IconView(ready ? S("check_circle") : S("bookmark_added"), 28,
                                    ready ? AppColors::brandGreen : AppColors::deepAmber));
@@ -321,8 +330,10 @@ void MemberBookDetailsScreen::rebuild()
     // Action bar.
     auto *al = static_cast<QHBoxLayout *>(m_actionBar->layout());
     while (QLayoutItem *item = al->takeAt(0)) {
-        if (item->widget())
+        if (item->widget()) {
+            item->widget()->hide();
             item->widget()->deleteLater();
+        }
         delete item;
     }
     if (m_checking) {

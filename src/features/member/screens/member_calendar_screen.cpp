@@ -180,8 +180,10 @@ void MemberCalendarScreen::monthChanged()
 void MemberCalendarScreen::rebuild()
 {
     while (QLayoutItem *item = m_content->takeAt(0)) {
-        if (item->widget())
+        if (item->widget()) {
+            item->widget()->hide();
             item->widget()->deleteLater();
+        }
         delete item;
     }
     const QDate now = today();
@@ -294,9 +296,12 @@ void MemberCalendarScreen::rebuild()
                 MemberUi::text(MemberCalendar::hoursText(s), 14, QFont::DemiBold, AppColors::forestGreen);
             hours->setObjectName(S("calendarHours"));
             row->addWidget(hours, 1);
-            if (s.createdByName)
-                row->addWidget(
-                    MemberUi::text(S("by ") + *s.createdByName, 12, QFont::Normal, AppColors::greyText));
+            if (s.createdByName) {
+                QLabel *by =
+                    MemberUi::text(S("by ") + *s.createdByName, 12, QFont::Normal, AppColors::greyText);
+                by->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
+                row->addWidget(by);
+            }
             dl->addLayout(row);
         }
     }

@@ -340,8 +340,10 @@ void MemberExploreScreen::checkThreshold()
 void MemberExploreScreen::rebuildList()
 {
     while (QLayoutItem *item = m_list->takeAt(0)) {
-        if (item->widget())
+        if (item->widget()) {
+            item->widget()->hide();
             item->widget()->deleteLater();
+        }
         delete item;
     }
     if (m_state.isInitialLoading && m_state.books.isEmpty()) {

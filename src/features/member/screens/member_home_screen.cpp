@@ -35,7 +35,8 @@ public:
         setWidgetResizable(true);
         setStyleSheet(S("QScrollArea{background:transparent;}"));
         auto *content = new QWidget;
-        content->setAttribute(Qt::WA_TranslucentBackground);
+        content->setObjectName(S("rowContent"));
+        content->setStyleSheet(S("QWidget#rowContent{background:transparent;}"));
         m_layout = new QHBoxLayout(content);
         m_layout->setContentsMargins(0, 2, 0, 6);
         setWidget(content);
@@ -132,8 +133,10 @@ void MemberHomeScreen::keyPressEvent(QKeyEvent *e)
 void MemberHomeScreen::rebuild()
 {
     while (QLayoutItem *item = m_content->takeAt(0)) {
-        if (item->widget())
+        if (item->widget()) {
+            item->widget()->hide();
             item->widget()->deleteLater();
+        }
         delete item;
     }
     m_content->addWidget(header());
@@ -175,6 +178,7 @@ QWidget *MemberHomeScreen::header()
     avatar->setObjectName(S("homeAvatar"));
     avatar->setAlignment(Qt::AlignCenter);
     avatar->setFixedSize(46, 46);
+    avatar->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     avatar->setStyleSheet(S("QLabel#homeAvatar{background:#D9EFE4;border-radius:23px;color:#013B2A;}"));
     l->addWidget(avatar);
     auto *texts = new QVBoxLayout;
@@ -371,11 +375,20 @@ QWidget *MemberHomeScreen::skeleton()
     title->addStretch(1);
     title->addWidget(new SkeletonBox(56, 14, 6));
     l->addLayout(title);
+    // Rows wider than the page are cut at its edge.
+    auto clipped = [](QLayout *row) {
+        auto *holder = new QWidget;
+        holder->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
+        row->setContentsMargins(0, 0, 0, 0);
+        holder->setLayout(row);
+        holder->setFixedHeight(row->sizeHint().height());
+        return holder;
+    };
     auto *chips = new QHBoxLayout;
     for (int i = 0; i < 6; ++i)
         chips->addWidget(new SkeletonBox(58, 80, 14));
     chips->addStretch(1);
-    l->addLayout(chips);
+    l->addWidget(clipped(chips));
     for (int width : {110, 120}) {
         auto *head = new QHBoxLayout;
         head->addWidget(new SkeletonBox(width, 18, 6));
@@ -385,15 +398,18 @@ QWidget *MemberHomeScreen::skeleton()
         auto *cards = new QHBoxLayout;
         cards->setSpacing(14);
         for (int i = 0; i < 4; ++i) {
-            auto *c = new QVBoxLayout;
+            auto *column = new QWidget;
+            column->setFixedWidth(130);
+            auto *c = new QVBoxLayout(column);
+            c->setContentsMargins(0, 0, 0, 0);
             c->addWidget(new SkeletonBox(130, 135, 14));
             c->addWidget(new SkeletonBox(110, 14, 5));
             c->addWidget(new SkeletonBox(80, 12, 5));
             c->addWidget(new SkeletonBox(70, 16, 8));
-            cards->addLayout(c);
+            cards->addWidget(column);
         }
         cards->addStretch(1);
-        l->addLayout(cards);
+        l->addWidget(clipped(cards));
     }
     return w;
 }

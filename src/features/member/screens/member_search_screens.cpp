@@ -43,8 +43,10 @@ private:
 void clear(QVBoxLayout *l)
 {
     while (QLayoutItem *item = l->takeAt(0)) {
-        if (item->widget())
+        if (item->widget()) {
+            item->widget()->hide();
             item->widget()->deleteLater();
+        }
         delete item;
     }
 }
