@@ -56,14 +56,13 @@ std::optional<QList<CachedGifFrame>> SinglePlayGifIcon::decode(const QString &pa
     if (!reader.canRead())
         return std::nullopt;
     QList<CachedGifFrame> frames;
-    while (true) {
+    // Stops at the end of the file (a looping image does not start over here).
+    while (reader.canRead() && frames.size() < 1000) {
         QImage image = reader.read();
         if (image.isNull())
             break;
         frames.append(CachedGifFrame{std::move(image),
                                      std::chrono::milliseconds(std::max(0, reader.nextImageDelay()))});
-        if (reader.imageCount() > 0 && frames.size() >= reader.imageCount())
-            break;
     }
     if (frames.isEmpty())
         return std::nullopt;
