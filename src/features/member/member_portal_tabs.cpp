@@ -29,11 +29,9 @@ QString S(const char *t)
     return QString::fromUtf8(t);
 }
 
-// A write's failure as the member reads it, else the fallback.
 QString writeFailure(const std::exception &e, const QString &fallback)
 {
-    const QString text = pagora::stripExceptionPrefix(pagora::errorText(e)).trimmed();
-    return text.isEmpty() ? fallback : text;
+    return MemberHome::writeFailureText(e, fallback);
 }
 
 std::optional<QString> memberId(Container &c)

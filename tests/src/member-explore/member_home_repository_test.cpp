@@ -4,6 +4,7 @@
 #include "async/exception.h"
 #include "core/services/app_cache_service.h"
 #include "core/services/diagnostic_log.h"
+#include "features/member/models/member_home_models.h"
 #include "features/member/repositories/member_home_repository.h"
 #include "qt_print.h"
 
@@ -75,6 +76,16 @@ TEST_F(MemberRepositoryTest, RefusalsReadAsTheClientRendersThem)
         << forOther.toStdString();
     EXPECT_FALSE(forOther.startsWith("Exception")) << forOther.toStdString();
     EXPECT_TRUE(forOther.startsWith("PostgrestException(message: ")) << forOther.toStdString();
+    // The notice the pages show for it, and for a failure with no text.
+    try {
+        runTask(a.repo->createReservation(q(t.id), q(other.id)));
+    } catch (const std::exception &e) {
+        const QString notice = MemberHome::writeFailureText(e, "Failed to place reservation.");
+        EXPECT_TRUE(notice.contains("Unauthorized: members can only reserve books for themselves."));
+        EXPECT_FALSE(notice.startsWith("Exception"));
+    }
+    EXPECT_EQ(MemberHome::writeFailureText(pagora::Exception(""), "Failed to place reservation."),
+              "Failed to place reservation.");
 
     // On the shelf: ready at once; a second request is refused by the procedure.
     runTask(a.repo->createReservation(q(t.id), q(a.member.id)));

@@ -1,5 +1,7 @@
 #include "features/member/models/member_home_models.h"
 
+#include "async/exception.h"
+
 #include <QLocale>
 #include <QStringList>
 #include <algorithm>
@@ -140,4 +142,10 @@ MemberHomeState MemberHomeState::initial(const QDateTime &now)
     MemberHomeState s;
     s.selectedDate = now;
     return s;
+}
+
+QString MemberHome::writeFailureText(const std::exception &e, const QString &fallback)
+{
+    const QString text = pagora::stripExceptionPrefix(pagora::errorText(e)).trimmed();
+    return text.isEmpty() ? fallback : text;
 }

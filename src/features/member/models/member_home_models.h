@@ -8,6 +8,7 @@
 #include <QList>
 #include <QString>
 #include <chrono>
+#include <exception>
 #include <optional>
 
 // Whether the library is open now, and until when or when it next opens.
@@ -50,6 +51,9 @@ QString initials(const QString &fullName);
 QString greeting(const std::optional<QString> &fullName);
 // "<n> available" or "Out of stock".
 QString availabilityTag(const BookTitle &title);
+// A write's failure as the member reads it: the error's text without a leading "Exception:",
+// else the fallback ("Failed to place reservation.").
+QString writeFailureText(const std::exception &e, const QString &fallback);
 } // namespace MemberHome
 
 struct MemberHomeState {
