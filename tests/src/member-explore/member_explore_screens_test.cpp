@@ -1,15 +1,18 @@
 // The member pages drawn offscreen: portal shapes, tab icons, the details page's counts and
 // banners, Fast Reserve's chips, the explore footer and the calendar's window requests.
 #include "async/testing.h"
+#include "core/widgets/app_button.h"
 #include "core/widgets/confirm_overlay.h"
 #include "features/member/screens/member_book_details_screen.h"
 #include "features/member/screens/member_calendar_screen.h"
 #include "features/member/screens/member_explore_screen.h"
+#include "features/member/screens/member_home_screen.h"
 #include "features/member/screens/member_search_screens.h"
 #include "features/member/widgets/member_painters.h"
 #include "features/member/widgets/member_tab_icons.h"
 #include "qt_print.h"
 
+#include <QLabel>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -340,4 +343,45 @@ TEST(CalendarScreen, AsksForTheWindowOfAMonthItDoesNotHold)
     MemberCalendarScreen other(QDate(2027, 2, 14), [today] { return today; });
     EXPECT_EQ(other.displayMonth(), QDate(2027, 2, 1));
     EXPECT_EQ(other.selectedDate(), QDate(2027, 2, 14));
+}
+
+TEST(HomeScreen, SkeletonErrorAndEarlierData)
+{
+    auto visibleText = [](QWidget &w, const char *name) -> QString {
+        for (QLabel *l : w.findChildren<QLabel *>(name))
+            if (l->isVisibleTo(&w))
+                return l->text();
+        return {};
+    };
+    const QDateTime now(QDate(2026, 3, 4), QTime(15, 20));
+    MemberHomeScreen screen([now] { return now; });
+    screen.setFullName(QString("Ada  Lovelace"));
+    EXPECT_EQ(visibleText(screen, "homeGreeting"), "Hi, Ada  Lovelace");
+    EXPECT_EQ(visibleText(screen, "homeAvatar"), "A");
+    EXPECT_NE(screen.findChild<QWidget *>("homeSkeleton"), nullptr);
+
+    MemberHomeState failed = MemberHomeState::initial(now);
+    failed.isLoading = false;
+    failed.errorMessage = QString("Failed to load library dashboard: offline");
+    screen.setState(failed);
+    EXPECT_EQ(visibleText(screen, "homeError"), "Failed to load library dashboard: offline");
+    EXPECT_EQ(visibleText(screen, "homeStatusHeadline"), "");
+
+    MemberHomeState earlier = failed;
+    earlier.errorMessage = QString("Could not refresh latest library updates. Showing offline content.");
+    earlier.liveStatus = LibraryLiveStatus::unavailable();
+    earlier.calendarDays = MemberHome::buildStrip(now.date(), {});
+    screen.setState(earlier);
+    EXPECT_EQ(visibleText(screen, "homeError"),
+              "Could not refresh latest library updates. Showing offline content.");
+    EXPECT_EQ(visibleText(screen, "homeStatusHeadline"), "Library Schedule Unavailable");
+
+    QSignalSpy calendar(&screen, &MemberHomeScreen::calendarRequested);
+    for (AppButton *b : screen.findChildren<AppButton *>("homeViewAll"))
+        if (b->isVisibleTo(&screen))
+            b->click();
+    ASSERT_EQ(calendar.count(), 1);
+    screen.setFullName(std::nullopt);
+    EXPECT_EQ(visibleText(screen, "homeGreeting"), "Hi, Member");
+    EXPECT_EQ(visibleText(screen, "homeAvatar"), "M");
 }

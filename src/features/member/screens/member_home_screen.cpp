@@ -132,6 +132,7 @@ void MemberHomeScreen::keyPressEvent(QKeyEvent *e)
 
 void MemberHomeScreen::rebuild()
 {
+    const int stripOffset = m_strip ? m_strip->horizontalScrollBar()->value() : 0;
     while (QLayoutItem *item = m_content->takeAt(0)) {
         if (item->widget()) {
             item->widget()->hide();
@@ -154,6 +155,13 @@ void MemberHomeScreen::rebuild()
     }
     m_content->addWidget(statusCard());
     m_content->addWidget(strip());
+    if (stripOffset > 0) {
+        QPointer<QScrollArea> strip = m_strip;
+        QTimer::singleShot(0, this, [strip, stripOffset] {
+            if (strip)
+                strip->horizontalScrollBar()->setValue(stripOffset);
+        });
+    }
     m_content->addWidget(bookSection(S("New Arrivals"), m_state.newArrivals,
                                      S("No books currently listed in this category.")));
     m_content->addWidget(
@@ -290,6 +298,7 @@ QWidget *MemberHomeScreen::strip()
     }
     row->row()->addStretch(1);
     l->addWidget(row);
+    m_strip = row;
     return w;
 }
 

@@ -2,6 +2,7 @@
 
 #include "features/member/models/member_home_models.h"
 
+#include <QPointer>
 #include <QTimer>
 #include <QWidget>
 #include <functional>
@@ -9,6 +10,7 @@
 
 class QVBoxLayout;
 class QLabel;
+class QScrollArea;
 
 // The home tab: greeting, live status, the day strip and the two title rows. Passive; a 60-second
 // tick asks the wiring to recompute the status.
@@ -50,4 +52,5 @@ private:
     std::optional<QString> m_fullName;
     QVBoxLayout *m_content = nullptr;
     QTimer m_tick;
+    QPointer<QScrollArea> m_strip; // kept across rebuilds: its offset stays where the member left it
 };
