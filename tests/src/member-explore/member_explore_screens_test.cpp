@@ -385,3 +385,14 @@ TEST(HomeScreen, SkeletonErrorAndEarlierData)
     EXPECT_EQ(visibleText(screen, "homeGreeting"), "Hi, Member");
     EXPECT_EQ(visibleText(screen, "homeAvatar"), "M");
 }
+
+TEST(TabIcons, ShippedImagesDecode)
+{
+    for (const char *name : {"home", "explore", "mybook"}) {
+        const auto frames = SinglePlayGifIcon::decode(QStringLiteral(PAGORA_SOURCE_ASSETS "/icons/") + name +
+                                                      QStringLiteral(".gif"));
+        ASSERT_TRUE(frames) << name;
+        EXPECT_EQ(frames->size(), 24) << name;
+        EXPECT_EQ(SinglePlayGifIcon::frameDelay(frames->first().duration), 40ms) << name;
+    }
+}
