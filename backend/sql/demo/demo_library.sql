@@ -220,7 +220,7 @@ BEGIN
          'PAID', now() - interval '8 days', v_admin
     FROM public.profiles WHERE library_id = '2025lib15';
 
-  -- opening hours Monday to Saturday, past sessions completed, the coming week planned
+  -- opening hours Monday to Saturday, past sessions completed, the coming 60 days planned
   INSERT INTO public.library_opening_schedules (day_of_week, opening_time, closing_time, created_by_admin_id)
   SELECT d, '09:00', CASE WHEN d = 6 THEN '13:00'::time ELSE '18:00'::time END, v_admin FROM generate_series(1, 6) AS d;
   INSERT INTO public.library_sessions (starts_at, ends_at, is_regular, status, created_by_admin_id)
@@ -231,7 +231,7 @@ BEGIN
               ELSE 'PLANNED' END,
          v_admin
     FROM generate_series((now() AT TIME ZONE app_private.library_tz())::date - 7,
-                         (now() AT TIME ZONE app_private.library_tz())::date + 7, interval '1 day') AS g(day)
+                         (now() AT TIME ZONE app_private.library_tz())::date + 60, interval '1 day') AS g(day)
     JOIN public.library_opening_schedules s ON s.day_of_week = extract(isodow FROM g.day)::int
   ON CONFLICT DO NOTHING;
 

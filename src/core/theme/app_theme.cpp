@@ -323,6 +323,40 @@ void paintShadow(QPainter &p, const QRectF &rect, qreal radius, const ShadowSpec
     p.restore();
 }
 
+void paintShadow(QPainter &p, const QPainterPath &path, const ShadowSpec &shadow)
+{
+    if (shadow.color.alpha() == 0 || path.isEmpty())
+        return;
+    p.save();
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(Qt::NoPen);
+    const QPainterPath base = path.translated(shadow.offset);
+    // As the rounded form: layers grown outwards by stroking, alphas adding up.
+    const int steps = qBound(4, int(shadow.blur / 2), 14);
+    const qreal sigma = shadow.blur / 2.0;
+    const qreal total = shadow.color.alphaF();
+    QColor c = shadow.color;
+    c.setAlphaF(float(total / steps * 1.4));
+    p.setBrush(c);
+    for (int i = 0; i < steps; ++i) {
+        const qreal grow = sigma * (1.0 - qreal(i) / steps) + shadow.spread;
+        if (grow <= 0) {
+            p.drawPath(base);
+            continue;
+        }
+        QPainterPathStroker stroker;
+        stroker.setWidth(2 * grow);
+        stroker.setJoinStyle(Qt::RoundJoin);
+        p.drawPath(base.united(stroker.createStroke(base)));
+    }
+    p.restore();
+}
+
+ShadowSpec elevationShadow(const QColor &color, qreal elevation)
+{
+    return ShadowSpec{color, QPointF(0, elevation / 2), elevation, 0};
+}
+
 void paintShadows(QPainter &p, const QRectF &rect, qreal radius, const QList<ShadowSpec> &shadows)
 {
     for (const ShadowSpec &s : shadows)

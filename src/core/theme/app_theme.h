@@ -7,6 +7,8 @@
 #include <QPointF>
 #include <QString>
 
+class QPainterPath;
+
 class QApplication;
 class QPainter;
 class QRectF;
@@ -177,6 +179,11 @@ inline const QColor okBorder{0xFFBBF7D0u};
 QColor withOpacity(QColor c, qreal opacity);
 // c as a style sheet value: "#rrggbb", or "rgba(r,g,b,a)" when not opaque.
 QString css(const QColor &c);
+// Member portal.
+inline const QColor memberDarkRed{0xFF991B1Bu};
+inline const QColor memberChipBorder{0xFFE5E7EBu};
+inline const QColor memberAmber{0xFFF59E0Bu};
+inline const QColor memberMutedDay{0x996B7280u}; // greyText at 60 %
 } // namespace AppColors
 
 // Type roles of the scale.
@@ -268,3 +275,7 @@ QIcon icon(const QString &name, const QColor &color, int size = 24);
 // Soft shadows painted under rounded shapes (an approximation of a gaussian blur).
 void paintShadow(QPainter &p, const QRectF &rect, qreal radius, const ShadowSpec &shadow);
 void paintShadows(QPainter &p, const QRectF &rect, qreal radius, const QList<ShadowSpec> &shadows);
+// The same under any path.
+void paintShadow(QPainter &p, const QPainterPath &path, const ShadowSpec &shadow);
+// A raised surface's shadow at an elevation: offset downwards by half of it, blurred by it.
+ShadowSpec elevationShadow(const QColor &color, qreal elevation);

@@ -148,10 +148,7 @@ QWidget *buildMemberProfileTab(MemberPortal &portal, MemberShell *shell)
     QObject::connect(page, &MemberProfileScreen::calendarRequested, page, [p] {
         if (!p)
             return;
-        QWidget *calendar = buildMemberCalendarPage(*p);
-        p->push(calendar ? calendar
-                         : p->slotPage(QStringLiteral("Library Sessions"),
-                                       QStringLiteral("MemberCalendarScreen")));
+        p->push(buildMemberCalendarPage(*p, std::nullopt));
     });
     QObject::connect(page, &MemberProfileScreen::cardRequested, page, [p] {
         if (p)

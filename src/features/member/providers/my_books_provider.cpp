@@ -3,6 +3,7 @@
 #include "async/detach.h"
 #include "async/exception.h"
 #include "features/auth/providers/auth_notifier.h"
+#include "features/member/providers/member_home_provider.h"
 
 #include <QPointer>
 #include <QTimer>
@@ -11,26 +12,43 @@ using pagora::state::Ref;
 
 namespace {
 
-// Stands in until the portal's member repository is connected.
-class UnconnectedMyBooksRepository : public MyBooksRepository {
-    static pagora::Exception unconnected()
+// My Books reads through the portal's member repository.
+class MemberMyBooksRepository : public MyBooksRepository {
+public:
+    explicit MemberMyBooksRepository(std::shared_ptr<MemberHomeRepository> repository)
+        : m_repository(std::move(repository))
     {
-        return pagora::Exception(QStringLiteral("My Books is not connected to the member repository."));
+    }
+    QCoro::Task<QList<Loan>> fetchUserActiveLoans(QString userId, bool forceRefresh) override
+    {
+        return m_repository->fetchUserActiveLoans(std::move(userId), forceRefresh);
+    }
+    QCoro::Task<QList<Loan>> fetchUserLoanHistory(QString userId, bool forceRefresh) override
+    {
+        return m_repository->fetchUserLoanHistory(std::move(userId), forceRefresh);
+    }
+    QCoro::Task<QList<Reservation>> fetchUserReservations(QString userId, bool forceRefresh) override
+    {
+        return m_repository->fetchUserReservations(std::move(userId), forceRefresh);
+    }
+    QCoro::Task<void> cancelReservation(QString reservationId) override
+    {
+        return m_repository->cancelReservation(std::move(reservationId));
+    }
+    QCoro::Task<void> renewBook(QString loanId) override
+    {
+        return m_repository->renewBook(std::move(loanId));
     }
 
-public:
-    QCoro::Task<QList<Loan>> fetchUserActiveLoans(QString, bool) override { throw unconnected(); }
-    QCoro::Task<QList<Loan>> fetchUserLoanHistory(QString, bool) override { throw unconnected(); }
-    QCoro::Task<QList<Reservation>> fetchUserReservations(QString, bool) override { throw unconnected(); }
-    QCoro::Task<void> cancelReservation(QString) override { throw unconnected(); }
-    QCoro::Task<void> renewBook(QString) override { throw unconnected(); }
+private:
+    std::shared_ptr<MemberHomeRepository> m_repository;
 };
 
 } // namespace
 
 const pagora::state::Provider<std::shared_ptr<MyBooksRepository>>
-    myBooksRepositoryProvider([](const Ref &) -> std::shared_ptr<MyBooksRepository> {
-        return std::make_shared<UnconnectedMyBooksRepository>();
+    myBooksRepositoryProvider([](const Ref &ref) -> std::shared_ptr<MyBooksRepository> {
+        return std::make_shared<MemberMyBooksRepository>(ref.read(memberHomeRepositoryProvider));
     });
 
 const pagora::state::NotifierProvider<MyBooksNotifier> myBooksProvider;

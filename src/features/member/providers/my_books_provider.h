@@ -25,8 +25,7 @@ public:
     virtual QCoro::Task<void> renewBook(QString loanId) = 0;
 };
 
-// Until the portal's member repository is connected here, every operation raises
-// "My Books is not connected to the member repository.".
+// The portal's member repository (memberHomeRepositoryProvider) seen as My Books needs it.
 extern const pagora::state::Provider<std::shared_ptr<MyBooksRepository>> myBooksRepositoryProvider;
 
 struct MyBooksState {
