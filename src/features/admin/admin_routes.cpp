@@ -7,6 +7,7 @@
 #include "features/admin/books_dialogs.h"
 #include "features/admin/charges_clearance_routes.h"
 #include "features/admin/circulation_routes.h"
+#include "features/admin/dashboard_routes.h"
 #include "features/admin/providers/users_provider.h"
 #include "features/admin/providers/workspace_mode_provider.h"
 #include "features/admin/screens/admin_books_screen.h"
@@ -225,9 +226,8 @@ std::vector<RouteEntry> adminRoutes(Container &c, std::function<Router *()> rout
     ShellRoute staff;
     staff.builder = [&c, router](const RouteState &s, QWidget *child) { return shell(c, router, s, child); };
     staff.routes = {
-        placeholderRoute(QStringLiteral("/admin"), QStringLiteral("AdminDashboardScreen")),
-        placeholderRoute(QStringLiteral("/admin/librarian-dashboard"),
-                         QStringLiteral("LibrarianDashboardScreen")),
+        adminDashboardRoute(c, router),
+        librarianDashboardRoute(c, router),
         Route{QStringLiteral("/admin/books"), [&c](const RouteState &) { return buildBooksScreen(c); }},
         Route{QStringLiteral("/admin/users"), [&c](const RouteState &) { return users(c); }},
         circulationRoute(c, QStringLiteral("/admin/circulation"), 0,
