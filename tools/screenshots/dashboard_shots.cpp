@@ -6,8 +6,10 @@
 #include "features/admin/models/admin_workspace_mode.h"
 #include "features/admin/providers/admin_dashboard_provider.h"
 #include "features/admin/providers/circulation_provider.h"
+#include "features/admin/providers/reports_provider.h"
 #include "features/admin/providers/sessions_provider.h"
 #include "features/admin/providers/workspace_mode_provider.h"
+#include "features/admin/screens/admin_reports_screen.h"
 #include "features/admin/widgets/date_range_picker_dialog.h"
 #include "features/admin/widgets/segment_distribution_bar.h"
 #include "features/admin/widgets/simple_bar_chart.h"
@@ -160,6 +162,133 @@ QList<SegmentData> copySegments(double a, double i, double r, double l, double d
             {QStringLiteral("Damaged"), d, AppColors::reportPurple}};
 }
 
+ReportsOverviewMetrics overview()
+{
+    ReportsOverviewMetrics o;
+    o.totalTitles = 1284;
+    o.totalCopies = 4210;
+    o.availableCopies = 3122;
+    o.issuedCopies = 812;
+    o.reservedCopies = 58;
+    o.lostCopies = 12;
+    o.damagedCopies = 6;
+    o.inventoryValue = 2154300;
+    o.activeStudents = 2105;
+    o.activeFaculty = 198;
+    o.activeMembers = 2303;
+    o.activeLoans = 812;
+    o.totalReservations = 240;
+    o.pendingReservations = 41;
+    o.readyReservations = 17;
+    o.unpaidAmount = 4650;
+    o.unpaidCount = 23;
+    o.paidAmount = 18250;
+    o.approvedClearances = 96;
+    return o;
+}
+
+BorrowingActivityMetrics borrowing()
+{
+    BorrowingActivityMetrics b;
+    b.totalIssues = 46;
+    b.totalReturns = 38;
+    b.studentIssues = 40;
+    b.facultyIssues = 6;
+    const int perDay[] = {3, 5, 0, 2, 7, 4, 1, 6, 3, 5, 2, 8};
+    for (int i = 0; i < 12; ++i)
+        b.dailyActivity << DailyLoanActivityItem{QDateTime(QDate(2026, 3, i + 1), QTime(0, 0)), perDay[i]};
+    b.topTitles = {{"Database System Concepts", "Silberschatz", QStringLiteral("Computer Science"), 9},
+                   {"Optics", "Hecht", QStringLiteral("Physics"), 6},
+                   {"Linear Algebra Done Right", "Axler", std::nullopt, 4}};
+    LoanActivityRecord r;
+    r.accessionNumber = QStringLiteral("CS-0104");
+    b.loans = {r};
+    return b;
+}
+
+InventoryReportsMetrics inventory()
+{
+    InventoryReportsMetrics m;
+    m.categories = {{"Computer Science", "CS", 1320, 310, 842000},
+                    {"Physics", "PHY", 910, 205, 512300},
+                    {"Mathematics", "MA", 780, 190, 398000},
+                    {"Literature", "EN", 1200, 579, 402000}};
+    m.titlesWithMultipleCopies = 802;
+    m.titlesWithoutCopies = 14;
+    m.lostCopies = 12;
+    m.damagedCopies = 6;
+    m.totalValue = 2154300;
+    m.titles = {InventoryTitleItem{}};
+    return m;
+}
+
+ChargesClearanceReportsMetrics charges()
+{
+    ChargesClearanceReportsMetrics m;
+    m.unpaidAmount = 4650;
+    m.paidAmount = 18250;
+    m.lostFeesAmount = 12400;
+    m.damageFeesAmount = 6100;
+    m.otherFeesAmount = 4400;
+    m.approvedClearances = 96;
+    m.pendingClearances = 7;
+    m.rejectedClearances = 3;
+    m.membersWithDues = 31;
+    const char *names[] = {"Meera Nair", "Arjun Das", "Dr. Ravi Menon", "Asha Rao"};
+    for (int i = 0; i < 18; ++i) {
+        ChargeReportRecord c;
+        c.fullName = QString::fromLatin1(names[i % 4]);
+        c.libraryId = QStringLiteral("2025lib%1").arg(10 + i);
+        c.role = QStringLiteral("STUDENT");
+        c.amount = 150 + 25 * i;
+        c.reason = i % 3 ? QStringLiteral("Late return") : QStringLiteral("Lost book");
+        c.status = i % 2 ? QStringLiteral("PAID") : QStringLiteral("UNPAID");
+        c.date = QDateTime(QDate(2026, 3, 28 - i), QTime(11, 0));
+        m.charges << c;
+    }
+    return m;
+}
+
+Shot reports(QSize size, int tab, bool failedReports = false, bool loading = false)
+{
+    Shot s;
+    s.size = size;
+    s.overrides = staff(AdminWorkspaceMode::admin);
+    if (loading) {
+        s.overrides.push_back(
+            reportsOverviewProvider.overrideWithValue(AsyncValue<ReportsOverviewMetrics>::loading()));
+        s.overrides.push_back(
+            borrowingActivityProvider.overrideWithValue(AsyncValue<BorrowingActivityMetrics>::loading()));
+        s.overrides.push_back(
+            inventoryReportsProvider.overrideWithValue(AsyncValue<InventoryReportsMetrics>::loading()));
+        s.overrides.push_back(chargesClearanceReportsProvider.overrideWithValue(
+            AsyncValue<ChargesClearanceReportsMetrics>::loading()));
+    } else if (failedReports) {
+        s.overrides.push_back(reportsOverviewProvider.overrideWithValue(
+            failed<ReportsOverviewMetrics>("Failed to fetch reports overview: Network error")));
+        s.overrides.push_back(borrowingActivityProvider.overrideWithValue(
+            failed<BorrowingActivityMetrics>("Failed to fetch borrowing activity: Network error")));
+        s.overrides.push_back(inventoryReportsProvider.overrideWithValue(
+            failed<InventoryReportsMetrics>("Failed to fetch inventory reports: Network error")));
+        s.overrides.push_back(
+            chargesClearanceReportsProvider.overrideWithValue(failed<ChargesClearanceReportsMetrics>(
+                "Failed to fetch charges and clearance reports: Network error")));
+    } else {
+        s.overrides.push_back(reportsOverviewProvider.overrideWithData(overview()));
+        s.overrides.push_back(borrowingActivityProvider.overrideWithData(borrowing()));
+        s.overrides.push_back(inventoryReportsProvider.overrideWithData(inventory()));
+        s.overrides.push_back(chargesClearanceReportsProvider.overrideWithData(charges()));
+    }
+    s.build = [](pagora::state::Container &c) {
+        return shots::routePage(c, QStringLiteral("/admin/reports"));
+    };
+    s.prepare = [tab](QWidget *w) {
+        if (auto *screen = w->findChild<AdminReportsScreen *>())
+            screen->setCurrentTab(tab);
+    };
+    return s;
+}
+
 const shots::ShotGroup group([](shots::Shots &m) {
     using M = AsyncValue<DashboardMetrics>;
     using A = AsyncValue<QList<RecentActivityItem>>;
@@ -179,6 +308,14 @@ const shots::ShotGroup group([](shots::Shots &m) {
         librarian({1400, 900}, failed<CirculationSummary>("Failed to reach the desk"),
                   failed<QList<LibrarySessionItem>>("x"));
     m["librarian_dashboard_zero"] = librarian({1400, 1000}, S::data({}), L::data({}));
+
+    const char *tabs[] = {"overview", "borrowing", "inventory", "charges"};
+    for (int t = 0; t < 4; ++t) {
+        m[QStringLiteral("reports_%1").arg(QLatin1String(tabs[t]))] = reports({1640, 1250}, t);
+        m[QStringLiteral("reports_%1_error").arg(QLatin1String(tabs[t]))] = reports({1400, 800}, t, true);
+    }
+    m["reports_loading"] = reports({1400, 800}, 0, false, true);
+    m["reports_narrow"] = reports({820, 1400}, 0);
 
     Shot picker;
     picker.size = {900, 700};

@@ -238,7 +238,7 @@ std::vector<RouteEntry> adminRoutes(Container &c, std::function<Router *()> rout
         Route{QStringLiteral("/admin/sessions"),
               [&c](const RouteState &) { return buildAdminSessionsPage(c); }},
         clearanceRoute(c),
-        placeholderRoute(QStringLiteral("/admin/reports"), QStringLiteral("AdminReportsScreen")),
+        reportsRoute(c),
         placeholderRoute(QStringLiteral("/admin/audit-logs"), QStringLiteral("AdminAuditLogsScreen")),
         placeholderRoute(QStringLiteral("/admin/notifications"), QStringLiteral("AdminNotificationsScreen")),
         placeholderRoute(QStringLiteral("/admin/settings"), QStringLiteral("AdminSettingsScreen")),

@@ -1,12 +1,19 @@
 #include "features/admin/dashboard_routes.h"
 
 #include "async/detach.h"
+#include "async/exception.h"
+#include "core/services/vesko_notification.h"
 #include "core/state/subscriptions.h"
 #include "features/admin/providers/admin_dashboard_provider.h"
 #include "features/admin/providers/circulation_provider.h"
+#include "features/admin/providers/reports_provider.h"
 #include "features/admin/providers/sessions_provider.h"
 #include "features/admin/screens/admin_dashboard_screen.h"
+#include "features/admin/screens/admin_reports_screen.h"
 #include "features/admin/screens/librarian_dashboard_screen.h"
+#include "features/admin/services/file_saver_service.h"
+#include "features/admin/utils/report_csv.h"
+#include "features/admin/widgets/date_range_picker_dialog.h"
 #include "features/auth/providers/app_auth.h"
 
 #include <QCoroTimer>
@@ -135,7 +142,126 @@ QWidget *librarianDashboard(Container &c, const std::function<Router *()> &route
     return page;
 }
 
+QCoro::Task<void> refreshReports(Container *c, QPointer<AdminReportsScreen> page)
+{
+    if (!page || page->isRefreshing())
+        co_return;
+    page->setRefreshing(true);
+    c->invalidate(reportsOverviewProvider);
+    c->invalidate(borrowingActivityProvider);
+    c->invalidate(inventoryReportsProvider);
+    c->invalidate(chargesClearanceReportsProvider);
+    const bool a = co_await settled(c, &reportsOverviewProvider);
+    const bool b = co_await settled(c, &borrowingActivityProvider);
+    const bool i = co_await settled(c, &inventoryReportsProvider);
+    const bool d = co_await settled(c, &chargesClearanceReportsProvider);
+    if (a || b || i || d) {
+        c->invalidate(reportsOverviewProvider);
+        c->invalidate(borrowingActivityProvider);
+        c->invalidate(inventoryReportsProvider);
+        c->invalidate(chargesClearanceReportsProvider);
+    }
+    if (page)
+        page->setRefreshing(false);
+}
+
+// The CSV text of `kind` from the report the page shows; empty when that report has no rows.
+QString csvOf(Container &c, const QString &kind)
+{
+    if (kind == QLatin1String("borrowing_activity")) {
+        const auto v = c.read(borrowingActivityProvider);
+        return v.valueOrNull() && !v.valueOrNull()->loans.isEmpty()
+                   ? report_csv::borrowingActivity(v.valueOrNull()->loans)
+                   : QString();
+    }
+    if (kind == QLatin1String("inventory_catalogue")) {
+        const auto v = c.read(inventoryReportsProvider);
+        return v.valueOrNull() && !v.valueOrNull()->titles.isEmpty()
+                   ? report_csv::inventoryCatalogue(v.valueOrNull()->titles)
+                   : QString();
+    }
+    const auto v = c.read(chargesClearanceReportsProvider);
+    return v.valueOrNull() && !v.valueOrNull()->charges.isEmpty()
+               ? report_csv::chargesLedger(v.valueOrNull()->charges)
+               : QString();
+}
+
+QCoro::Task<void> exportReport(Container *c, QPointer<AdminReportsScreen> page, QString csv, QString kind)
+{
+    if (!page || page->isExporting() || csv.isEmpty())
+        co_return;
+    page->setExporting(true);
+    const QString name = report_csv::fileName(kind, c->read(reportDateFilterProvider));
+    std::optional<QString> raised;
+    FileSaveResult result;
+    try {
+        const std::shared_ptr<FileSaverService> saver = c->read(fileSaverServiceProvider);
+        result = co_await saver->saveCsvToDownloads(name, csv);
+    } catch (const std::exception &e) {
+        raised = pagora::errorText(e);
+    }
+    if (!page)
+        co_return;
+    if (raised)
+        VeskoNotification::error(QStringLiteral("Export error: ") + *raised);
+    else if (!result.success || !result.fileName)
+        VeskoNotification::error(
+            result.errorMessage.value_or(QStringLiteral("Failed to save export to Downloads.")));
+    else
+        VeskoNotification::success(QStringLiteral("CSV saved to Downloads: ") + *result.fileName);
+    page->setExporting(false);
+}
+
+void pickCustomRange(Container &c, AdminReportsScreen *page)
+{
+    const ReportDateFilter filter = c.read(reportDateFilterProvider);
+    auto *dialog = new DateRangePickerDialog(page, QDate(2020, 1, 1),
+                                             QDateTime::currentDateTime().addSecs(24 * 3600).date(),
+                                             filter.start.date(), filter.end.date());
+    QObject::connect(dialog, &DateRangePickerDialog::rangeSelected, page, [&c](QDate start, QDate end) {
+        c.notifier(reportDateFilterProvider)
+            .setCustomRange(QDateTime(start, QTime(0, 0)), QDateTime(end, QTime(0, 0)));
+    });
+    dialog->open();
+}
+
+QWidget *reportsPage(Container &c)
+{
+    auto *page = new AdminReportsScreen;
+    auto &subs = Subscriptions::of(page);
+    subs.add(c.watch(reportDateFilterProvider, [page](const ReportDateFilter &f) { page->setFilter(f); }));
+    subs.add(c.watch(reportsOverviewProvider,
+                     [page](const AsyncValue<ReportsOverviewMetrics> &v) { page->setOverview(areaOf(v)); }));
+    subs.add(c.watch(borrowingActivityProvider, [page](const AsyncValue<BorrowingActivityMetrics> &v) {
+        page->setBorrowing(areaOf(v));
+    }));
+    subs.add(c.watch(inventoryReportsProvider, [page](const AsyncValue<InventoryReportsMetrics> &v) {
+        page->setInventory(areaOf(v));
+    }));
+    subs.add(
+        c.watch(chargesClearanceReportsProvider, [page](const AsyncValue<ChargesClearanceReportsMetrics> &v) {
+            page->setCharges(areaOf(v));
+        }));
+    QObject::connect(page, &AdminReportsScreen::refreshRequested, page,
+                     [&c, page] { pagora::detach(refreshReports(&c, QPointer<AdminReportsScreen>(page))); });
+    QObject::connect(page, &AdminReportsScreen::presetChosen, page,
+                     [&c](ReportTimePreset p) { c.notifier(reportDateFilterProvider).setPreset(p); });
+    QObject::connect(page, &AdminReportsScreen::customRangeRequested, page,
+                     [&c, page] { pickCustomRange(c, page); });
+    QObject::connect(page, &AdminReportsScreen::exportRequested, page, [&c, page](const QString &kind) {
+        if (page->isExporting())
+            return;
+        pagora::detach(exportReport(&c, QPointer<AdminReportsScreen>(page), csvOf(c, kind), kind));
+    });
+    return page;
+}
+
 } // namespace
+
+Route reportsRoute(Container &c)
+{
+    return Route{QStringLiteral("/admin/reports"), [&c](const RouteState &) { return reportsPage(c); }};
+}
 
 Route adminDashboardRoute(Container &c, std::function<Router *()> router)
 {

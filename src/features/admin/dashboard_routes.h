@@ -9,3 +9,4 @@ pagora::router::Route adminDashboardRoute(pagora::state::Container &c,
                                           std::function<pagora::router::Router *()> router);
 pagora::router::Route librarianDashboardRoute(pagora::state::Container &c,
                                               std::function<pagora::router::Router *()> router);
+pagora::router::Route reportsRoute(pagora::state::Container &c);
