@@ -175,6 +175,13 @@ inline const QColor warnBorder{0xFFFED7AAu};
 inline const QColor okFill{0xFFF0FDF4u};
 inline const QColor okBorder{0xFFBBF7D0u};
 
+// Dashboards and reports: chart and status tones.
+inline const QColor dashTeal{0xFF0D9488u};
+inline const QColor reportAmber{0xFFD97706u};
+inline const QColor reportPurple{0xFF9333EAu};
+inline const QColor reportVioletTint{0xFFF5F3FFu};
+inline const QColor reportVioletBorder{0xFFDDD6FEu};
+
 // c with its alpha replaced by a fraction 0..1.
 QColor withOpacity(QColor c, qreal opacity);
 // c as a style sheet value: "#rrggbb", or "rgba(r,g,b,a)" when not opaque.

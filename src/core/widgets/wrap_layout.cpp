@@ -72,6 +72,7 @@ int WrapLayout::arrange(const QRect &rect, bool apply) const
         used += (used > 0 ? m_gap : 0) + w;
         rows.last().append(item);
     }
+    const int rowGap = m_rowGap >= 0 ? m_rowGap : m_gap;
     int y = area.top();
     for (const auto &row : rows) {
         int rowWidth = 0;
@@ -88,8 +89,8 @@ int WrapLayout::arrange(const QRect &rect, bool apply) const
                 item->setGeometry(QRect(x, y + (rowHeight - hint.height()) / 2, w, hint.height()));
             x += w + m_gap;
         }
-        y += rowHeight + m_gap;
+        y += rowHeight + rowGap;
     }
     const QMargins m = contentsMargins();
-    return rows.isEmpty() ? m.top() + m.bottom() : y - m_gap - area.top() + m.top() + m.bottom();
+    return rows.isEmpty() ? m.top() + m.bottom() : y - rowGap - area.top() + m.top() + m.bottom();
 }

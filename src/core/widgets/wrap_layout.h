@@ -9,6 +9,12 @@ class WrapLayout : public QLayout {
 public:
     explicit WrapLayout(QWidget *parent = nullptr, int spacing = 8, Qt::Alignment align = Qt::AlignLeft);
     ~WrapLayout() override;
+    // Space between rows; the item spacing by default.
+    void setRowSpacing(int spacing)
+    {
+        m_rowGap = spacing;
+        invalidate();
+    }
 
     void addItem(QLayoutItem *item) override;
     int count() const override { return static_cast<int>(m_items.size()); }
@@ -27,5 +33,6 @@ private:
 
     QList<QLayoutItem *> m_items;
     int m_gap;
+    int m_rowGap = -1;
     Qt::Alignment m_align;
 };

@@ -7,6 +7,7 @@
 #include "features/admin/books_dialogs.h"
 #include "features/admin/charges_clearance_routes.h"
 #include "features/admin/circulation_routes.h"
+#include "features/admin/dashboard_routes.h"
 #include "features/admin/id_card_flows.h"
 #include "features/admin/providers/users_provider.h"
 #include "features/admin/providers/workspace_mode_provider.h"
@@ -219,9 +220,8 @@ std::vector<RouteEntry> adminRoutes(Container &c, std::function<Router *()> rout
     ShellRoute staff;
     staff.builder = [&c, router](const RouteState &s, QWidget *child) { return shell(c, router, s, child); };
     staff.routes = {
-        placeholderRoute(QStringLiteral("/admin"), QStringLiteral("AdminDashboardScreen")),
-        placeholderRoute(QStringLiteral("/admin/librarian-dashboard"),
-                         QStringLiteral("LibrarianDashboardScreen")),
+        adminDashboardRoute(c, router),
+        librarianDashboardRoute(c, router),
         Route{QStringLiteral("/admin/books"), [&c](const RouteState &) { return buildBooksScreen(c); }},
         Route{QStringLiteral("/admin/users"), [&c](const RouteState &) { return users(c); }},
         circulationRoute(c, QStringLiteral("/admin/circulation"), 0,
@@ -232,7 +232,7 @@ std::vector<RouteEntry> adminRoutes(Container &c, std::function<Router *()> rout
         Route{QStringLiteral("/admin/sessions"),
               [&c](const RouteState &) { return buildAdminSessionsPage(c); }},
         clearanceRoute(c),
-        placeholderRoute(QStringLiteral("/admin/reports"), QStringLiteral("AdminReportsScreen")),
+        reportsRoute(c),
         placeholderRoute(QStringLiteral("/admin/audit-logs"), QStringLiteral("AdminAuditLogsScreen")),
         placeholderRoute(QStringLiteral("/admin/notifications"), QStringLiteral("AdminNotificationsScreen")),
         placeholderRoute(QStringLiteral("/admin/settings"), QStringLiteral("AdminSettingsScreen")),

@@ -7,8 +7,8 @@
 #include "core/services/vesko_notification.h"
 #include "core/startup/startup_diagnostics.h"
 #include "features/admin/providers/workspace_mode_provider.h"
+#include "features/admin/screens/admin_dashboard_screen.h"
 #include "features/admin/screens/admin_shell.h"
-#include "features/admin/screens/placeholder_page.h"
 #include "features/admin/widgets/header_mode_switcher.h"
 #include "features/auth/providers/auth_notifier.h"
 #include "features/auth/screens/change_password_screen.h"
@@ -156,8 +156,7 @@ TEST_F(Frame, SignInForcedChangeModeSwitchAndSignOut)
     setAuth(signedIn(UserRole::admin));
     EXPECT_EQ(path(), QStringLiteral("/admin"));
     runUntil([&] { return shown<AdminShell>() != nullptr; });
-    ASSERT_NE(shown<PlaceholderPage>(), nullptr);
-    EXPECT_EQ(shown<PlaceholderPage>()->screenName(), QStringLiteral("AdminDashboardScreen"));
+    EXPECT_NE(shown<AdminDashboardScreen>(), nullptr);
 
     // Switch from the header on a page the other workspace does not allow.
     app->router()->go(QStringLiteral("/admin/users"));

@@ -1,0 +1,603 @@
+#include "features/admin/screens/admin_reports_screen.h"
+
+#include "core/theme/app_theme.h"
+#include "core/widgets/app_button.h"
+#include "core/widgets/icon_view.h"
+#include "core/widgets/make_label.h"
+#include "core/widgets/skeleton_box.h"
+#include "core/widgets/wrap_layout.h"
+#include "features/admin/widgets/segment_distribution_bar.h"
+#include "features/admin/widgets/simple_bar_chart.h"
+
+#include <QEvent>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QScrollArea>
+#include <QShortcut>
+#include <QTabBar>
+#include <QVBoxLayout>
+#include <cmath>
+
+namespace {
+
+constexpr int pageMargin = 24;
+
+QLabel *text(const QString &t, int size, QFont::Weight weight, const QColor &color, bool wrap = false)
+{
+    return makeLabel(t, AppTheme::inter(size, weight), color, nullptr, Qt::AlignLeft | Qt::AlignVCenter,
+                     wrap);
+}
+
+QWidget *banner(const QString &message)
+{
+    auto *w = new QWidget;
+    w->setObjectName(QStringLiteral("reportError"));
+    w->setStyleSheet(
+        QStringLiteral("#reportError { background: %1; border: 1px solid %2; border-radius: 12px; }")
+            .arg(AppColors::errorFill.name(), AppColors::offlineBorder.name()));
+    auto *row = new QHBoxLayout(w);
+    row->setContentsMargins(14, 12, 14, 12);
+    row->setSpacing(10);
+    row->addWidget(new IconView(QStringLiteral("error_outline"), 20, AppColors::errorRed), 0, Qt::AlignTop);
+    row->addWidget(text(message, 13, QFont::Normal, AppColors::errorRed, true), 1);
+    return w;
+}
+
+QWidget *loadingSection()
+{
+    auto *w = new QWidget;
+    auto *col = new QVBoxLayout(w);
+    col->setContentsMargins(0, 0, 0, 0);
+    col->setSpacing(12);
+    for (int i = 0; i < 3; ++i)
+        col->addWidget(new SkeletonBox(std::nullopt, 50, 10));
+    return w;
+}
+
+QWidget *smallCard(const QString &label, const QString &value, const QColor &color)
+{
+    auto *w = new QWidget;
+    w->setObjectName(QStringLiteral("smallCard"));
+    w->setStyleSheet(
+        QStringLiteral("#smallCard { background: %1; border: 1px solid %2; border-radius: 12px; }")
+            .arg(AppColors::fieldFill.name(), AppColors::hairline.name()));
+    auto *col = new QVBoxLayout(w);
+    col->setContentsMargins(14, 12, 14, 12);
+    col->setSpacing(4);
+    col->addWidget(text(label, 12, QFont::Normal, AppColors::slateGrey));
+    col->addWidget(text(value, 20, QFont::Bold, color));
+    return w;
+}
+
+QWidget *row(const QList<QWidget *> &items, int spacing = 12)
+{
+    auto *w = new QWidget;
+    auto *r = new QHBoxLayout(w);
+    r->setContentsMargins(0, 0, 0, 0);
+    r->setSpacing(spacing);
+    for (QWidget *i : items)
+        r->addWidget(i, 1);
+    return w;
+}
+
+QWidget *divider()
+{
+    auto *line = new QWidget;
+    line->setFixedHeight(1);
+    line->setStyleSheet(QStringLiteral("background: %1;").arg(AppColors::divider.name()));
+    return line;
+}
+
+// A table of text cells: a grey header line, then one line per row.
+QWidget *table(const QStringList &header, const QList<QList<QPair<QString, QColor>>> &rows)
+{
+    auto *w = new QWidget;
+    auto *g = new QGridLayout(w);
+    g->setContentsMargins(0, 0, 0, 0);
+    g->setHorizontalSpacing(16);
+    g->setVerticalSpacing(10);
+    for (int c = 0; c < header.size(); ++c) {
+        g->addWidget(text(header[c], 11, QFont::Bold, AppColors::slateGrey), 0, c);
+        g->setColumnStretch(c, c == 0 ? 3 : 2);
+    }
+    for (int r = 0; r < rows.size(); ++r)
+        for (int c = 0; c < rows[r].size(); ++c)
+            g->addWidget(text(rows[r][c].first, 13, QFont::Normal, rows[r][c].second), r + 1, c);
+    return w;
+}
+
+QList<QPair<QString, QColor>> cells(const QStringList &values)
+{
+    QList<QPair<QString, QColor>> out;
+    for (const QString &v : values)
+        out.append({v, AppColors::darkSlate});
+    return out;
+}
+
+QWidget *titleRow(const QString &title, QWidget *action)
+{
+    auto *w = new QWidget;
+    auto *r = new QHBoxLayout(w);
+    r->setContentsMargins(0, 0, 0, 0);
+    r->addWidget(text(title, 16, QFont::Bold, AppColors::darkSlate, true), 1);
+    if (action)
+        r->addWidget(action, 0, Qt::AlignVCenter);
+    return w;
+}
+
+QWidget *overviewSection(const QString &title, const QList<QPair<QString, QString>> &lines)
+{
+    auto *w = new QWidget;
+    auto *col = new QVBoxLayout(w);
+    col->setContentsMargins(0, 0, 0, 0);
+    col->setSpacing(10);
+    col->addWidget(text(title, 14, QFont::Bold, AppColors::darkSlate));
+    for (const auto &[label, value] : lines) {
+        auto *r = new QHBoxLayout;
+        r->addWidget(text(label, 13, QFont::Normal, AppColors::slateGrey), 1);
+        r->addWidget(text(value, 13, QFont::DemiBold, AppColors::darkSlate));
+        col->addLayout(r);
+    }
+    return w;
+}
+
+} // namespace
+
+AdminReportsScreen::AdminReportsScreen(QWidget *parent) : QWidget(parent)
+{
+    setObjectName(QStringLiteral("AdminReportsScreen"));
+    auto *root = new QVBoxLayout(this);
+    root->setContentsMargins(0, 0, 0, 0);
+    m_scroll = new QScrollArea;
+    m_scroll->setWidgetResizable(true);
+    m_scroll->setFrameShape(QFrame::NoFrame);
+    m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_scroll->viewport()->installEventFilter(this);
+    auto *content = new QWidget;
+    content->setObjectName(QStringLiteral("reportsContent"));
+    content->setStyleSheet(
+        QStringLiteral("#reportsContent { background: %1; }").arg(AppColors::pageBackground.name()));
+    m_page = new QVBoxLayout(content);
+    m_page->setContentsMargins(pageMargin, pageMargin, pageMargin, pageMargin);
+    m_page->setSpacing(20);
+
+    auto *header = new QWidget;
+    auto *headerLayout = new WrapLayout(header, 12);
+    auto *titles = new QWidget;
+    auto *titleCol = new QVBoxLayout(titles);
+    titleCol->setContentsMargins(0, 0, 0, 0);
+    titleCol->setSpacing(4);
+    auto *titleRowLayout = new QHBoxLayout;
+    titleRowLayout->setSpacing(8);
+    titleRowLayout->addWidget(new IconView(QStringLiteral("insights"), 24, AppColors::brandGreen));
+    titleRowLayout->addWidget(
+        text(QStringLiteral("Reports & Analytics Dashboard"), 24, QFont::Bold, AppColors::darkSlate));
+    titleCol->addLayout(titleRowLayout);
+    titleCol->addWidget(
+        text(QStringLiteral("Understand library usage, circulation, and collection performance."), 13,
+             QFont::Normal, AppColors::slateGrey));
+    headerLayout->addWidget(titles);
+    auto *controls = new QWidget;
+    auto *controlRow = new QHBoxLayout(controls);
+    controlRow->setContentsMargins(0, 0, 0, 0);
+    controlRow->setSpacing(8);
+    m_refresh = new AppButton(QStringLiteral("Refresh"), AppButton::Variant::outlined);
+    m_refresh->setIconName(QStringLiteral("refresh"));
+    m_refresh->setMinimumWidth(m_refresh->sizeHint().width() + 40);
+    connect(m_refresh, &AppButton::clicked, this, [this] {
+        if (!m_refreshing)
+            emit refreshRequested();
+    });
+    controlRow->addWidget(m_refresh);
+    for (ReportTimePreset p : {ReportTimePreset::today, ReportTimePreset::last7Days,
+                               ReportTimePreset::last30Days, ReportTimePreset::thisMonth}) {
+        auto *chip = new AppButton(ReportTimePresets::chipLabel(p), AppButton::Variant::filled);
+        chip->setFont(AppTheme::inter(13, QFont::DemiBold));
+        connect(chip, &AppButton::clicked, this, [this, p] { emit presetChosen(p); });
+        m_chips << chip;
+        controlRow->addWidget(chip);
+    }
+    m_custom = new AppButton(QStringLiteral("Custom"), AppButton::Variant::outlined);
+    m_custom->setIconName(QStringLiteral("date_range"));
+    m_custom->setFont(AppTheme::inter(13, QFont::DemiBold));
+    connect(m_custom, &AppButton::clicked, this, &AdminReportsScreen::customRangeRequested);
+    controlRow->addWidget(m_custom);
+    headerLayout->addWidget(controls);
+    m_page->addWidget(header);
+
+    m_tabs = new QTabBar;
+    m_tabs->setExpanding(false);
+    m_tabs->setDrawBase(false);
+    for (const char *t :
+         {"Executive Overview", "Borrowing Activity", "Inventory Insights", "Charges && Clearance"})
+        m_tabs->addTab(QString::fromLatin1(t));
+    m_tabs->setStyleSheet(QStringLiteral("QTabBar::tab { padding: 10px 16px; color: %1; font-weight: 600; }"
+                                         "QTabBar::tab:selected { color: %2; border-bottom: 2px solid %2; }")
+                              .arg(AppColors::slateGrey.name(), AppColors::brandGreen.name()));
+    connect(m_tabs, &QTabBar::currentChanged, this, [this] { rebuild(); });
+    m_scroll->setWidget(content);
+    root->addWidget(m_scroll);
+    auto *f5 = new QShortcut(QKeySequence(Qt::Key_F5), this);
+    f5->setContext(Qt::WidgetWithChildrenShortcut);
+    connect(f5, &QShortcut::activated, this, [this] {
+        if (!m_refreshing)
+            emit refreshRequested();
+    });
+    updateHeader();
+    rebuild();
+}
+
+QString AdminReportsScreen::rupees(double amount)
+{
+    return QStringLiteral("₹") + QLocale().toString(std::round(amount), 'f', 0);
+}
+
+void AdminReportsScreen::updateHeader()
+{
+    m_refresh->setText(m_refreshing ? QStringLiteral("Refreshing...") : QStringLiteral("Refresh"));
+    m_refresh->setEnabled(!m_refreshing);
+    m_refresh->setIconTurning(m_refreshing);
+    const ReportTimePreset presets[] = {ReportTimePreset::today, ReportTimePreset::last7Days,
+                                        ReportTimePreset::last30Days, ReportTimePreset::thisMonth};
+    for (int i = 0; i < m_chips.size(); ++i) {
+        const bool selected = presets[i] == m_filter.preset;
+        m_chips[i]->setColors(selected ? AppColors::brandGreen : AppColors::subtleFill,
+                              selected ? QColor(Qt::white) : AppColors::slateGrey);
+    }
+    const bool custom = m_filter.preset == ReportTimePreset::custom;
+    m_custom->setText(custom ? m_filter.rangeText() : QStringLiteral("Custom"));
+    m_custom->setColors(Qt::transparent, custom ? AppColors::brandGreen : AppColors::slateGrey);
+}
+
+void AdminReportsScreen::setFilter(const ReportDateFilter &filter)
+{
+    m_filter = filter;
+    updateHeader();
+    rebuild();
+}
+
+void AdminReportsScreen::setOverview(const DashboardArea<ReportsOverviewMetrics> &overview)
+{
+    m_overview = overview;
+    rebuild();
+}
+
+void AdminReportsScreen::setBorrowing(const DashboardArea<BorrowingActivityMetrics> &borrowing)
+{
+    m_borrowing = borrowing;
+    rebuild();
+}
+
+void AdminReportsScreen::setInventory(const DashboardArea<InventoryReportsMetrics> &inventory)
+{
+    m_inventory = inventory;
+    rebuild();
+}
+
+void AdminReportsScreen::setCharges(const DashboardArea<ChargesClearanceReportsMetrics> &charges)
+{
+    m_charges = charges;
+    rebuild();
+}
+
+void AdminReportsScreen::setRefreshing(bool refreshing)
+{
+    m_refreshing = refreshing;
+    updateHeader();
+}
+
+void AdminReportsScreen::setExporting(bool exporting)
+{
+    m_exporting = exporting;
+    if (m_export)
+        m_export->setLoading(exporting);
+}
+
+int AdminReportsScreen::currentTab() const
+{
+    return m_tabs->currentIndex();
+}
+
+void AdminReportsScreen::setCurrentTab(int index)
+{
+    m_tabs->setCurrentIndex(index);
+}
+
+int AdminReportsScreen::contentWidth() const
+{
+    return std::max(0, m_scroll->viewport()->width() - 2 * pageMargin);
+}
+
+bool AdminReportsScreen::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_scroll->viewport() && event->type() == QEvent::Resize) {
+        const int w = contentWidth();
+        const auto cls = [](int x) { return (x >= 640) + (x >= 700) + (x > 700) + (x >= 960); };
+        if (cls(w) != cls(m_width))
+            rebuild();
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void AdminReportsScreen::rebuild()
+{
+    const int width = contentWidth();
+    m_width = width;
+    if (m_body) {
+        // Out of the page at once; deleted later, as its button may be the one reporting.
+        m_page->removeWidget(m_body);
+        m_body->hide();
+        m_body->setParent(nullptr);
+        m_body->deleteLater();
+    }
+    m_export = nullptr;
+    m_body = new QWidget;
+    auto *col = new QVBoxLayout(m_body);
+    col->setContentsMargins(0, 0, 0, 0);
+    col->setSpacing(20);
+    col->addWidget(buildKpis(width));
+    QWidget *card = dashboardCard();
+    auto *cardCol = new QVBoxLayout(card);
+    cardCol->setContentsMargins(20, 8, 20, 20);
+    cardCol->setSpacing(16);
+    cardCol->addWidget(m_tabs);
+    cardCol->addWidget(divider());
+    cardCol->addWidget(buildTab(width - 40));
+    col->addWidget(card);
+    col->addStretch(1);
+    m_page->addWidget(m_body, 1);
+}
+
+QWidget *AdminReportsScreen::buildKpis(int width)
+{
+    m_kpiColumns = width < 640 ? 1 : width < 960 ? 2 : 4;
+    if (m_overview.kind == DashboardArea<ReportsOverviewMetrics>::Kind::error)
+        return banner(QStringLiteral("Failed to load summary KPIs: ") + m_overview.error);
+    QList<QWidget *> items;
+    if (!m_overview.hasData()) {
+        for (int i = 0; i < 4; ++i)
+            items << new SkeletonBox(std::nullopt, 90, 14);
+        return row(items);
+    }
+    const ReportsOverviewMetrics &m = m_overview.value;
+    const QList<MetricData> cards = {
+        {QStringLiteral("Total Physical Copies"), QString::number(m.totalCopies),
+         QString::number(m.totalTitles) + QStringLiteral(" distinct book titles"),
+         QStringLiteral("library_books"), AppColors::brandGreen, true},
+        {QStringLiteral("Available for Circulation"), QString::number(m.availableCopies),
+         QString::number(m.issuedCopies) + QStringLiteral(" currently issued"),
+         QStringLiteral("check_circle"), AppColors::activeGreen, false},
+        {QStringLiteral("Active Members"), QString::number(m.activeMembers),
+         QString::number(m.activeStudents) + QStringLiteral(" Students, ") +
+             QString::number(m.activeFaculty) + QStringLiteral(" Faculty"),
+         QStringLiteral("groups"), AppColors::adminAccent, false},
+        {QStringLiteral("Outstanding Charges"), rupees(m.unpaidAmount),
+         QString::number(m.unpaidCount) + QStringLiteral(" pending unpaid fees"), QStringLiteral("payments"),
+         AppColors::errorRed, false},
+    };
+    auto *w = new QWidget;
+    auto *g = new QGridLayout(w);
+    g->setContentsMargins(0, 0, 0, 0);
+    g->setSpacing(12);
+    for (int i = 0; i < cards.size(); ++i)
+        g->addWidget(new DashboardMetricCard(cards[i], true, false), i / m_kpiColumns, i % m_kpiColumns);
+    for (int c = 0; c < m_kpiColumns; ++c)
+        g->setColumnStretch(c, 1);
+    return w;
+}
+
+AppButton *AdminReportsScreen::exportButtonFor(const QString &label, const QString &kind, bool enabled)
+{
+    auto *b = new AppButton(label);
+    b->setIconName(QStringLiteral("download"));
+    b->setEnabled(enabled);
+    b->setLoading(m_exporting);
+    connect(b, &AppButton::clicked, this, [this, kind] {
+        if (!m_exporting)
+            emit exportRequested(kind);
+    });
+    m_export = b;
+    return b;
+}
+
+QWidget *AdminReportsScreen::buildTab(int width)
+{
+    switch (m_tabs->currentIndex()) {
+    case 1:
+        if (m_borrowing.kind == DashboardArea<BorrowingActivityMetrics>::Kind::error)
+            return banner(m_borrowing.error);
+        return m_borrowing.hasData() ? borrowingTab(m_borrowing.value) : loadingSection();
+    case 2:
+        if (m_inventory.kind == DashboardArea<InventoryReportsMetrics>::Kind::error)
+            return banner(m_inventory.error);
+        return m_inventory.hasData() ? inventoryTab(m_inventory.value) : loadingSection();
+    case 3:
+        if (m_charges.kind == DashboardArea<ChargesClearanceReportsMetrics>::Kind::error)
+            return banner(m_charges.error);
+        return m_charges.hasData() ? chargesTab(m_charges.value) : loadingSection();
+    default:
+        if (m_overview.kind == DashboardArea<ReportsOverviewMetrics>::Kind::error)
+            return banner(m_overview.error);
+        return m_overview.hasData() ? overviewTab(m_overview.value, width) : loadingSection();
+    }
+}
+
+QWidget *AdminReportsScreen::overviewTab(const ReportsOverviewMetrics &m, int width)
+{
+    auto *w = new QWidget;
+    auto *col = new QVBoxLayout(w);
+    col->setContentsMargins(0, 0, 0, 0);
+    col->setSpacing(16);
+    col->addWidget(text(QStringLiteral("Physical Inventory Status Distribution"), 15, QFont::Bold,
+                        AppColors::darkSlate));
+    auto *bar = new SegmentDistributionBar;
+    bar->setSegments({{QStringLiteral("Available"), double(m.availableCopies), AppColors::brandGreen},
+                      {QStringLiteral("Issued"), double(m.issuedCopies), AppColors::dashTeal},
+                      {QStringLiteral("Reserved"), double(m.reservedCopies), AppColors::reportAmber},
+                      {QStringLiteral("Lost"), double(m.lostCopies), AppColors::errorBorder},
+                      {QStringLiteral("Damaged"), double(m.damagedCopies), AppColors::reportPurple}});
+    col->addWidget(bar);
+    col->addWidget(divider());
+    QWidget *circulation = overviewSection(
+        QStringLiteral("Circulation & Reservations"),
+        {{QStringLiteral("Currently Active Loans"), QString::number(m.activeLoans)},
+         {QStringLiteral("Total Reservations"), QString::number(m.totalReservations)},
+         {QStringLiteral("Pending Queue Reservations"), QString::number(m.pendingReservations)},
+         {QStringLiteral("Ready Reservations Awaiting Pickup"), QString::number(m.readyReservations)}});
+    QWidget *money = overviewSection(
+        QStringLiteral("Financials & Clearance"),
+        {{QStringLiteral("Total Recorded Inventory Value"), rupees(m.inventoryValue)},
+         {QStringLiteral("Unpaid Charges Amount"), rupees(m.unpaidAmount)},
+         {QStringLiteral("Paid Charges Settled"), rupees(m.paidAmount)},
+         {QStringLiteral("Completed Institutional Clearances"), QString::number(m.approvedClearances)}});
+    if (width > 700) {
+        col->addWidget(row({circulation, money}, 32));
+    } else {
+        col->addWidget(circulation);
+        col->addWidget(money);
+    }
+    return w;
+}
+
+QWidget *AdminReportsScreen::borrowingTab(const BorrowingActivityMetrics &m)
+{
+    auto *w = new QWidget;
+    auto *col = new QVBoxLayout(w);
+    col->setContentsMargins(0, 0, 0, 0);
+    col->setSpacing(16);
+    col->addWidget(titleRow(QStringLiteral("Activity Summary (") +
+                                ReportTimePresets::periodName(m_filter.preset) + QLatin1Char(')'),
+                            exportButtonFor(QStringLiteral("Export CSV"),
+                                            QStringLiteral("borrowing_activity"), !m.loans.isEmpty())));
+    col->addWidget(row(
+        {smallCard(QStringLiteral("Issues in Period"), QString::number(m.totalIssues), AppColors::brandGreen),
+         smallCard(QStringLiteral("Returns in Period"), QString::number(m.totalReturns), AppColors::dashTeal),
+         smallCard(QStringLiteral("Student Loans"), QString::number(m.studentIssues), AppColors::adminAccent),
+         smallCard(QStringLiteral("Faculty Loans"), QString::number(m.facultyIssues),
+                   AppColors::reportPurple)}));
+    col->addWidget(
+        text(QStringLiteral("Circulation Activity Timeline"), 14, QFont::Bold, AppColors::darkSlate));
+    QList<SimpleBarData> bars;
+    for (const DailyLoanActivityItem &d : m.dailyActivity)
+        bars << SimpleBarData{QStringLiteral("%1/%2").arg(d.date.date().day()).arg(d.date.date().month()),
+                              double(d.issues), AppColors::brandGreen};
+    auto *chart = new SimpleBarChart;
+    chart->setBars(bars);
+    col->addWidget(chart);
+    col->addWidget(divider());
+    col->addWidget(text(QStringLiteral("Most Borrowed Book Titles"), 14, QFont::Bold, AppColors::darkSlate));
+    if (m.topTitles.isEmpty()) {
+        col->addWidget(text(QStringLiteral("No borrowing records found in this time period."), 13,
+                            QFont::Normal, AppColors::slateGrey));
+    } else {
+        QList<QList<QPair<QString, QColor>>> rows;
+        for (const MostBorrowedTitleItem &t : m.topTitles)
+            rows << cells({t.title, t.author, t.category.value_or(QStringLiteral("General")),
+                           QString::number(t.count)});
+        col->addWidget(table({QStringLiteral("TITLE"), QStringLiteral("AUTHOR"), QStringLiteral("CATEGORY"),
+                              QStringLiteral("TIMES ISSUED")},
+                             rows));
+    }
+    return w;
+}
+
+QWidget *AdminReportsScreen::inventoryTab(const InventoryReportsMetrics &m)
+{
+    auto *w = new QWidget;
+    auto *col = new QVBoxLayout(w);
+    col->setContentsMargins(0, 0, 0, 0);
+    col->setSpacing(16);
+    col->addWidget(titleRow(QStringLiteral("Physical Copies Breakdown by Category"),
+                            exportButtonFor(QStringLiteral("Export Inventory CSV"),
+                                            QStringLiteral("inventory_catalogue"), !m.titles.isEmpty())));
+    col->addWidget(
+        row({smallCard(QStringLiteral("Total Inventory Value"), rupees(m.totalValue), AppColors::brandGreen),
+             smallCard(QStringLiteral("Titles w/ Multiple Copies"),
+                       QString::number(m.titlesWithMultipleCopies), AppColors::dashTeal),
+             smallCard(QStringLiteral("Titles w/ 0 Copies"), QString::number(m.titlesWithoutCopies),
+                       AppColors::reportAmber),
+             smallCard(QStringLiteral("Lost & Damaged Copies"),
+                       QString::number(m.lostCopies + m.damagedCopies), AppColors::errorBorder)}));
+    QList<QList<QPair<QString, QColor>>> rows;
+    for (const CategoryInventoryItem &c : m.categories)
+        rows << cells(
+            {c.code, c.name, QString::number(c.titles), QString::number(c.copies), rupees(c.value)});
+    col->addWidget(table({QStringLiteral("CODE"), QStringLiteral("CATEGORY NAME"), QStringLiteral("TITLES"),
+                          QStringLiteral("PHYSICAL COPIES"), QStringLiteral("RECORDED VALUE")},
+                         rows));
+    return w;
+}
+
+QWidget *AdminReportsScreen::chargesTab(const ChargesClearanceReportsMetrics &m)
+{
+    auto *w = new QWidget;
+    auto *col = new QVBoxLayout(w);
+    col->setContentsMargins(0, 0, 0, 0);
+    col->setSpacing(16);
+    col->addWidget(titleRow(QStringLiteral("Financial Accounting & Clearance Audits (") +
+                                ReportTimePresets::periodName(m_filter.preset) + QLatin1Char(')'),
+                            exportButtonFor(QStringLiteral("Export Charges CSV"),
+                                            QStringLiteral("charges_ledger"), !m.charges.isEmpty())));
+    col->addWidget(
+        row({smallCard(QStringLiteral("Unpaid Charges"), rupees(m.unpaidAmount), AppColors::errorBorder),
+             smallCard(QStringLiteral("Paid / Settled"), rupees(m.paidAmount), AppColors::activeGreen),
+             smallCard(QStringLiteral("Lost Book Fees"), rupees(m.lostFeesAmount), AppColors::reportAmber),
+             smallCard(QStringLiteral("Damage & Manual Fees"), rupees(m.damageFeesAmount + m.otherFeesAmount),
+                       AppColors::reportPurple)}));
+    auto *box = new QWidget;
+    box->setObjectName(QStringLiteral("clearanceBox"));
+    box->setStyleSheet(
+        QStringLiteral("#clearanceBox { background: %1; border: 1px solid %2; border-radius: 12px; }")
+            .arg(AppColors::fieldFill.name(), AppColors::hairline.name()));
+    auto *boxCol = new QVBoxLayout(box);
+    boxCol->setContentsMargins(14, 12, 14, 12);
+    boxCol->addWidget(
+        text(QStringLiteral("Institutional Clearance Review Status"), 14, QFont::Bold, AppColors::darkSlate));
+    auto *counts = new QWidget;
+    auto *countRow = new WrapLayout(counts, 20);
+    countRow->addWidget(text(QStringLiteral("Approved Clearances: ") + QString::number(m.approvedClearances),
+                             13, QFont::DemiBold, AppColors::activeGreen));
+    countRow->addWidget(text(QStringLiteral("Pending Review: ") + QString::number(m.pendingClearances), 13,
+                             QFont::DemiBold, AppColors::reportAmber));
+    countRow->addWidget(text(QStringLiteral("Blocked / Rejected: ") + QString::number(m.rejectedClearances),
+                             13, QFont::DemiBold, AppColors::errorBorder));
+    countRow->addWidget(text(QStringLiteral("Members with Dues: ") + QString::number(m.membersWithDues), 13,
+                             QFont::DemiBold, AppColors::darkSlate));
+    boxCol->addWidget(counts);
+    col->addWidget(box);
+    col->addWidget(divider());
+    col->addWidget(
+        text(QStringLiteral("Recent Ledger Charges in Period"), 14, QFont::Bold, AppColors::darkSlate));
+    if (m.charges.isEmpty()) {
+        col->addWidget(text(QStringLiteral("No charges recorded for the selected period."), 13, QFont::Normal,
+                            AppColors::slateGrey));
+        return w;
+    }
+    QList<QList<QPair<QString, QColor>>> rows;
+    const QLocale en(QLocale::English);
+    for (qsizetype i = 0; i < m.charges.size() && i < 15; ++i) {
+        const ChargeReportRecord &c = m.charges[i];
+        auto line = cells({c.fullName, c.libraryId.toUpper(), c.reason, rupees(c.amount), c.status,
+                           en.toString(c.date.toLocalTime(), QStringLiteral("MMM d"))});
+        line[4].second = c.status == QLatin1String("PAID") ? AppColors::activeGreen : AppColors::errorBorder;
+        rows << line;
+    }
+    col->addWidget(table({QStringLiteral("BORROWER"), QStringLiteral("LIBRARY ID"), QStringLiteral("REASON"),
+                          QStringLiteral("AMOUNT"), QStringLiteral("STATUS"), QStringLiteral("DATE")},
+                         rows));
+    return w;
+}
+
+QStringList AdminReportsScreen::texts() const
+{
+    QStringList out;
+    for (QWidget *w : findChildren<QWidget *>()) {
+        if (auto *l = qobject_cast<QLabel *>(w))
+            out << l->text();
+        else if (auto *card = dynamic_cast<DashboardMetricCard *>(w))
+            out << card->data().label + QLatin1Char('=') + card->data().value + QLatin1Char('|') +
+                       card->data().subtitle;
+    }
+    return out;
+}

@@ -1,0 +1,188 @@
+#include "features/admin/widgets/dashboard_controls.h"
+
+#include "core/theme/app_theme.h"
+#include "core/widgets/icon_view.h"
+#include "core/widgets/make_label.h"
+#include "core/widgets/rounded_panel.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPainter>
+#include <cmath>
+
+namespace dashboard_math {
+
+double share(double value, double base)
+{
+    if (!(base > 0))
+        return 0;
+    return std::clamp(value / base, 0.0, 1.0);
+}
+
+int percent(double s)
+{
+    return static_cast<int>(std::round(s * 100));
+}
+
+double barFill(double fraction)
+{
+    return std::clamp(fraction, 0.04, 1.0);
+}
+
+int itemWidth(int width, int perLine, int gap)
+{
+    return perLine > 0 ? (width - (perLine - 1) * gap) / perLine : width;
+}
+
+} // namespace dashboard_math
+
+DashboardMetricCard::DashboardMetricCard(const MetricData &data, bool subtitleBelow, bool badge,
+                                         QWidget *parent)
+    : QWidget(parent), m_data(data), m_subtitleBelow(subtitleBelow), m_badge(badge)
+{
+    setMinimumHeight(sizeHint().height());
+    setAccessibleName(data.label + QStringLiteral(": ") + data.value);
+}
+
+void DashboardMetricCard::paintEvent(QPaintEvent *)
+{
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    const QRectF r = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
+    const bool hi = m_data.highlighted;
+    p.setPen(hi ? Qt::NoPen : QPen(AppColors::hairline, 1));
+    p.setBrush(hi ? AppColors::brandGreen : AppColors::surface);
+    p.drawRoundedRect(r, 14, 14);
+    const QColor text = hi ? QColor(Qt::white) : AppColors::darkSlate;
+    const QColor muted = hi ? AppColors::withOpacity(Qt::white, 0.8) : AppColors::slateGrey;
+    const QRectF icon(16, 16, 30, 30);
+    p.setPen(Qt::NoPen);
+    p.setBrush(hi ? AppColors::withOpacity(Qt::white, 0.16) : AppColors::withOpacity(m_data.accent, 0.12));
+    p.drawRoundedRect(icon, 9, 9);
+    MaterialIcons::paint(p, icon.adjusted(6, 6, -6, -6), m_data.icon, hi ? QColor(Qt::white) : m_data.accent);
+    const QFont labelFont = AppTheme::inter(13, QFont::DemiBold);
+    const QFontMetricsF lm(labelFont);
+    p.setFont(labelFont);
+    p.setPen(muted);
+    const qreal labelX = icon.right() + 10;
+    const qreal badgeSpace = m_badge ? 22 : 0;
+    const QString label = lm.elidedText(m_data.label, Qt::ElideRight, width() - labelX - 16 - badgeSpace);
+    p.drawText(QRectF(labelX, icon.top(), width() - labelX - 16, icon.height()),
+               Qt::AlignLeft | Qt::AlignVCenter, label);
+    if (m_badge) {
+        const QRectF b(labelX + lm.horizontalAdvance(label) + 6, icon.center().y() - 9, 18, 18);
+        p.setBrush(AppColors::withOpacity(Qt::white, 0.2));
+        p.setPen(Qt::NoPen);
+        p.drawEllipse(b);
+        MaterialIcons::paint(p, b.adjusted(3, 3, -3, -3), QStringLiteral("north_east"), Qt::white);
+    }
+    const QFont valueFont = AppTheme::inter(26, QFont::Bold);
+    const QFontMetricsF vm(valueFont);
+    const qreal baseline = icon.bottom() + 12 + vm.ascent();
+    p.setFont(valueFont);
+    p.setPen(text);
+    p.drawText(QPointF(16, baseline), m_data.value);
+    const QFont subFont = AppTheme::inter(12);
+    const QFontMetricsF sm(subFont);
+    p.setFont(subFont);
+    p.setPen(muted);
+    if (m_subtitleBelow) {
+        p.drawText(QPointF(16, baseline + vm.descent() + 4 + sm.ascent()),
+                   sm.elidedText(m_data.subtitle, Qt::ElideRight, width() - 32));
+    } else {
+        const qreal x = 16 + vm.horizontalAdvance(m_data.value) + 8;
+        p.drawText(QPointF(x, baseline), sm.elidedText(m_data.subtitle, Qt::ElideRight, width() - x - 12));
+    }
+}
+
+QWidget *dashboardSectionTitle(const QString &icon, const QString &text)
+{
+    auto *w = new QWidget;
+    auto *row = new QHBoxLayout(w);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(8);
+    row->addWidget(new IconView(icon, 18, AppColors::brandGreen));
+    row->addWidget(makeLabel(text, AppTheme::inter(16, QFont::Bold), AppColors::darkSlate), 1);
+    return w;
+}
+
+QWidget *dashboardCard(QWidget *parent)
+{
+    auto *card = new RoundedPanel(parent);
+    card->setFill(AppColors::surface);
+    card->setBorder(AppColors::hairline, 1);
+    card->setRadius(16);
+    return card;
+}
+
+DashboardBarRow::DashboardBarRow(const QString &icon, const QString &label, const QString &count,
+                                 double fraction, const QColor &color, QWidget *parent)
+    : QWidget(parent), m_icon(icon), m_label(label), m_count(count),
+      m_fill(dashboard_math::barFill(fraction)), m_color(color)
+{
+    setMinimumHeight(44);
+}
+
+void DashboardBarRow::paintEvent(QPaintEvent *)
+{
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    MaterialIcons::paint(p, QRectF(0, 4, 16, 16), m_icon, m_color);
+    p.setFont(AppTheme::inter(13, QFont::DemiBold));
+    p.setPen(AppColors::darkSlate);
+    p.drawText(QRectF(22, 0, width() - 22, 24), Qt::AlignLeft | Qt::AlignVCenter, m_label);
+    p.setFont(AppTheme::inter(12, QFont::DemiBold));
+    p.setPen(AppColors::slateGrey);
+    p.drawText(QRectF(0, 0, width(), 24), Qt::AlignRight | Qt::AlignVCenter, m_count);
+    const QRectF track(0, 30, width(), 8);
+    p.setPen(Qt::NoPen);
+    p.setBrush(AppColors::subtleFill);
+    p.drawRoundedRect(track, 4, 4);
+    p.setBrush(m_color);
+    p.drawRoundedRect(QRectF(track.left(), track.top(), track.width() * m_fill, track.height()), 4, 4);
+}
+
+PercentCircles::PercentCircles(const QList<Circle> &circles, QSize area, QWidget *parent)
+    : QWidget(parent), m_circles(circles)
+{
+    setFixedSize(area);
+}
+
+QStringList PercentCircles::texts() const
+{
+    QStringList out;
+    for (const Circle &c : m_circles)
+        out << c.text;
+    return out;
+}
+
+void PercentCircles::paintEvent(QPaintEvent *)
+{
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    // Largest at the top left, the others stepping down and right over it.
+    const QList<QPointF> centres = {{0.34, 0.34}, {0.70, 0.42}, {0.40, 0.76}, {0.78, 0.80}};
+    for (qsizetype i = 0; i < m_circles.size(); ++i) {
+        const Circle &c = m_circles[i];
+        const QPointF centre(centres[i % centres.size()].x() * width(),
+                             centres[i % centres.size()].y() * height());
+        const QRectF box(centre.x() - c.diameter / 2, centre.y() - c.diameter / 2, c.diameter, c.diameter);
+        p.setPen(QPen(Qt::white, 3));
+        p.setBrush(c.color);
+        p.drawEllipse(box);
+        p.setPen(Qt::white);
+        QFont f = AppTheme::inter(int(std::round(c.diameter * 0.26)), QFont::Bold);
+        p.setFont(f);
+        if (c.caption.isEmpty()) {
+            p.drawText(box, Qt::AlignCenter, c.text);
+        } else {
+            const QFontMetricsF fm(f);
+            p.drawText(QRectF(box.left(), box.center().y() - fm.height() * 0.75, box.width(), fm.height()),
+                       Qt::AlignCenter, c.text);
+            p.setFont(AppTheme::inter(int(std::round(c.diameter * 0.12)), QFont::DemiBold));
+            p.drawText(
+                QRectF(box.left(), box.center().y() + fm.height() * 0.25, box.width(), c.diameter * 0.2),
+                Qt::AlignHCenter | Qt::AlignTop, c.caption);
+        }
+    }
+}

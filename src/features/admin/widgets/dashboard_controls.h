@@ -1,0 +1,104 @@
+#pragma once
+
+#include <QColor>
+#include <QList>
+#include <QString>
+#include <QWidget>
+
+// What one area of a dashboard shows: placeholders, an error text or a value.
+template <class T> struct DashboardArea {
+    enum class Kind { loading, error, data };
+    Kind kind = Kind::loading;
+    T value{};
+    QString error; // the error's full text form
+
+    static DashboardArea loading() { return {}; }
+    static DashboardArea failed(QString text) { return {Kind::error, T{}, std::move(text)}; }
+    static DashboardArea of(T v) { return {Kind::data, std::move(v), {}}; }
+    bool hasData() const { return kind == Kind::data; }
+};
+
+namespace dashboard_math {
+// value ÷ base held between 0 and 1.
+double share(double value, double base);
+// share × 100 to the nearest whole number, a half away from zero.
+int percent(double share);
+// A bar's filled part: the fraction held between 0.04 and 1.
+double barFill(double fraction);
+// Cards per line and each card's whole-pixel width for `width` with `gap` between cards.
+int itemWidth(int width, int perLine, int gap);
+} // namespace dashboard_math
+
+// One metric card of the dashboards.
+struct MetricData {
+    QString label;
+    QString value;
+    QString subtitle;
+    QString icon;
+    QColor accent;
+    bool highlighted = false;
+};
+
+// A metric card: icon and label, the value in large type and the subtitle beside it (or below it,
+// `subtitleBelow`). The highlighted card is brand green with light text, with an optional badge.
+class DashboardMetricCard : public QWidget {
+    Q_OBJECT
+public:
+    DashboardMetricCard(const MetricData &data, bool subtitleBelow, bool badge, QWidget *parent = nullptr);
+    const MetricData &data() const { return m_data; }
+    QSize sizeHint() const override { return {220, m_subtitleBelow ? 116 : 100}; }
+
+protected:
+    void paintEvent(QPaintEvent *) override;
+
+private:
+    MetricData m_data;
+    bool m_subtitleBelow;
+    bool m_badge;
+};
+
+// A section heading with a small icon.
+QWidget *dashboardSectionTitle(const QString &icon, const QString &text);
+
+// A card face: white, rounded, hairline border.
+QWidget *dashboardCard(QWidget *parent = nullptr);
+
+// An icon, a label, a count on the right and a bar below filled to `fraction` (held 0.04..1).
+class DashboardBarRow : public QWidget {
+    Q_OBJECT
+public:
+    DashboardBarRow(const QString &icon, const QString &label, const QString &count, double fraction,
+                    const QColor &color, QWidget *parent = nullptr);
+    double fill() const { return m_fill; }
+    QString label() const { return m_label; }
+    QString count() const { return m_count; }
+    QSize sizeHint() const override { return {300, 44}; }
+
+protected:
+    void paintEvent(QPaintEvent *) override;
+
+private:
+    QString m_icon, m_label, m_count;
+    double m_fill;
+    QColor m_color;
+};
+
+// Overlapping filled circles with a percentage (0.26 × diameter) and an optional caption (0.12 ×).
+class PercentCircles : public QWidget {
+    Q_OBJECT
+public:
+    struct Circle {
+        qreal diameter;
+        QString text;
+        QString caption;
+        QColor color;
+    };
+    PercentCircles(const QList<Circle> &circles, QSize area, QWidget *parent = nullptr);
+    QStringList texts() const;
+
+protected:
+    void paintEvent(QPaintEvent *) override;
+
+private:
+    QList<Circle> m_circles;
+};

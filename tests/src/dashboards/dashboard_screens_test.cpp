@@ -1,0 +1,235 @@
+// The dashboards offscreen: the activity target text, shares and rounding, the arrangement by
+// width, the Refresh flow (one run at a time, cached figures within 300 s) and the librarian
+// figures.
+#include "async/testing.h"
+#include "core/services/app_cache_service.h"
+#include "core/widgets/app_button.h"
+#include "features/admin/dashboard_routes.h"
+#include "features/admin/providers/admin_dashboard_provider.h"
+#include "features/admin/screens/admin_dashboard_screen.h"
+#include "features/admin/screens/librarian_dashboard_screen.h"
+
+#include "qt_print.h"
+
+#include <QApplication>
+#include <QCoroTimer>
+#include <QJsonDocument>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+namespace {
+
+using namespace std::chrono_literals;
+using pagora::testing::runUntil;
+
+RecentActivityItem item(const char *type, const char *id, const char *details)
+{
+    RecentActivityItem i;
+    i.entityType = QString::fromLatin1(type);
+    i.entityId = QString::fromLatin1(id);
+    i.details = QJsonDocument::fromJson(details).object();
+    return i;
+}
+
+TEST(DashboardText, ActivityTarget)
+{
+    struct Case {
+        const char *label;
+        RecentActivityItem item;
+        QString target;
+    };
+    const Case cases[] = {
+        {"full name", item("USER_PROFILE", "x", R"({"full_name":"Meera Nair"})"), "User: Meera Nair"},
+        {"user kind in any case", item("user", "x", R"({"user_name":"mnair"})"), "User: mnair"},
+        {"title name, type in words", item("LIBRARY_SESSION", "x", R"({"title_name":"Dune"})"),
+         "Library Session: Dune"},
+        {"blank full name decides: id form, not the user name",
+         item("CHARGE", "5f0c2a7e-93b1-4c55-8d1e-0a6b2f3c4d5e", R"({"full_name":"  ","user_name":"x"})"),
+         "Charge (#5f0c2a7e)"},
+        {"null full name falls to user name", item("CHARGE", "1", R"({"full_name":null,"user_name":"Ravi"})"),
+         "Charge: Ravi"},
+        {"36 hex or hyphen characters", item("LOAN", "abcdef01-2345-6789-abcd-ef0123456789", "{}"),
+         "Loan (#abcdef01)"},
+        {"36 other characters stay whole", item("LOAN", "zzzzzzzz-2345-6789-abcd-ef0123456789", "{}"),
+         "Loan: zzzzzzzz-2345-6789-abcd-ef0123456789"},
+        {"other length stays whole", item("BOOK_COPY", "EN-0031", "{}"), "Book Copy: EN-0031"},
+        {"empty type begins with the colon", item("", "7", "{}"), ": 7"},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(AdminDashboardScreen::activityTarget(c.item), c.target) << c.label;
+}
+
+TEST(DashboardText, SharesAndRounding)
+{
+    struct Case {
+        const char *label;
+        double value, base;
+        int percent;
+        double fill;
+    };
+    const Case cases[] = {
+        {"half goes away from zero", 1, 8, 13, 0.125}, // 12.5 -> 13
+        {"below half rounds down", 1, 3, 33, 1.0 / 3}, // 33.3
+        {"nothing shows the minimum fill", 0, 1, 0, 0.04},
+        {"more than the base is held at 1", 12, 10, 100, 1},
+        {"zero base", 5, 0, 0, 0.04},
+    };
+    for (const Case &c : cases) {
+        const double s = dashboard_math::share(c.value, c.base);
+        EXPECT_EQ(dashboard_math::percent(s), c.percent) << c.label;
+        EXPECT_DOUBLE_EQ(dashboard_math::barFill(s), c.fill) << c.label;
+    }
+    EXPECT_EQ(dashboard_math::itemWidth(900, 2, 12), 444);
+    EXPECT_EQ(AdminDashboardScreen::unpaidSubtitle(0), QStringLiteral("₹0.00 total"));
+    EXPECT_EQ(AdminDashboardScreen::unpaidSubtitle(12345.678), QStringLiteral("₹12345.68 total"));
+    EXPECT_EQ(LibrarianDashboardScreen::bannerText(1),
+              QStringLiteral("1 Reservation Ready for Member Collection"));
+    EXPECT_EQ(LibrarianDashboardScreen::bannerText(2),
+              QStringLiteral("2 Reservations Ready for Member Collection"));
+}
+
+TEST(DashboardText, ActivityTimeIsLocal)
+{
+    RecentActivityItem i;
+    i.timestamp = QDateTime(QDate(2025, 3, 15), QTime(4, 30), Qt::UTC);
+    const QDateTime local = i.timestamp.toLocalTime();
+    EXPECT_EQ(AdminDashboardScreen::activityTime(i),
+              QLocale(QLocale::English).toString(local, QStringLiteral("MMM d, hh:mm AP")));
+}
+
+TEST(AdminDashboard, ArrangementByWidthAndEmptyLibrary)
+{
+    AdminDashboardScreen wide;
+    wide.resize(1400, 900);
+    wide.show();
+    wide.setMetrics(DashboardArea<DashboardMetrics>::of(DashboardMetrics{}));
+    wide.setActivity(DashboardArea<QList<RecentActivityItem>>::of({}));
+    QApplication::processEvents();
+    EXPECT_EQ(wide.metricsPerLine(), 4);
+    EXPECT_TRUE(wide.lowerInTwoColumns());
+    EXPECT_EQ(wide.tilesPerLine(), 3);
+    const QStringList texts = wide.texts();
+    EXPECT_TRUE(texts.contains(QStringLiteral("0% 0% 0% 100%")));
+    EXPECT_TRUE(texts.contains(QStringLiteral("Unpaid Charges=0|₹0.00 total")));
+    EXPECT_TRUE(texts.contains(QStringLiteral("No recent activity logged yet")));
+    EXPECT_TRUE(texts.contains(QStringLiteral("Your library at a glance • Welcome, Admin")));
+
+    AdminDashboardScreen narrow;
+    narrow.resize(700, 900);
+    narrow.show();
+    QApplication::processEvents();
+    EXPECT_EQ(narrow.metricsPerLine(), 2);
+    EXPECT_FALSE(narrow.lowerInTwoColumns());
+    EXPECT_TRUE(narrow.texts().contains(QStringLiteral("Live System")));
+}
+
+TEST(LibrarianDashboard, FiguresBannerAndSession)
+{
+    LibrarianDashboardScreen page;
+    page.resize(1400, 900);
+    page.show();
+    page.setToday(QDate(2025, 3, 15));
+    page.setSummary(DashboardArea<CirculationSummary>::of({5, 0, 1, 0}));
+    Reservation pending;
+    pending.status = ReservationStatus::pending;
+    Reservation ready = pending;
+    ready.status = ReservationStatus::ready;
+    page.setReservations(ReservationsResult{{ready}, 1});
+    LibrarySessionItem later{"a",
+                             QDateTime(QDate(2025, 3, 15), QTime(14, 0)),
+                             QDateTime(QDate(2025, 3, 15), QTime(18, 0)),
+                             true,
+                             SessionStatus::planned,
+                             {}};
+    LibrarySessionItem earlier = later;
+    earlier.startsAt = QDateTime(QDate(2025, 3, 15), QTime(9, 0));
+    earlier.status = SessionStatus::active;
+    page.setSessions(DashboardArea<QList<LibrarySessionItem>>::of({later, earlier}));
+    QApplication::processEvents();
+    EXPECT_FALSE(page.bannerShown());
+    QStringList texts = page.texts();
+    EXPECT_TRUE(texts.contains(QStringLiteral("Pending Holds=—")));
+    EXPECT_TRUE(texts.contains(QStringLiteral("PLANNED"))); // the list's first session of the day
+    EXPECT_TRUE(texts.contains(QStringLiteral("Active Loan Utilization=100%")));
+    EXPECT_TRUE(texts.contains(QStringLiteral("Shelf Copy Availability=0%")));
+
+    page.setReservations(ReservationsResult{{pending, ready, pending}, 3});
+    page.setSummary(DashboardArea<CirculationSummary>::of({5, 3, 1, 2}));
+    page.setSessions(DashboardArea<QList<LibrarySessionItem>>::of({}));
+    QApplication::processEvents();
+    EXPECT_TRUE(page.bannerShown());
+    texts = page.texts();
+    EXPECT_TRUE(texts.contains(QStringLiteral("Pending Holds=2")));
+    EXPECT_TRUE(texts.contains(QStringLiteral("NO SESSION LOGGED")));
+    EXPECT_TRUE(texts.contains(QStringLiteral("2 Reservations Ready for Member Collection")));
+
+    page.setSummary(DashboardArea<CirculationSummary>::failed(QStringLiteral("Exception: offline")));
+    QApplication::processEvents();
+    EXPECT_TRUE(
+        page.texts().contains(QStringLiteral("Failed to load circulation metrics: Exception: offline")));
+    EXPECT_FALSE(page.bannerShown());
+}
+
+// The figures through the response cache, as the repository reads them; counts the backend runs.
+QCoro::Task<DashboardMetrics> cachedMetrics(int *runs)
+{
+    AppCacheService::Options<DashboardMetrics> options;
+    options.serializer = [](const DashboardMetrics &m) { return QJsonValue(m.toJson()); };
+    options.deserializer = [](const QJsonValue &v) { return DashboardMetrics::fromJson(v.toObject()); };
+    DashboardMetrics m = co_await AppCacheService::instance().fetchWithCache<DashboardMetrics>(
+        QStringLiteral("admin_dashboard_metrics"),
+        [runs]() -> QCoro::Task<DashboardMetrics> {
+            ++*runs;
+            DashboardMetrics fresh;
+            fresh.totalTitles = *runs;
+            fresh.lastRefreshed = QDateTime::currentDateTime();
+            co_return fresh;
+        },
+        std::chrono::seconds(300), options);
+    co_return m;
+}
+
+QCoro::Task<QList<RecentActivityItem>> slowActivity(int *runs)
+{
+    ++*runs;
+    co_await QCoro::sleepFor(60ms);
+    co_return QList<RecentActivityItem>{};
+}
+
+TEST(AdminDashboard, OpeningsAndRefreshWithinTheLifetimeQueryOnce)
+{
+    QTemporaryDir prefs;
+    AppCacheService::instance().resetForTesting(prefs.filePath(QStringLiteral("prefs.ini")));
+    int metricRuns = 0;
+    int activityRuns = 0;
+    pagora::state::Container c(
+        {adminMetricsProvider.overrideWith(
+             [&metricRuns](const pagora::state::Ref &) { return cachedMetrics(&metricRuns); }),
+         recentActivityProvider.overrideWith(
+             [&activityRuns](const pagora::state::Ref &) { return slowActivity(&activityRuns); })});
+    const pagora::router::Route route = adminDashboardRoute(c, [] { return nullptr; });
+    for (int opening = 0; opening < 2; ++opening) {
+        std::unique_ptr<QWidget> page(
+            route.builder(pagora::router::RouteState::parse(QStringLiteral("/admin"))));
+        auto *screen = static_cast<AdminDashboardScreen *>(page.get());
+        runUntil([&] { return screen->texts().contains(QStringLiteral("Book Titles=1|Catalogued titles")); });
+        if (opening == 1) {
+            screen->refreshButton()->click();
+            ASSERT_TRUE(screen->isRefreshing());
+            EXPECT_TRUE(screen->refreshButton()->isIconTurning());
+            EXPECT_EQ(screen->refreshButton()->text(), QStringLiteral("Refreshing..."));
+            screen->refreshButton()->click(); // ignored while the first runs
+            emit screen->refreshRequested();  // so is F5
+            runUntil([&] { return !screen->isRefreshing(); });
+            EXPECT_FALSE(screen->refreshButton()->isIconTurning());
+            EXPECT_EQ(screen->refreshButton()->iconAngle(), 0.0);
+        }
+        page.reset();
+        c.disposeUnused();
+        QApplication::processEvents();
+    }
+    EXPECT_EQ(metricRuns, 1);   // two openings and a refresh within 300 s
+    EXPECT_EQ(activityRuns, 3); // read afresh at each opening and once by the refresh
+}
+
+} // namespace
