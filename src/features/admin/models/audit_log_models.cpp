@@ -1,6 +1,7 @@
 #include "features/admin/models/audit_log_models.h"
 
 #include "async/exception.h"
+#include "features/admin/utils/text_case.h"
 
 #include <QHash>
 #include <QJsonDocument>
@@ -525,13 +526,8 @@ QString targetTypeLabel(const QString &entityType)
     const auto it = labels.constFind(entityType.toUpper());
     if (it != labels.constEnd())
         return *it;
-    // Split at every single space, so runs of "_" stay runs of spaces.
-    const QStringList words =
-        entityType.toLower().replace(QLatin1Char('_'), QLatin1Char(' ')).split(QLatin1Char(' '));
-    QStringList out;
-    for (const QString &w : words)
-        out << (w.isEmpty() ? w : w.left(1).toUpper() + w.mid(1));
-    return out.join(QLatin1Char(' '));
+    // Runs of "_" stay runs of spaces.
+    return text_case::codeWords(entityType);
 }
 
 QString shortDateTime(const QDateTime &local)

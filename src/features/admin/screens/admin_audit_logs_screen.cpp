@@ -394,15 +394,17 @@ void AdminAuditLogsScreen::setActors(const AsyncValue<QList<AuditActor>> &actors
 
 void AdminAuditLogsScreen::setRefreshing(bool refreshing)
 {
+    m_refreshing = refreshing;
     if (!m_refresh)
         return;
     m_refresh->setText(refreshing ? QStringLiteral("Refreshing...") : QStringLiteral("Refresh"));
-    m_refresh->setLoading(refreshing);
+    m_refresh->setIconTurning(refreshing);
     m_refresh->setEnabled(!refreshing);
 }
 
 void AdminAuditLogsScreen::setExporting(bool exporting)
 {
+    m_exporting = exporting;
     if (!m_export)
         return;
     m_export->setText(exporting ? QStringLiteral("Exporting...") : QStringLiteral("Export CSV"));

@@ -33,6 +33,8 @@ public:
     void setActors(const pagora::state::AsyncValue<QList<AuditActor>> &actors);
     void setRefreshing(bool refreshing);
     void setExporting(bool exporting);
+    bool isRefreshing() const { return m_refreshing; }
+    bool isExporting() const { return m_exporting; }
 
     // For tests and screenshots.
     QLineEdit *searchField() const { return m_search; }
@@ -111,6 +113,8 @@ private:
     bool m_metricsInRow = true;
     bool m_table = true;
     bool m_settingPickers = false;
+    bool m_refreshing = false;
+    bool m_exporting = false;
     QString m_rowsState;
     QString m_footerText;
     QStringList m_metricValues;
