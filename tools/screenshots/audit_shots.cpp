@@ -92,10 +92,8 @@ template <class W> W *find(QWidget *page)
 
 const shots::ShotGroup group([](shots::Shots &m) {
     const AuditLogQueryResult data = page(entries(), 148);
-    shots::addAsyncStates(
-        m, "audit_explorer", auditLogsQueryProvider, explorer(), page({}, 0), data,
-        QStringLiteral("PostgrestException(message: permission denied for table audit_logs, "
-                       "code: 42501, details: null, hint: null)"));
+    shots::addAsyncStates(m, "audit_explorer", auditLogsQueryProvider, explorer(), page({}, 0), data,
+                          QStringLiteral("permission denied for table audit_logs"));
     shots::addAsyncStates(m, "audit_explorer_narrow", auditLogsQueryProvider, explorer({760, 1300}),
                           page({}, 0), data);
 

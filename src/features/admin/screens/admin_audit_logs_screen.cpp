@@ -7,6 +7,7 @@
 #include "core/widgets/rounded_panel.h"
 #include "core/widgets/skeleton_box.h"
 #include "core/widgets/spinner.h"
+#include "core/widgets/wrap_layout.h"
 #include "features/admin/widgets/elided_label.h"
 
 #include <QComboBox>
@@ -225,8 +226,8 @@ AdminAuditLogsScreen::AdminAuditLogsScreen(bool isEmbedded, QWidget *parent)
     auto *f = new QVBoxLayout(filters);
     f->setContentsMargins(16, 14, 16, 14);
     f->setSpacing(12);
-    m_filterRow = new QHBoxLayout;
-    m_filterRow->setSpacing(12);
+    auto *firstRow = new QWidget;
+    m_filterRow = new WrapLayout(firstRow, 12);
     m_search = new QLineEdit;
     m_search->setFixedWidth(270);
     m_search->setPlaceholderText(QStringLiteral("Search action, entity or ID..."));
@@ -274,11 +275,10 @@ AdminAuditLogsScreen::AdminAuditLogsScreen(bool isEmbedded, QWidget *parent)
         emit resetRequested();
     });
     m_filterRow->addWidget(m_reset);
-    m_filterRow->addStretch();
-    f->addLayout(m_filterRow);
+    f->addWidget(firstRow);
 
-    auto *dates = new QHBoxLayout;
-    dates->setSpacing(8);
+    auto *secondRow = new QWidget;
+    auto *dates = new WrapLayout(secondRow, 8);
     dates->addWidget(text(QStringLiteral("Date Range:"), 12, QFont::DemiBold, AppColors::slateGrey));
     for (AuditTimePreset preset : kChipPresets) {
         auto *c = chip(AuditDateFilter{preset}.label());
@@ -299,8 +299,7 @@ AdminAuditLogsScreen::AdminAuditLogsScreen(bool isEmbedded, QWidget *parent)
         QIcon(MaterialIcons::pixmap(QStringLiteral("date_range"), 16, AppColors::brandGreen)));
     connect(m_customChip, &QPushButton::clicked, this, &AdminAuditLogsScreen::customRangeRequested);
     dates->addWidget(m_customChip);
-    dates->addStretch();
-    f->addLayout(dates);
+    f->addWidget(secondRow);
     page->addWidget(filters);
 
     m_rowsLayout = new QVBoxLayout;
@@ -584,6 +583,7 @@ void AdminAuditLogsScreen::rebuildRows()
         v->addWidget(retry, 0, Qt::AlignHCenter);
         area = p;
     }
+    area->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Maximum);
     m_rows = area;
     m_rowsLayout->addWidget(area);
 }
@@ -610,7 +610,7 @@ QWidget *AdminAuditLogsScreen::tableOf(const AuditLogQueryResult &result)
                        "%2; } QHeaderView::section { background:%3; border:none; padding:8px; }")
             .arg(AppColors::css(AppColors::surface), AppColors::css(AppColors::divider),
                  AppColors::css(AppColors::fieldFill)));
-    const int widths[] = {140, 220, 190, 180, 300, 70};
+    const int widths[] = {130, 170, 170, 176, 230, 52};
     for (int c = 0; c < 6; ++c)
         table->setColumnWidth(c, widths[c]);
     table->horizontalHeader()->setStretchLastSection(true);
@@ -706,7 +706,9 @@ QWidget *AdminAuditLogsScreen::footerOf(const AuditLogQueryResult &result)
     m_next->setColors(Qt::transparent, AppColors::brandGreen);
     m_next->setEnabled(qint64(result.page) * result.pageSize < result.totalCount);
     connect(m_next, &AppButton::clicked, this, &AdminAuditLogsScreen::nextRequested);
-    h->addWidget(m_previous);
-    h->addWidget(m_next);
+    for (AppButton *b : {m_previous, m_next}) {
+        b->setFixedSize(40, 36);
+        h->addWidget(b, 0, Qt::AlignVCenter);
+    }
     return footer;
 }

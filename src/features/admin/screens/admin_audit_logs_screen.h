@@ -9,6 +9,7 @@ class AppButton;
 class QBoxLayout;
 class QComboBox;
 class QHBoxLayout;
+class QLayout;
 class QLineEdit;
 class QPushButton;
 class QToolButton;
@@ -90,7 +91,7 @@ private:
     QBoxLayout *m_metricsLayout;
     QLineEdit *m_search;
     QToolButton *m_clear;
-    QHBoxLayout *m_filterRow;
+    QLayout *m_filterRow;
     QComboBox *m_actionPicker;
     QComboBox *m_actorPicker;
     AppButton *m_reset;
