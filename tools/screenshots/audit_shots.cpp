@@ -62,7 +62,7 @@ AuditLogQueryResult page(QList<AuditLogEntry> rows, int total)
     return AuditLogQueryResult{std::move(rows), total, 1, 20};
 }
 
-Shot explorer(QSize size = {1280, 1000})
+Shot explorer(QSize size = {1280, 1000}, bool countersFail = false)
 {
     AuthState auth;
     auth.status = AuthStatus::authenticated;
@@ -72,8 +72,11 @@ Shot explorer(QSize size = {1280, 1000})
     s.overrides = {
         authProvider.overrideWithState(auth),
         workspaceModeProvider.overrideWithState(AdminWorkspaceMode::admin),
-        auditMetricsSummaryProvider.overrideWithValue(AsyncValue<AuditMetricsSummary>::data(
-            AuditMetricsSummary{148, 23, QDateTime::currentDateTime().addSecs(-240)})),
+        auditMetricsSummaryProvider.overrideWithValue(
+            countersFail ? AsyncValue<AuditMetricsSummary>::error(std::make_exception_ptr(
+                               pagora::Exception("Could not reach the library server.")))
+                         : AsyncValue<AuditMetricsSummary>::data(
+                               AuditMetricsSummary{148, 23, QDateTime::currentDateTime().addSecs(-240)})),
         availableAuditActionsProvider.overrideWithValue(
             AsyncValue<QStringList>::data({"BULK_IMPORT_BOOK", "ISSUE_BOOK", "MARK_DAMAGED", "RETURN_BOOK"})),
         availableAuditAdminsProvider.overrideWithValue(AsyncValue<QList<AuditActor>>::data(
@@ -97,11 +100,9 @@ const shots::ShotGroup group([](shots::Shots &m) {
     shots::addAsyncStates(m, "audit_explorer_narrow", auditLogsQueryProvider, explorer({760, 1300}),
                           page({}, 0), data);
 
-    Shot failedCounters = explorer();
+    Shot failedCounters = explorer({1280, 1000}, true);
     failedCounters.overrides.push_back(
         auditLogsQueryProvider.overrideWithValue(AsyncValue<AuditLogQueryResult>::data(data)));
-    failedCounters.overrides.push_back(auditMetricsSummaryProvider.overrideWithValue(
-        AsyncValue<AuditMetricsSummary>::error(pagora::Exception("Could not reach the library server."))));
     m["audit_explorer_counters_error"] = failedCounters;
 
     Shot filtered = explorer();
