@@ -10,6 +10,7 @@
 #include "qt_print.h"
 
 #include <QComboBox>
+#include <QCoroTimer>
 #include <QDir>
 #include <QFile>
 #include <QLabel>
@@ -47,6 +48,8 @@ public:
     {
         lastFilter = filter;
         pages << page;
+        if (slow)
+            co_await QCoro::sleepFor(std::chrono::milliseconds(50));
         AuditLogQueryResult r;
         r.totalCount = int(rows.size());
         r.page = page;
@@ -80,6 +83,7 @@ public:
     QList<AuditLogEntry> rows;
     AuditLogFilter lastFilter;
     QList<int> pages;
+    bool slow = false;
 };
 
 // Writes into a folder of the test by the Downloads saver's naming rule.
@@ -235,6 +239,25 @@ TEST_F(AuditExplorer, EmbeddedHasNoHeaderAndNoF5)
     QTest::keyClick(screen, Qt::Key_F5);
     EXPECT_EQ(refreshes, 0);
     EXPECT_EQ(screen->rowsState(), "table"); // the rest is the same
+}
+
+TEST_F(AuditExplorer, RefreshRereadsAndKeepsTheRowsShown)
+{
+    AdminAuditLogsScreen *screen = open();
+    const qsizetype reads = repo->pages.size();
+    repo->slow = true;
+    emit screen->refreshRequested();
+    EXPECT_TRUE(screen->isRefreshing());
+    EXPECT_EQ(screen->refreshButton()->text(), "Refreshing...");
+    EXPECT_EQ(screen->rowsState(), "table"); // the shown rows stay until the new ones arrive
+    runUntil([&] { return !screen->isRefreshing(); });
+    EXPECT_EQ(screen->refreshButton()->text(), "Refresh");
+    EXPECT_EQ(repo->pages.size(), reads + 1);
+
+    int requests = 0;
+    QObject::connect(screen, &AdminAuditLogsScreen::refreshRequested, [&] { ++requests; });
+    QTest::keyClick(screen, Qt::Key_F5); // the route page's stand-in for the pull-down
+    EXPECT_EQ(requests, 1);
 }
 
 TEST_F(AuditExplorer, EmptyAndFailedPanels)

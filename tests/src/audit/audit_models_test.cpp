@@ -232,6 +232,13 @@ TEST(AuditVocabulary, DecodingRows)
     EXPECT_TRUE(flat.details.empty());
     EXPECT_EQ(flat.timestampUtcText(), "2025-06-09T18:40:00.000Z");
 
+    // Six fraction digits are cut, not rounded into the next second.
+    const AuditLogEntry edge = row(R"({"timestamp":"2025-06-09T18:40:00.999999+00:00"})");
+    EXPECT_EQ(edge.timestampUtcText(), "2025-06-09T18:40:00.999999Z");
+    EXPECT_EQ(audit_texts::parseInstant("2025-06-09T18:40:00.5+00:00"),
+              QDateTime(QDate(2025, 6, 10), QTime(0, 10, 0, 500)));
+    EXPECT_FALSE(audit_texts::parseInstant("yesterday").has_value());
+
     const QDateTime before = QDateTime::currentDateTime().addSecs(-1);
     EXPECT_GE(row(R"({"timestamp":"not a time"})").timestamp, before);
     EXPECT_GE(row(R"({"timestamp":null})").timestamp, before);

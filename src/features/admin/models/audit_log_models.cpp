@@ -502,6 +502,14 @@ int AuditLogQueryResult::totalPages() const
 
 namespace audit_texts {
 
+std::optional<QDateTime> parseInstant(const QString &text)
+{
+    const QDateTime t = parseTimestamp(text).first;
+    if (!t.isValid())
+        return std::nullopt;
+    return t;
+}
+
 QString targetTypeLabel(const QString &entityType)
 {
     static const QHash<QString, QString> labels = {

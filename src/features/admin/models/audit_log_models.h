@@ -115,6 +115,10 @@ struct AuditActor {
 
 namespace audit_texts {
 
+// An ISO-8601 instant of the server (any number of fraction digits) in local time; none when
+// it does not parse.
+std::optional<QDateTime> parseInstant(const QString &text);
+
 // Entity type label: the table, else the words of the type capitalised.
 QString targetTypeLabel(const QString &entityType);
 // dd/MM/yyyy HH:mm

@@ -191,11 +191,8 @@ QCoro::Task<AuditMetricsSummary> SupabaseAuditLogRepository::fetchMetricsSummary
                                    .limit(1)
                                    .execute();
     const QJsonArray rows = latest.rows();
-    if (!rows.isEmpty()) {
-        const QDateTime t = QDateTime::fromString(
-            rows.at(0).toObject().value(QLatin1String("timestamp")).toString(), Qt::ISODateWithMs);
-        if (t.isValid())
-            summary.latestTimestamp = t.toLocalTime();
-    }
+    if (!rows.isEmpty())
+        summary.latestTimestamp =
+            audit_texts::parseInstant(rows.at(0).toObject().value(QLatin1String("timestamp")).toString());
     co_return summary;
 }
