@@ -4,6 +4,7 @@
 #include "core/config/deployment_settings.h"
 #include "core/services/vesko_notification.h"
 #include "core/state/subscriptions.h"
+#include "features/admin/audit_log_routes.h"
 #include "features/admin/books_dialogs.h"
 #include "features/admin/charges_clearance_routes.h"
 #include "features/admin/circulation_routes.h"
@@ -233,7 +234,7 @@ std::vector<RouteEntry> adminRoutes(Container &c, std::function<Router *()> rout
               [&c](const RouteState &) { return buildAdminSessionsPage(c); }},
         clearanceRoute(c),
         reportsRoute(c),
-        placeholderRoute(QStringLiteral("/admin/audit-logs"), QStringLiteral("AdminAuditLogsScreen")),
+        auditLogsRoute(c),
         placeholderRoute(QStringLiteral("/admin/notifications"), QStringLiteral("AdminNotificationsScreen")),
         placeholderRoute(QStringLiteral("/admin/settings"), QStringLiteral("AdminSettingsScreen")),
         placeholderRoute(QStringLiteral("/admin/bulk-operations"),
