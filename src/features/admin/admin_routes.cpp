@@ -7,6 +7,7 @@
 #include "features/admin/books_dialogs.h"
 #include "features/admin/charges_clearance_routes.h"
 #include "features/admin/circulation_routes.h"
+#include "features/admin/notifications_route.h"
 #include "features/admin/providers/users_provider.h"
 #include "features/admin/providers/workspace_mode_provider.h"
 #include "features/admin/screens/admin_books_screen.h"
@@ -240,7 +241,7 @@ std::vector<RouteEntry> adminRoutes(Container &c, std::function<Router *()> rout
         clearanceRoute(c),
         placeholderRoute(QStringLiteral("/admin/reports"), QStringLiteral("AdminReportsScreen")),
         placeholderRoute(QStringLiteral("/admin/audit-logs"), QStringLiteral("AdminAuditLogsScreen")),
-        placeholderRoute(QStringLiteral("/admin/notifications"), QStringLiteral("AdminNotificationsScreen")),
+        notificationsRoute(c),
         placeholderRoute(QStringLiteral("/admin/settings"), QStringLiteral("AdminSettingsScreen")),
         placeholderRoute(QStringLiteral("/admin/bulk-operations"),
                          QStringLiteral("AdminBulkOperationsScreen")),

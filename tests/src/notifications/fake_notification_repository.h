@@ -1,0 +1,54 @@
+#pragma once
+// Records the calls of the notification screen and dialogs and answers from canned values.
+
+#include "async/exception.h"
+#include "features/admin/repositories/admin_notification_repository.h"
+
+#include <QCoroTimer>
+
+class FakeNotificationRepository : public IAdminNotificationRepository {
+public:
+    QCoro::Task<QList<AdminNotificationFeedItem>>
+    fetchNotificationsFeed(AdminNotificationFilter filter) override
+    {
+        calls << QStringLiteral("feed %1").arg(filter.page);
+        QList<AdminNotificationFeedItem> page = feed;
+        co_return page;
+    }
+    QCoro::Task<AdminNotificationMetrics> fetchNotificationMetrics() override
+    {
+        calls << QStringLiteral("metrics");
+        AdminNotificationMetrics m = metrics;
+        co_return m;
+    }
+    QCoro::Task<void> deleteNotification(QString id) override
+    {
+        calls << QStringLiteral("delete ") + id;
+        if (deleteFailure)
+            throw pagora::Exception(*deleteFailure);
+        co_return;
+    }
+    QCoro::Task<QJsonObject> sendAnnouncement(AnnouncementAudience audience, AnnouncementChannel channel,
+                                              QString key, QString title, QString message,
+                                              std::optional<QString> userId) override
+    {
+        calls << QStringLiteral("send %1 %2 %3|%4|%5|%6")
+                     .arg(wireValue(audience), wireValue(channel), key.left(4), title, message,
+                          userId.value_or(QStringLiteral("-")));
+        keys << key;
+        co_await QCoro::sleepFor(std::chrono::milliseconds(1));
+        if (sendFailure)
+            throw pagora::Exception(*sendFailure);
+        QJsonObject r = sendResult;
+        co_return r;
+    }
+    QCoro::Task<void> triggerPushDispatch(QString, QString, QString) override { co_return; }
+
+    QList<AdminNotificationFeedItem> feed;
+    AdminNotificationMetrics metrics{5, 1, 2, 3};
+    std::optional<QString> deleteFailure;
+    std::optional<QString> sendFailure;
+    QJsonObject sendResult{{"created_count", 1}};
+    QStringList calls;
+    QStringList keys;
+};
