@@ -178,6 +178,8 @@ const shots::ShotGroup group([](shots::Shots &m) {
             pagora::Exception(QStringLiteral("Could not reach the library server.")))));
     m["notifications_metrics_error"] = metricsError;
 
+    m["notifications_refreshing"] =
+        over({1280, 900}, [](AdminNotificationsScreen *s) { s->setRefreshing(true); });
     m["notifications_delete_confirmation"] =
         over({1280, 900}, [](AdminNotificationsScreen *s) { s->confirmDelete(sampleFeed()[2]); });
     m["notifications_details_metadata"] = over({1280, 900}, [](AdminNotificationsScreen *s) {

@@ -12,12 +12,16 @@ public:
     fetchNotificationsFeed(AdminNotificationFilter filter) override
     {
         calls << QStringLiteral("feed %1").arg(filter.page);
+        if (readDelay.count() > 0)
+            co_await QCoro::sleepFor(readDelay);
         QList<AdminNotificationFeedItem> page = feed;
         co_return page;
     }
     QCoro::Task<AdminNotificationMetrics> fetchNotificationMetrics() override
     {
         calls << QStringLiteral("metrics");
+        if (readDelay.count() > 0)
+            co_await QCoro::sleepFor(readDelay);
         AdminNotificationMetrics m = metrics;
         co_return m;
     }
@@ -51,4 +55,5 @@ public:
     QJsonObject sendResult{{"created_count", 1}};
     QStringList calls;
     QStringList keys;
+    std::chrono::milliseconds readDelay{0}; // reads answer later, as over a network
 };

@@ -162,6 +162,28 @@ TEST_F(NotificationWidgetsTest, RowsMarkAnnouncementsAndUnreadItems)
             .contains("Recipient: Asha Rao (2024lib07) \u2022 Role: STUDENT \u2022 01 Mar 2026, 02:05 PM"));
 }
 
+TEST_F(NotificationWidgetsTest, RefreshReloadsBothAreasOnceAndKeepsTheFilter)
+{
+    repo->feed = items(20);
+    AdminNotificationsScreen *page = openPage();
+    container->notifier(adminNotificationFilterProvider).setPage(2);
+    runUntil([&] { return repo->calls.contains("feed 2"); });
+    repo->calls.clear();
+    repo->readDelay = std::chrono::milliseconds(30);
+    page->refreshButton()->click();
+    EXPECT_TRUE(page->isRefreshing());
+    EXPECT_EQ(page->refreshButton()->text(), "Refreshing...");
+    EXPECT_TRUE(page->refreshButton()->isIconTurning());
+    QTest::keyClick(page, Qt::Key_F5); // ignored while one runs
+    runUntil([&] { return !page->isRefreshing(); });
+    EXPECT_FALSE(page->refreshButton()->isIconTurning());
+    EXPECT_EQ(page->refreshButton()->text(), "Refresh");
+    QCoreApplication::processEvents();
+    EXPECT_EQ(repo->calls.count("metrics"), 1);
+    EXPECT_EQ(repo->calls.count("feed 2"), 1);
+    EXPECT_EQ(container->read(adminNotificationFilterProvider).page, 2);
+}
+
 TEST_F(NotificationWidgetsTest, FilterChangesGoThroughTheNotifier)
 {
     repo->feed = items(20);

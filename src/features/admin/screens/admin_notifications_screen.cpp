@@ -8,6 +8,7 @@
 #include "core/widgets/spinner.h"
 #include "core/widgets/wrap_layout.h"
 #include "features/admin/widgets/elided_label.h"
+#include "features/admin/widgets/picker_box.h"
 
 #include <QComboBox>
 #include <QEvent>
@@ -83,10 +84,11 @@ QLabel *typeBadge(const QString &type)
 
 QComboBox *menu(const QStringList &labels)
 {
-    auto *box = new QComboBox;
+    auto *box = new PickerBox;
     box->addItems(labels);
     box->setFont(AppTheme::inter(13, QFont::Medium));
     box->setMinimumHeight(40);
+    box->setMinimumWidth(170);
     return box;
 }
 
@@ -304,7 +306,7 @@ QWidget *AdminNotificationsScreen::buildToolbar()
     bar->setContentsMargins(16, 14, 16, 14);
 
     auto *searchBox = new QWidget;
-    searchBox->setMinimumWidth(280);
+    searchBox->setMinimumWidth(360);
     searchBox->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     auto *searchRow = new QHBoxLayout(searchBox);
     searchRow->setContentsMargins(0, 0, 0, 0);
@@ -401,7 +403,7 @@ void AdminNotificationsScreen::setRefreshing(bool refreshing)
 {
     m_refreshing = refreshing;
     m_refresh->setText(refreshing ? QStringLiteral("Refreshing...") : QStringLiteral("Refresh"));
-    m_refresh->setIconName(refreshing ? QStringLiteral("sync") : QStringLiteral("refresh"));
+    m_refresh->setIconTurning(refreshing);
     m_refresh->setEnabled(!refreshing);
 }
 
