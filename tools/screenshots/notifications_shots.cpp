@@ -209,10 +209,6 @@ const shots::ShotGroup group([](shots::Shots &m) {
         d->setAudience(AnnouncementAudience::singleUser);
         d->chooseRecipient(3);
     });
-    m["notifications_compose_member_list"] = composeShot([](ComposeAnnouncementDialog *d) {
-        d->setAudience(AnnouncementAudience::singleUser);
-        d->memberPicker()->showPopup();
-    });
     m["notifications_compose_errors"] = composeShot([](ComposeAnnouncementDialog *d) {
         d->setAudience(AnnouncementAudience::singleUser);
         d->titleField()->setText(QStringLiteral("   "));

@@ -5,6 +5,7 @@
 #include "features/admin/repositories/admin_notification_repository.h"
 
 #include <QCoroTimer>
+#include <functional>
 
 class FakeNotificationRepository : public IAdminNotificationRepository {
 public:
@@ -12,9 +13,12 @@ public:
     fetchNotificationsFeed(AdminNotificationFilter filter) override
     {
         calls << QStringLiteral("feed %1").arg(filter.page);
-        if (readDelay.count() > 0)
-            co_await QCoro::sleepFor(readDelay);
+        const std::chrono::milliseconds delay = feedDelays.isEmpty() ? readDelay : feedDelays.takeFirst();
+        if (delay.count() > 0)
+            co_await QCoro::sleepFor(delay);
         QList<AdminNotificationFeedItem> page = feed;
+        if (feedFor)
+            page = feedFor(filter);
         co_return page;
     }
     QCoro::Task<AdminNotificationMetrics> fetchNotificationMetrics() override
@@ -55,5 +59,7 @@ public:
     QJsonObject sendResult{{"created_count", 1}};
     QStringList calls;
     QStringList keys;
-    std::chrono::milliseconds readDelay{0}; // reads answer later, as over a network
+    std::chrono::milliseconds readDelay{0};      // reads answer later, as over a network
+    QList<std::chrono::milliseconds> feedDelays; // per feed read, in order, before readDelay
+    std::function<QList<AdminNotificationFeedItem>(const AdminNotificationFilter &)> feedFor;
 };

@@ -184,6 +184,27 @@ TEST_F(NotificationWidgetsTest, RefreshReloadsBothAreasOnceAndKeepsTheFilter)
     EXPECT_EQ(container->read(adminNotificationFilterProvider).page, 2);
 }
 
+TEST_F(NotificationWidgetsTest, LatePageOfAnEarlierSearchIsDropped)
+{
+    repo->feedFor = [](const AdminNotificationFilter &f) {
+        AdminNotificationFeedItem i = item(1);
+        i.title = f.searchQuery;
+        return QList<AdminNotificationFeedItem>{i};
+    };
+    AdminNotificationsScreen *page = openPage();
+    repo->feedDelays = {std::chrono::milliseconds(120), std::chrono::milliseconds(5)};
+    page->searchField()->setText("a");  // answers last
+    page->searchField()->setText("ab"); // answers first
+    QTest::qWait(250);
+    ASSERT_EQ(repo->calls.count("feed 0"), 2);
+    const auto shown = container->read(adminNotificationsFeedProvider);
+    ASSERT_TRUE(shown.hasValue());
+    ASSERT_EQ(shown.value().size(), 1);
+    EXPECT_EQ(shown.value()[0].title, "ab");
+    ASSERT_EQ(page->feedRows().size(), 1);
+    EXPECT_TRUE(AdminNotificationsScreen::textsIn(page->feedRows()[0]).contains("ab"));
+}
+
 TEST_F(NotificationWidgetsTest, FilterChangesGoThroughTheNotifier)
 {
     repo->feed = items(20);
