@@ -130,6 +130,10 @@ ComposeAnnouncementDialog::ComposeAnnouncementDialog(QWidget *anchor, LoadRecipi
     column->addWidget(m_message);
     m_messageError = errorLabel();
     column->addWidget(m_messageError);
+    for (PickerBox *box : {m_audiencePicker, m_memberPicker, m_channelPicker}) {
+        box->setFont(AppTheme::inter(14));
+        box->setMinimumHeight(44);
+    }
     setForm(form);
 
     m_cancel = new AppButton(QStringLiteral("Cancel"), AppButton::Variant::text);
