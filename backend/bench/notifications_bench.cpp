@@ -112,6 +112,8 @@ int main(int argc, char **argv)
     print("feed page, page 50", measure(runs, feed(",\"p_offset\":1000")), 150);
     print("feed page, search (Library ID)", measure(runs, feed(",\"p_search_query\":\"bench4711\"")), 150);
     print("feed page, search (rare text)", measure(runs, feed(",\"p_search_query\":\"number 199999\"")), 150);
+    print("feed page, search (common text)", measure(runs, feed(",\"p_search_query\":\"body number 1\"")),
+          150);
     print("metrics", measure(runs, [&](int) { rpc("get_admin_notification_metrics", "{}"); }), 100);
 
     const int broadcasts = std::max(3, runs / 6);
