@@ -1039,23 +1039,60 @@ LANGUAGE plpgsql STABLE SECURITY DEFINER SET search_path = public, app_private, 
 AS $$
 DECLARE
   v_pattern text;
+  v_total bigint;
 BEGIN
   PERFORM app_private.require_staff();
   IF nullif(p_search_query, '') IS NOT NULL THEN
     v_pattern := '%' || replace(replace(replace(p_search_query, '\', '\\'), '%', '\%'), '_', '\_') || '%';
   END IF;
-  RETURN QUERY
-    SELECT n.id, n.user_id, p.full_name, p.role, p.library_id, n.type, n.title, n.message, n.is_read,
-           n.read_at, n.data, n.dedup_key, n.delivery_status, n.created_at, count(*) OVER ()
+  IF v_pattern IS NULL THEN
+    -- The total is counted apart: a window count would carry every matching row, text and data
+    -- included, only to return twenty of them.
+    SELECT count(*) INTO v_total
       FROM public.notifications n
       JOIN public.profiles p ON p.id = n.user_id
      WHERE (p_type_filter IS NULL OR n.type = p_type_filter)
        AND (p_role_filter IS NULL OR p.role = p_role_filter)
-       AND (p_is_read_filter IS NULL OR n.is_read = p_is_read_filter)
-       AND (v_pattern IS NULL OR n.title ILIKE v_pattern OR n.message ILIKE v_pattern
-            OR p.full_name ILIKE v_pattern OR p.library_id ILIKE v_pattern)
-     ORDER BY n.created_at DESC, n.id DESC
-     LIMIT greatest(1, least(coalesce(p_limit, 20), 100)) OFFSET greatest(coalesce(p_offset, 0), 0);
+       AND (p_is_read_filter IS NULL OR n.is_read = p_is_read_filter);
+    RETURN QUERY
+      SELECT n.id, n.user_id, p.full_name, p.role, p.library_id, n.type, n.title, n.message, n.is_read,
+             n.read_at, n.data, n.dedup_key, n.delivery_status, n.created_at, v_total
+        FROM public.notifications n
+        JOIN public.profiles p ON p.id = n.user_id
+       WHERE (p_type_filter IS NULL OR n.type = p_type_filter)
+         AND (p_role_filter IS NULL OR p.role = p_role_filter)
+         AND (p_is_read_filter IS NULL OR n.is_read = p_is_read_filter)
+       ORDER BY n.created_at DESC, n.id DESC
+       LIMIT greatest(1, least(coalesce(p_limit, 20), 100)) OFFSET greatest(coalesce(p_offset, 0), 0);
+    RETURN;
+  END IF;
+  -- A search: the text matches through the trigram indexes and the recipient matches through the
+  -- member's rows, gathered once, then counted and paged.
+  RETURN QUERY
+    WITH hits AS MATERIALIZED (
+      SELECT n.id FROM public.notifications n WHERE n.title ILIKE v_pattern OR n.message ILIKE v_pattern
+      UNION
+      SELECT n.id FROM public.profiles p JOIN public.notifications n ON n.user_id = p.id
+       WHERE p.full_name ILIKE v_pattern OR p.library_id ILIKE v_pattern
+    ), matching AS MATERIALIZED (
+      SELECT n.id, n.created_at
+        FROM hits h
+        JOIN public.notifications n ON n.id = h.id
+        JOIN public.profiles p ON p.id = n.user_id
+       WHERE (p_type_filter IS NULL OR n.type = p_type_filter)
+         AND (p_role_filter IS NULL OR p.role = p_role_filter)
+         AND (p_is_read_filter IS NULL OR n.is_read = p_is_read_filter)
+    ), page AS (
+      SELECT m.id, m.created_at FROM matching m
+       ORDER BY m.created_at DESC, m.id DESC
+       LIMIT greatest(1, least(coalesce(p_limit, 20), 100)) OFFSET greatest(coalesce(p_offset, 0), 0)
+    )
+    SELECT n.id, n.user_id, p.full_name, p.role, p.library_id, n.type, n.title, n.message, n.is_read,
+           n.read_at, n.data, n.dedup_key, n.delivery_status, n.created_at, (SELECT count(*) FROM matching)
+      FROM page g
+      JOIN public.notifications n ON n.id = g.id
+      JOIN public.profiles p ON p.id = n.user_id
+     ORDER BY g.created_at DESC, g.id DESC;
 END
 $$;
 

@@ -6,12 +6,15 @@
 #include "core/widgets/rounded_panel.h"
 
 #include <QLabel>
+#include <QVBoxLayout>
 
 ConfirmOverlay::ConfirmOverlay(QWidget *anchor, const QString &title, const QString &text,
-                               const QString &cancelLabel, const QString &confirmLabel, bool destructive)
+                               const QString &cancelLabel, const QString &confirmLabel, bool destructive,
+                               OutsideClick outside)
     : DialogFrame(anchor, title), m_text(text)
 {
     setObjectName(QStringLiteral("ConfirmOverlay"));
+    setClosesOnOutsideClick(outside == OutsideClick::cancels);
     setBody(makeLabel(text, AppTheme::inter(14), AppColors::greyText, nullptr, Qt::AlignLeft | Qt::AlignTop,
                       true));
     m_cancel = new AppButton(cancelLabel, AppButton::Variant::text);
@@ -30,4 +33,17 @@ ConfirmOverlay::ConfirmOverlay(QWidget *anchor, const QString &title, const QStr
         else
             emit cancelled();
     });
+}
+
+void ConfirmOverlay::setDetail(QWidget *detail)
+{
+    auto *box = new QWidget;
+    auto *column = new QVBoxLayout(box);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(14);
+    column->addWidget(makeLabel(m_text, AppTheme::inter(14), AppColors::greyText, nullptr,
+                                Qt::AlignLeft | Qt::AlignTop, true));
+    column->addWidget(detail);
+    m_detail = detail;
+    setBody(box);
 }

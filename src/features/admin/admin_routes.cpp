@@ -10,6 +10,7 @@
 #include "features/admin/circulation_routes.h"
 #include "features/admin/dashboard_routes.h"
 #include "features/admin/id_card_flows.h"
+#include "features/admin/notifications_route.h"
 #include "features/admin/providers/users_provider.h"
 #include "features/admin/providers/workspace_mode_provider.h"
 #include "features/admin/screens/admin_books_screen.h"
@@ -235,7 +236,7 @@ std::vector<RouteEntry> adminRoutes(Container &c, std::function<Router *()> rout
         clearanceRoute(c),
         reportsRoute(c),
         auditLogsRoute(c),
-        placeholderRoute(QStringLiteral("/admin/notifications"), QStringLiteral("AdminNotificationsScreen")),
+        notificationsRoute(c),
         placeholderRoute(QStringLiteral("/admin/settings"), QStringLiteral("AdminSettingsScreen")),
         placeholderRoute(QStringLiteral("/admin/bulk-operations"),
                          QStringLiteral("AdminBulkOperationsScreen")),
