@@ -3,6 +3,8 @@
 #include "async/exception.h"
 #include "backend_client/supabase.h"
 #include "core/config/app_preferences.h"
+#include "core/services/all_rows.h"
+#include "features/admin/utils/csv_exporter.h"
 
 #include <QDate>
 #include <QJsonDocument>
@@ -88,32 +90,11 @@ QString scalarText(const QJsonValue &v)
     return {};
 }
 
-// Spreadsheet programs run a cell that starts with one of these as a formula.
-QString formulaGuard(const QString &text)
+// A field that a spreadsheet can neither split nor run; always enclosed in quotes.
+QString alwaysQuoted(const QString &text)
 {
-    if (!text.isEmpty()) {
-        const QChar first = text.at(0);
-        if (first == QLatin1Char('=') || first == QLatin1Char('+') || first == QLatin1Char('-') ||
-            first == QLatin1Char('@') || first == QLatin1Char('\t') || first == QLatin1Char('\r'))
-            return QLatin1Char('\'') + text;
-    }
-    return text;
-}
-
-QString quoted(const QString &text)
-{
-    QString out = text;
-    out.replace(QLatin1Char('"'), QStringLiteral("\"\""));
-    return QLatin1Char('"') + out + QLatin1Char('"');
-}
-
-// Quoted when it holds a comma, quote or line break.
-QString escaped(const QString &text)
-{
-    if (text.contains(QLatin1Char(',')) || text.contains(QLatin1Char('"')) ||
-        text.contains(QLatin1Char('\n')) || text.contains(QLatin1Char('\r')))
-        return quoted(text);
-    return text;
+    const QString escaped = CsvExporter::escape(text);
+    return escaped.startsWith(QLatin1Char('"')) ? escaped : QLatin1Char('"') + escaped + QLatin1Char('"');
 }
 
 } // namespace
@@ -425,11 +406,10 @@ QString BulkOperationsRepository::generateCredentialsCsv(const QList<BulkUserCre
 {
     QStringList lines{QStringLiteral("Row,Full Name,Library ID,Temporary Password,Role,Status,Notes")};
     for (const BulkUserCredentialExport &c : credentials) {
-        lines.append(QStringList{QString::number(c.rowNumber), quoted(formulaGuard(c.fullName)),
-                                 escaped(formulaGuard(c.libraryId)),
-                                 escaped(formulaGuard(c.temporaryPassword)), escaped(formulaGuard(c.role)),
-                                 escaped(formulaGuard(c.status)),
-                                 quoted(formulaGuard(c.notes.value_or(QString())))}
+        lines.append(QStringList{QString::number(c.rowNumber), alwaysQuoted(c.fullName),
+                                 CsvExporter::escape(c.libraryId), CsvExporter::escape(c.temporaryPassword),
+                                 CsvExporter::escape(c.role), CsvExporter::escape(c.status),
+                                 alwaysQuoted(c.notes.value_or(QString()))}
                          .join(QLatin1Char(',')));
     }
     return lines.join(QLatin1Char('\n'));
@@ -457,10 +437,9 @@ QCoro::Task<QList<Category>> SupabaseBulkOperationsRepository::fetchCategories()
 QCoro::Task<QList<StoredTitle>> SupabaseBulkOperationsRepository::fetchAllTitles()
 {
     QueryBuilder query = m_client->from(QStringLiteral("book_titles"));
-    query.select(QStringLiteral("id, title, author, category_id, isbn"));
-    const QueryResult result = co_await query.execute();
+    query.select(QStringLiteral("id, title, author, category_id, isbn")).order(QStringLiteral("id"));
+    const QJsonArray rows = co_await fetchAllRows(query);
     QList<StoredTitle> titles;
-    const QJsonArray rows = result.rows();
     titles.reserve(rows.size());
     for (const QJsonValue &value : rows) {
         const QJsonObject row = value.toObject();
@@ -475,10 +454,10 @@ QCoro::Task<QList<StoredTitle>> SupabaseBulkOperationsRepository::fetchAllTitles
 QCoro::Task<QSet<QString>> SupabaseBulkOperationsRepository::fetchAllLibraryIds()
 {
     QueryBuilder query = m_client->from(QStringLiteral("profiles"));
-    query.select(QStringLiteral("library_id, full_name"));
-    const QueryResult result = co_await query.execute();
+    query.select(QStringLiteral("library_id, full_name")).order(QStringLiteral("id"));
+    const QJsonArray rows = co_await fetchAllRows(query);
     QSet<QString> ids;
-    for (const QJsonValue &value : result.rows())
+    for (const QJsonValue &value : rows)
         ids.insert(textOr(value.toObject().value(QStringLiteral("library_id"))).toLower());
     co_return ids;
 }
@@ -742,13 +721,14 @@ QCoro::Task<QString> SupabaseBulkOperationsRepository::nextLibraryId(UserImportR
             .replace(QLatin1Char('_'), QStringLiteral("\\_"));
         QueryBuilder query = m_client->from(QStringLiteral("profiles"));
         query.select(QStringLiteral("library_id"))
-            .ilike(QStringLiteral("library_id"), pattern + QLatin1Char('%'));
-        const QueryResult result = co_await query.execute();
+            .ilike(QStringLiteral("library_id"), pattern + QLatin1Char('%'))
+            .order(QStringLiteral("id"));
+        const QJsonArray inUse = co_await fetchAllRows(query);
         const QRegularExpression exact(QLatin1Char('^') + QRegularExpression::escape(prefix) +
                                            QStringLiteral("(\\d+)$"),
                                        QRegularExpression::CaseInsensitiveOption);
         int largest = 0;
-        for (const QJsonValue &value : result.rows()) {
+        for (const QJsonValue &value : inUse) {
             const auto match = exact.match(textOr(value.toObject().value(QStringLiteral("library_id"))));
             if (!match.hasMatch())
                 continue;
