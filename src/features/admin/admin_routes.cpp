@@ -5,6 +5,7 @@
 #include "core/services/vesko_notification.h"
 #include "core/state/subscriptions.h"
 #include "features/admin/books_dialogs.h"
+#include "features/admin/bulk_operations_routes.h"
 #include "features/admin/charges_clearance_routes.h"
 #include "features/admin/circulation_routes.h"
 #include "features/admin/providers/users_provider.h"
@@ -242,8 +243,7 @@ std::vector<RouteEntry> adminRoutes(Container &c, std::function<Router *()> rout
         placeholderRoute(QStringLiteral("/admin/audit-logs"), QStringLiteral("AdminAuditLogsScreen")),
         placeholderRoute(QStringLiteral("/admin/notifications"), QStringLiteral("AdminNotificationsScreen")),
         placeholderRoute(QStringLiteral("/admin/settings"), QStringLiteral("AdminSettingsScreen")),
-        placeholderRoute(QStringLiteral("/admin/bulk-operations"),
-                         QStringLiteral("AdminBulkOperationsScreen")),
+        bulkOperationsRoute(c),
         placeholderRoute(QStringLiteral("/admin/developer"), QStringLiteral("AdminDeveloperScreen")),
     };
     std::vector<RouteEntry> routes;

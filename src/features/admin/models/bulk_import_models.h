@@ -2,6 +2,7 @@
 
 #include "features/admin/models/book_models.h"
 
+#include <QByteArray>
 #include <QDateTime>
 #include <QJsonObject>
 #include <QList>
@@ -125,4 +126,31 @@ struct BulkUserCredentialExport {
 
     // The line of the report for a row after its run: "N/A" without an ID, "—" without a password.
     static BulkUserCredentialExport fromRow(const UserImportRow &row);
+};
+
+// What the import tabs show; every change makes a new state. The rows and the job are the objects
+// a running import updates in place.
+struct BookImportState {
+    std::optional<QString> fileName;
+    std::optional<QByteArray> fileBytes;
+    bool isValidating = false;
+    bool isImporting = false;
+    BookImportRows parsedRows = std::make_shared<QList<BookImportRow>>();
+    BulkImportJobPtr currentJob;
+    std::optional<QString> errorMessage;
+
+    BulkValidationSummary summary() const { return BulkValidationSummary::ofBooks(*parsedRows); }
+};
+
+struct UserImportState {
+    std::optional<QString> fileName;
+    std::optional<QByteArray> fileBytes;
+    bool isValidating = false;
+    bool isImporting = false;
+    UserImportRows parsedRows = std::make_shared<QList<UserImportRow>>();
+    BulkImportJobPtr currentJob;
+    std::optional<QString> errorMessage;
+    QList<BulkUserCredentialExport> generatedCredentials;
+
+    BulkValidationSummary summary() const { return BulkValidationSummary::ofUsers(*parsedRows); }
 };

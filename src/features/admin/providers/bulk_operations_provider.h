@@ -15,31 +15,6 @@ extern const pagora::state::FutureProvider<QList<BulkImportJob>> bulkImportHisto
 // The categories for the book template.
 extern const pagora::state::FutureProvider<QList<Category>> bulkCategoriesProvider;
 
-struct BookImportState {
-    std::optional<QString> fileName;
-    std::optional<QByteArray> fileBytes;
-    bool isValidating = false;
-    bool isImporting = false;
-    BookImportRows parsedRows = std::make_shared<QList<BookImportRow>>();
-    BulkImportJobPtr currentJob;
-    std::optional<QString> errorMessage;
-
-    BulkValidationSummary summary() const { return BulkValidationSummary::ofBooks(*parsedRows); }
-};
-
-struct UserImportState {
-    std::optional<QString> fileName;
-    std::optional<QByteArray> fileBytes;
-    bool isValidating = false;
-    bool isImporting = false;
-    UserImportRows parsedRows = std::make_shared<QList<UserImportRow>>();
-    BulkImportJobPtr currentJob;
-    std::optional<QString> errorMessage;
-    QList<BulkUserCredentialExport> generatedCredentials;
-
-    BulkValidationSummary summary() const { return BulkValidationSummary::ofUsers(*parsedRows); }
-};
-
 // Loads and validates a book sheet and runs its import. Held for the whole program run, so a run
 // goes on (and its notice comes) after the screen is left.
 class BookImportNotifier : public pagora::state::Notifier<BookImportState> {
