@@ -54,6 +54,18 @@ BulkImportJobPtr newJob(const QString &id, BulkImportType type, const QString &a
     return job;
 }
 
+// Counts the history saves of a run.
+class CountingRepository : public SupabaseBulkOperationsRepository {
+public:
+    using SupabaseBulkOperationsRepository::SupabaseBulkOperationsRepository;
+    QCoro::Task<void> saveImportJob(BulkImportJob job) override
+    {
+        saved.append(job.successfulRecords);
+        co_await SupabaseBulkOperationsRepository::saveImportJob(job);
+    }
+    QList<int> saved;
+};
+
 class BulkBackend : public ::testing::Test {
 protected:
     static void SetUpTestSuite()
@@ -183,6 +195,22 @@ TEST_F(BulkBackend, BookRunAddsCopiesRollsBackARefusedCopyAndWritesAudit)
     EXPECT_EQ(run(drain(repo.executeBookImport(again, shared))), 2);
     EXPECT_EQ(again->status, BulkJobStatus::completed);
     db().sql("DROP TRIGGER test_refuse_third ON public.book_copies");
+}
+
+TEST_F(BulkBackend, TwentyFiveRowsRunInBatchesOfTen)
+{
+    std::string code;
+    newCategory(&code);
+    QStringList lines{"Title,Author,Category"};
+    for (int i = 0; i < 25; ++i)
+        lines << QStringLiteral("Batch %1,B,%2").arg(i).arg(q(code));
+    CountingRepository repo(client);
+    auto rows = std::make_shared<QList<BookImportRow>>(run(repo.parseAndValidateBooks(csv(lines), "b.csv")));
+    auto job = newJob("job_batches", BulkImportType::books, q(admin->id));
+    EXPECT_EQ(run(drain(repo.executeBookImport(job, rows))), 27);
+    EXPECT_EQ(repo.saved, (QList<int>{10, 20, 25, 25}));
+    EXPECT_EQ(job->status, BulkJobStatus::completed);
+    EXPECT_EQ(job->totalCopiesCreated, 25);
 }
 
 TEST_F(BulkBackend, ValidationSeesEveryStoredTitle)
