@@ -213,6 +213,31 @@ TEST_F(BulkBackend, TwentyFiveRowsRunInBatchesOfTen)
     EXPECT_EQ(job->totalCopiesCreated, 25);
 }
 
+TEST_F(BulkBackend, FilledTemplatesValidateWithoutInvalidRows)
+{
+    std::string code;
+    newCategory(&code);
+    SupabaseBulkOperationsRepository repo(client);
+    const QList<Category> categories = run(repo.fetchCategories());
+    ASSERT_FALSE(categories.isEmpty());
+    for (const auto &[bytes, name] :
+         {std::pair{BulkOperationsRepository::generateBookCsvTemplate(categories).toUtf8(), QString("t.csv")},
+          std::pair{BulkOperationsRepository::generateBookExcelTemplate(categories), QString("t.xlsx")}}) {
+        const QList<BookImportRow> rows = run(repo.parseAndValidateBooks(bytes, name));
+        ASSERT_EQ(rows.size(), 2) << s(name);
+        for (const BookImportRow &row : rows)
+            EXPECT_NE(row.status, BulkRowStatus::invalid) << s(name) << " " << s(row.message.value_or(""));
+    }
+    for (const auto &[bytes, name] :
+         {std::pair{BulkOperationsRepository::generateUserCsvTemplate().toUtf8(), QString("u.csv")},
+          std::pair{BulkOperationsRepository::generateUserExcelTemplate(), QString("u.xlsx")}}) {
+        const QList<UserImportRow> rows = run(repo.parseAndValidateUsers(bytes, name));
+        ASSERT_EQ(rows.size(), 2);
+        EXPECT_EQ(rows.at(0).status, BulkRowStatus::valid);
+        EXPECT_EQ(rows.at(1).role, QStringLiteral("FACULTY"));
+    }
+}
+
 TEST_F(BulkBackend, ValidationSeesEveryStoredTitle)
 {
     std::string code;

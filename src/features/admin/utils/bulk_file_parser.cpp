@@ -442,8 +442,10 @@ QByteArray BulkFileParser::createXlsxTemplate(const QStringList &headers, const 
     format_set_font_color(header, 0xFFFFFF);
     format_set_pattern(header, LXW_PATTERN_SOLID);
     format_set_bg_color(header, AppColors::brandGreen.rgb() & 0xFFFFFF);
-    // An empty text is written as a styled blank cell: the writer drops unstyled ones.
+    // The writer stores an empty text as a blank cell (and drops it without a format): the cell
+    // gets the text number format, so what is typed into it stays text.
     lxw_format *plain = workbook_add_format(workbook);
+    format_set_num_format(plain, "@");
 
     QList<int> widths(headers.size(), 0);
     auto widen = [&widths](int column, const QString &text) {
