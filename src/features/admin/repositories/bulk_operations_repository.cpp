@@ -6,10 +6,12 @@
 #include "core/services/all_rows.h"
 #include "features/admin/utils/csv_exporter.h"
 
+#include <QCoroFuture>
 #include <QDate>
 #include <QJsonDocument>
 #include <QRandomGenerator>
 #include <QRegularExpression>
+#include <QtConcurrent>
 #include <algorithm>
 
 using pagora::backend::FunctionResponse;
@@ -462,22 +464,71 @@ QCoro::Task<QSet<QString>> SupabaseBulkOperationsRepository::fetchAllLibraryIds(
     co_return ids;
 }
 
+namespace {
+
+// Pure work on a worker thread, so that a large sheet does not hold up the UI. The failure comes
+// back as text (and whether it was a SheetFormatError) and is raised again on the UI thread.
+template <class T> struct Aside {
+    std::optional<T> value;
+    QString error;
+    bool sheetError = false;
+
+    T take()
+    {
+        if (sheetError)
+            throw SheetFormatError(error);
+        if (!value)
+            throw pagora::Exception(error);
+        return std::move(*value);
+    }
+};
+
+template <class T, class F> QFuture<Aside<T>> startAside(F work)
+{
+    return QtConcurrent::run([work = std::move(work)]() {
+        Aside<T> out;
+        try {
+            out.value = work();
+        } catch (const SheetFormatError &e) {
+            out.error = e.message();
+            out.sheetError = true;
+        } catch (const std::exception &e) {
+            out.error = QString::fromUtf8(e.what());
+        }
+        return out;
+    });
+}
+
+} // namespace
+
 QCoro::Task<QList<BookImportRow>> SupabaseBulkOperationsRepository::parseAndValidateBooks(QByteArray bytes,
                                                                                           QString fileName)
 {
-    const SheetRows sheet = BulkFileParser::parseFileBytes(bytes, fileName);
+    QFuture<Aside<SheetRows>> reading =
+        startAside<SheetRows>([bytes, fileName] { return BulkFileParser::parseFileBytes(bytes, fileName); });
+    Aside<SheetRows> read = co_await reading;
+    const SheetRows sheet = read.take();
     if (sheet.isEmpty())
         throw SheetFormatError(BulkSheetRules::emptyFileMessage());
     const BookSheetColumns columns = BulkSheetRules::bookColumns(normalisedHeader(sheet));
     const QList<Category> categories = co_await fetchCategories();
     const QList<StoredTitle> titles = co_await fetchAllTitles();
-    co_return BulkSheetRules::validateBooks(sheet, columns, categories, titles);
+    QFuture<Aside<QList<BookImportRow>>> checking =
+        startAside<QList<BookImportRow>>([sheet, columns, categories, titles] {
+            return BulkSheetRules::validateBooks(sheet, columns, categories, titles);
+        });
+    Aside<QList<BookImportRow>> checked = co_await checking;
+    QList<BookImportRow> rows = checked.take();
+    co_return rows;
 }
 
 QCoro::Task<QList<UserImportRow>> SupabaseBulkOperationsRepository::parseAndValidateUsers(QByteArray bytes,
                                                                                           QString fileName)
 {
-    const SheetRows sheet = BulkFileParser::parseFileBytes(bytes, fileName);
+    QFuture<Aside<SheetRows>> reading =
+        startAside<SheetRows>([bytes, fileName] { return BulkFileParser::parseFileBytes(bytes, fileName); });
+    Aside<SheetRows> read = co_await reading;
+    const SheetRows sheet = read.take();
     if (sheet.isEmpty())
         throw SheetFormatError(BulkSheetRules::emptyFileMessage());
     const UserSheetColumns columns = BulkSheetRules::userColumns(normalisedHeader(sheet));
