@@ -170,6 +170,8 @@ int main(int argc, char **argv)
         std::printf("read %lld x 11 XLSX (%lld bytes): %lld ms (target 250)\n", qlonglong(xlsxRows - 1),
                     qlonglong(xlsx.size()), xlsxMs);
 
+        if (arg(argc, argv, "--read-only", "0") == "1")
+            return 0;
         std::printf("Starting a throwaway local backend...\n");
         LocalBackend &b = LocalBackend::instance();
         const LocalBackend::User admin = b.createUser("bulkbenchadmin", "ADMIN");

@@ -4,7 +4,6 @@
 
 #include <QFile>
 #include <QHash>
-#include <QMap>
 #include <QStringDecoder>
 #include <QTemporaryDir>
 #include <QXmlStreamReader>
@@ -217,9 +216,8 @@ SheetRows readWorksheet(const QString &text, const QStringList &shared, const QS
         xml.readNext();
         if (!xml.isStartElement() || xml.qualifiedName() != QLatin1String("row"))
             continue;
-        QMap<int, QString> cells;
+        QStringList row;
         bool anyCell = false;
-        int largest = 0;
         int depth = 1;
         while (depth > 0 && !xml.atEnd()) {
             xml.readNext();
@@ -228,8 +226,11 @@ SheetRows readWorksheet(const QString &text, const QStringList &shared, const QS
                     Cell cell = readCell(xml, shared);
                     anyCell = true;
                     if (cell.column >= 0) {
-                        largest = std::max(largest, cell.column);
-                        cells.insert(cell.column, std::move(cell.value));
+                        if (cell.column >= row.size()) {
+                            budget.take(cell.column + 1 - row.size());
+                            row.resize(cell.column + 1);
+                        }
+                        row[cell.column] = std::move(cell.value);
                     }
                     continue;
                 }
@@ -240,11 +241,10 @@ SheetRows readWorksheet(const QString &text, const QStringList &shared, const QS
         }
         if (!anyCell)
             continue;
-        budget.take(largest + 1);
-        QStringList row;
-        row.reserve(largest + 1);
-        for (int i = 0; i <= largest; ++i)
-            row.append(cells.value(i));
+        if (row.isEmpty()) {
+            budget.take(1);
+            row.append(QString());
+        }
         rows.append(std::move(row));
     }
     checkXml(xml, name);
