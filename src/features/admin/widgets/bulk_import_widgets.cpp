@@ -238,6 +238,8 @@ ValidationSummaryBar::ValidationSummaryBar(const QString &lastLabel, QWidget *pa
     m_counters->layout()->setSpacing(16);
     row->addWidget(m_counters);
     row->addStretch();
+    m_busy = new BulkSpinner(18);
+    row->addWidget(m_busy);
     m_commit = new AppButton(QString(), AppButton::Variant::filled);
     m_commit->setColors(AppColors::brandGreen, Qt::white);
     m_commit->setRadius(10);
@@ -267,7 +269,8 @@ void ValidationSummaryBar::setSummary(const BulkValidationSummary &s, bool impor
     m_commit->setText(importing ? QStringLiteral("Processing Import...")
                                 : QStringLiteral("Confirm & Commit Import"));
     m_commit->setIconName(importing ? QString() : QStringLiteral("play_arrow"));
-    m_commit->setLoading(importing);
+    m_busy->setVisible(importing);
+    m_busy->setRunning(importing);
     m_commit->setEnabled(s.valid >= 1 && !importing);
 }
 

@@ -104,6 +104,7 @@ signals:
 private:
     QString m_lastLabel;
     QWidget *m_counters;
+    BulkSpinner *m_busy;
     AppButton *m_commit;
 };
 
