@@ -6,6 +6,7 @@
 #include "core/state/subscriptions.h"
 #include "features/admin/audit_log_routes.h"
 #include "features/admin/books_dialogs.h"
+#include "features/admin/bulk_operations_routes.h"
 #include "features/admin/charges_clearance_routes.h"
 #include "features/admin/circulation_routes.h"
 #include "features/admin/dashboard_routes.h"
@@ -238,8 +239,7 @@ std::vector<RouteEntry> adminRoutes(Container &c, std::function<Router *()> rout
         auditLogsRoute(c),
         notificationsRoute(c),
         placeholderRoute(QStringLiteral("/admin/settings"), QStringLiteral("AdminSettingsScreen")),
-        placeholderRoute(QStringLiteral("/admin/bulk-operations"),
-                         QStringLiteral("AdminBulkOperationsScreen")),
+        bulkOperationsRoute(c),
         placeholderRoute(QStringLiteral("/admin/developer"), QStringLiteral("AdminDeveloperScreen")),
     };
     std::vector<RouteEntry> routes;

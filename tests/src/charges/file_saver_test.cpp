@@ -175,6 +175,18 @@ TEST_F(FileSaverTest, CsvIsUtf8WithoutByteOrderMark)
     EXPECT_EQ(bytes, text.toUtf8());
 }
 
+TEST_F(FileSaverTest, OwnerOnlyCsvIsCreatedUnreadableByOthers)
+{
+    QDir().mkpath(home + QStringLiteral("/Fetched"));
+    const FileSaveResult r = pagora::testing::runTask(
+        saver.saveOwnerOnlyCsvToDownloads(QStringLiteral("secrets"), QStringLiteral("a,b")));
+    ASSERT_TRUE(r.success);
+    EXPECT_EQ(r.fileName, QStringLiteral("secrets.csv"));
+    EXPECT_EQ(QFile(*r.filePath).permissions() & ~(QFile::ReadUser | QFile::WriteUser),
+              QFile::ReadOwner | QFile::WriteOwner);
+    EXPECT_EQ(contents(*r.filePath), QByteArray("a,b"));
+}
+
 TEST_F(FileSaverTest, SavesOfOneNameNeverShareAFile)
 {
     QDir().mkpath(home + QStringLiteral("/Fetched"));

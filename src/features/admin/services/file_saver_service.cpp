@@ -62,7 +62,7 @@ QString DirectDownloadsFileSaverService::resolveUniqueFilename(const QString &fi
 }
 
 FileSaveResult DirectDownloadsFileSaverService::save(const QString &fileName, const QByteArray &bytes,
-                                                     QString extension)
+                                                     QString extension, bool ownerOnly)
 {
     try {
         if (fileName.contains(QLatin1Char('/')) || fileName.contains(QLatin1Char('\\')))
@@ -79,7 +79,10 @@ FileSaveResult DirectDownloadsFileSaverService::save(const QString &fileName, co
             if (QFileInfo::exists(path))
                 continue;
             QFile file(path);
-            if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly)) {
+            const bool opened = ownerOnly ? file.open(QIODevice::WriteOnly | QIODevice::NewOnly,
+                                                      QFile::ReadOwner | QFile::WriteOwner)
+                                          : file.open(QIODevice::WriteOnly | QIODevice::NewOnly);
+            if (!opened) {
                 if (QFileInfo::exists(path))
                     continue;
                 return FileSaveResult::failure(file.errorString());
@@ -110,5 +113,12 @@ QCoro::Task<FileSaveResult> DirectDownloadsFileSaverService::saveCsvToDownloads(
                                                                                 QString text)
 {
     FileSaveResult result = save(fileName, text.toUtf8(), QStringLiteral("csv"));
+    co_return result;
+}
+
+QCoro::Task<FileSaveResult> DirectDownloadsFileSaverService::saveOwnerOnlyCsvToDownloads(QString fileName,
+                                                                                         QString text)
+{
+    FileSaveResult result = save(fileName, text.toUtf8(), QStringLiteral("csv"), true);
     co_return result;
 }

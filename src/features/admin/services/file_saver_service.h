@@ -31,6 +31,12 @@ public:
                                                              QString extension) = 0;
     // The text as UTF-8 without a byte-order mark, extension "csv". Never raises.
     virtual QCoro::Task<FileSaveResult> saveCsvToDownloads(QString fileName, QString text) = 0;
+    // As saveCsvToDownloads, for secrets: the file is created readable and writable by its owner
+    // only (mode 0600). Never raises.
+    virtual QCoro::Task<FileSaveResult> saveOwnerOnlyCsvToDownloads(QString fileName, QString text)
+    {
+        return saveCsvToDownloads(std::move(fileName), std::move(text));
+    }
 };
 
 class DirectDownloadsFileSaverService : public FileSaverService {
@@ -38,6 +44,7 @@ public:
     QCoro::Task<FileSaveResult> saveBytesToDownloads(QString fileName, QByteArray bytes,
                                                      QString extension) override;
     QCoro::Task<FileSaveResult> saveCsvToDownloads(QString fileName, QString text) override;
+    QCoro::Task<FileSaveResult> saveOwnerOnlyCsvToDownloads(QString fileName, QString text) override;
 
     // The XDG Downloads folder when it exists, else "Downloads" in the home folder when it
     // exists, else the Documents folder (created when missing). Raises pagora::Exception
@@ -48,7 +55,8 @@ public:
                                          const QString &extension);
 
 private:
-    static FileSaveResult save(const QString &fileName, const QByteArray &bytes, QString extension);
+    static FileSaveResult save(const QString &fileName, const QByteArray &bytes, QString extension,
+                               bool ownerOnly = false);
 };
 
 inline const auto fileSaverServiceProvider = pagora::state::Provider<std::shared_ptr<FileSaverService>>(
