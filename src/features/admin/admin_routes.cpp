@@ -7,6 +7,7 @@
 #include "features/admin/books_dialogs.h"
 #include "features/admin/charges_clearance_routes.h"
 #include "features/admin/circulation_routes.h"
+#include "features/admin/developer_routes.h"
 #include "features/admin/providers/users_provider.h"
 #include "features/admin/providers/workspace_mode_provider.h"
 #include "features/admin/screens/admin_books_screen.h"
@@ -244,7 +245,8 @@ std::vector<RouteEntry> adminRoutes(Container &c, std::function<Router *()> rout
         placeholderRoute(QStringLiteral("/admin/settings"), QStringLiteral("AdminSettingsScreen")),
         placeholderRoute(QStringLiteral("/admin/bulk-operations"),
                          QStringLiteral("AdminBulkOperationsScreen")),
-        placeholderRoute(QStringLiteral("/admin/developer"), QStringLiteral("AdminDeveloperScreen")),
+        Route{QStringLiteral("/admin/developer"),
+              [&c](const RouteState &) { return buildDeveloperConsolePage(c); }},
     };
     std::vector<RouteEntry> routes;
     routes.emplace_back(std::move(staff));
