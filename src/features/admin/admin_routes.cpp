@@ -242,7 +242,7 @@ std::vector<RouteEntry> adminRoutes(Container &c, std::function<Router *()> rout
         placeholderRoute(QStringLiteral("/admin/reports"), QStringLiteral("AdminReportsScreen")),
         placeholderRoute(QStringLiteral("/admin/audit-logs"), QStringLiteral("AdminAuditLogsScreen")),
         placeholderRoute(QStringLiteral("/admin/notifications"), QStringLiteral("AdminNotificationsScreen")),
-        placeholderRoute(QStringLiteral("/admin/settings"), QStringLiteral("AdminSettingsScreen")),
+        Route{QStringLiteral("/admin/settings"), [&c](const RouteState &) { return buildSettingsPage(c); }},
         placeholderRoute(QStringLiteral("/admin/bulk-operations"),
                          QStringLiteral("AdminBulkOperationsScreen")),
         Route{QStringLiteral("/admin/developer"),

@@ -13,7 +13,10 @@
 #include "core/widgets/confirm_overlay.h"
 #include "core/widgets/make_label.h"
 #include "features/admin/providers/developer_console_provider.h"
+#include "features/admin/providers/sessions_provider.h"
+#include "features/admin/providers/workspace_mode_provider.h"
 #include "features/admin/screens/admin_developer_screen.h"
+#include "features/admin/screens/admin_settings_screen.h"
 #include "features/admin/services/developer_gate.h"
 #include "features/admin/utils/developer_console_rules.h"
 #include "features/auth/providers/app_auth.h"
@@ -414,5 +417,128 @@ QWidget *buildDeveloperConsolePage(Container &c)
                          });
                          dialog->open();
                      });
+    return page;
+}
+
+namespace {
+
+// The settings page's own password change: current, new and confirmation.
+class SettingsPasswordDialog : public DialogFrame {
+public:
+    SettingsPasswordDialog(QWidget *anchor, Container *c)
+        : DialogFrame(anchor, QStringLiteral("Change Administrator Password")), m_c(c)
+    {
+        setObjectName(QStringLiteral("settings_password_dialog"));
+        setClosesOnOutsideClick(false);
+        setMaximumCardWidth(480);
+        auto *body = new QWidget;
+        auto *l = new QVBoxLayout(body);
+        l->setContentsMargins(0, 0, 0, 0);
+        l->addWidget(
+            makeLabel(QStringLiteral("Your current password is required to verify identity before saving "
+                                     "changes."),
+                      AppTheme::inter(13), AppColors::greyText, nullptr, Qt::AlignLeft, true));
+        m_error = makeLabel({}, AppTheme::inter(13, QFont::Medium), AppColors::bannerErrorText, nullptr,
+                            Qt::AlignLeft, true);
+        m_error->setStyleSheet(QStringLiteral("QLabel { background: %1; border-radius: 8px; padding: 8px; }")
+                                   .arg(AppColors::bannerErrorFill.name()));
+        m_error->hide();
+        l->addWidget(m_error);
+        auto field = [&](const QString &label, const QString &hint, AppTextField *&f, QLabel *&err) {
+            l->addWidget(makeLabel(label, AppTheme::inter(12, QFont::DemiBold), AppColors::greyText));
+            f = new AppTextField(hint, true);
+            f->addVisibilityToggle();
+            l->addWidget(f);
+            err = makeLabel({}, AppTheme::inter(12), AppColors::errorRed);
+            err->hide();
+            l->addWidget(err);
+        };
+        field(QStringLiteral("Current Password"), QStringLiteral("Enter your current password"), m_current,
+              m_currentError);
+        field(QStringLiteral("New Password"), QStringLiteral("Minimum 6 characters"), m_next, m_nextError);
+        field(QStringLiteral("Confirm New Password"), QStringLiteral("Re-enter your new password"), m_confirm,
+              m_confirmError);
+        setBody(body);
+        auto *cancel = new AppButton(QStringLiteral("Cancel"), AppButton::Variant::text);
+        auto *save = new AppButton(QStringLiteral("Update Password"));
+        save->setObjectName(QStringLiteral("settings_update_password"));
+        setBusyText(QStringLiteral("Verifying & Saving..."));
+        addAction(cancel);
+        addAction(save);
+        QObject::connect(cancel, &AppButton::clicked, this, [this] { reject(); });
+        QObject::connect(save, &AppButton::clicked, this, [this] { pagora::detach(submit(QPointer(this))); });
+    }
+
+private:
+    static void show(QLabel *l, const std::optional<QString> &t)
+    {
+        l->setText(t.value_or(QString()));
+        l->setVisible(t.has_value());
+    }
+    static QCoro::Task<void> submit(QPointer<SettingsPasswordDialog> self)
+    {
+        const DeveloperConsoleRules::PasswordErrors e = DeveloperConsoleRules::validateOwnPassword(
+            self->m_current->text(), self->m_next->text(), self->m_confirm->text());
+        show(self->m_currentError, e.current);
+        show(self->m_nextError, e.next);
+        show(self->m_confirmError, e.confirmation);
+        if (!e.ok())
+            co_return;
+        self->setBusy(true);
+        self->m_error->hide();
+        Container *c = self->m_c;
+        QString failure;
+        bool ok = false;
+        try {
+            co_await AppAuth::updateMemberPassword(*c, self->m_current->text().trimmed(),
+                                                   self->m_next->text().trimmed());
+            ok = true;
+        } catch (const std::exception &ex) {
+            failure = DeveloperConsoleRules::withoutExceptionPrefix(pagora::errorText(ex));
+        }
+        if (!self)
+            co_return;
+        if (ok) {
+            self->closeNow(Accepted);
+            VeskoNotification::success(QStringLiteral("Administrator password updated successfully."));
+            co_return;
+        }
+        self->setBusy(false);
+        self->m_error->setText(failure);
+        self->m_error->show();
+    }
+
+    Container *m_c;
+    QLabel *m_error;
+    AppTextField *m_current, *m_next, *m_confirm;
+    QLabel *m_currentError, *m_nextError, *m_confirmError;
+};
+
+} // namespace
+
+QWidget *buildSettingsPage(Container &c)
+{
+    auto *page = new AdminSettingsScreen;
+    auto &subs = Subscriptions::of(page);
+    subs.add(AppAuth::watch(c, [page](const AuthState &s) { page->setProfile(s.profile); }));
+    subs.add(c.watch(workspaceModeProvider, [page](AdminWorkspaceMode m) { page->setMode(m); }));
+    subs.add(c.watch(openingSchedulesProvider, [page](const AsyncValue<QList<LibraryOpeningSchedule>> &v) {
+        SettingsHours hours;
+        hours.loading = v.isLoading() && !v.hasValue() && !v.hasError();
+        if (v.hasError() && !v.hasValue())
+            hours.error = v.errorText();
+        if (const auto *rows = v.valueOrNull())
+            hours.rows = *rows;
+        page->setHours(hours);
+    }));
+    Container *container = &c;
+    QObject::connect(page, &AdminSettingsScreen::modeChosen, page, [container](AdminWorkspaceMode mode) {
+        container->notifier(workspaceModeProvider).setMode(mode);
+        VeskoNotification::info(mode == AdminWorkspaceMode::admin
+                                    ? QStringLiteral("Default view set to Admin.")
+                                    : QStringLiteral("Default view set to Librarian."));
+    });
+    QObject::connect(page, &AdminSettingsScreen::changePasswordRequested, page,
+                     [page, container] { (new SettingsPasswordDialog(page, container))->open(); });
     return page;
 }

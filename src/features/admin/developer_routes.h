@@ -23,3 +23,6 @@ void setMaintenancePreviewFactory(MaintenancePreviewFactory factory);
 // The audit log explorer embedded in tab 5. Unset: the tab says it is not available.
 using AuditExplorerFactory = std::function<QWidget *(pagora::state::Container &c)>;
 void setAuditExplorerFactory(AuditExplorerFactory factory);
+
+// The staff settings page over the sign-in, workspace mode and opening hours holders.
+QWidget *buildSettingsPage(pagora::state::Container &c);

@@ -96,7 +96,7 @@ TEST(DeveloperGate, PauseBeforeTheAnswer)
     QElapsedTimer t;
     t.start();
     EXPECT_FALSE(pagora::testing::runTask(gate.verify(QStringLiteral("wrong"))));
-    EXPECT_GE(t.elapsed(), 240);
+    EXPECT_GE(t.elapsed(), 245);
 }
 
 TEST(DeveloperGate, ChangeStoresTrimmedAndChecksCurrent)

@@ -18,6 +18,7 @@ QCoro::Task<bool> DeveloperGate::verify(QString input)
     const std::optional<QString> passcode = co_await currentDeveloperPasscode(*store, m_initial);
     QTimer pause;
     pause.setSingleShot(true);
+    pause.setTimerType(Qt::PreciseTimer);
     pause.start(m_pause);
     co_await pause;
     const bool match = passcode && !passcode->isEmpty() && typed == *passcode;
