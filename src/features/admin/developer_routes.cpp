@@ -698,16 +698,19 @@ QWidget *buildDeveloperConsolePage(Container &c)
     if (auditFactory())
         page->setTabContent(5, auditFactory()(c));
     auto *admins = new DeveloperAdminAccountsTab([container] { return readAdmins(container); });
+    admins->setObjectName(QStringLiteral("admin_dev_admin_accounts"));
     page->setTabContent(4, admins);
     auto *books = new DeveloperDeletionTab(
         bookTexts(), [container](QString q) { return searchBooks(container, q); },
         [container](QString key) { return checkBook(container, key); },
         [container](DeletionRow row) { return deleteBook(container, row); });
+    books->setObjectName(QStringLiteral("admin_dev_book_deletion"));
     page->setTabContent(7, books);
     auto *users = new DeveloperDeletionTab(
         userTexts(), [container](QString q) { return searchUsers(container, q); },
         [container](QString key) { return checkUser(container, key); },
         [container](DeletionRow row) { return deleteUser(container, row); });
+    users->setObjectName(QStringLiteral("admin_dev_user_deletion"));
     page->setTabContent(8, users);
     QPointer<DeveloperAdminAccountsTab> adminsGuard(admins);
     QObject::connect(admins, &DeveloperAdminAccountsTab::passwordRequested, page,

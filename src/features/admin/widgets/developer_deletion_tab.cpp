@@ -193,6 +193,7 @@ void DeveloperDeletionTab::setSearchText(const QString &text)
 void DeveloperDeletionTab::refresh()
 {
     const int generation = ++m_generation;
+    m_searching = true;
     clear(m_list);
     m_list->addWidget(label(QStringLiteral("Loading..."), 13, QFont::Normal, AppColors::greyText));
     pagora::detach(runSearch(QPointer(this), m_search, m_query, generation));
@@ -210,6 +211,7 @@ QCoro::Task<void> DeveloperDeletionTab::runSearch(QPointer<DeveloperDeletionTab>
     }
     if (!self || generation != self->m_generation)
         co_return;
+    self->m_searching = false;
     self->showList(rows, error);
 }
 

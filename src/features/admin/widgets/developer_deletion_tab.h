@@ -74,6 +74,9 @@ public:
     void refresh();
     void setSearchText(const QString &text);
     void select(const DeletionRow &row);
+    // The list shown (the newest query's answer).
+    const QList<DeletionRow> &rows() const { return m_rows; }
+    bool isSearching() const { return m_searching; }
     const std::optional<DeletionRow> &selection() const { return m_selected; }
     const std::optional<DeletionVerdict> &verdict() const { return m_verdict; }
     bool isChecking() const { return m_checking; }
@@ -103,6 +106,7 @@ private:
     std::optional<DeletionVerdict> m_verdict;
     bool m_checking = false;
     bool m_deleting = false;
+    bool m_searching = false;
     QList<DeletionRow> m_rows;
 
     QBoxLayout *m_columns = nullptr;
