@@ -17,6 +17,7 @@
 #include <QMouseEvent>
 #include <QScrollArea>
 #include <QStackedWidget>
+#include <QSysInfo>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -654,11 +655,13 @@ QWidget *AdminDeveloperScreen::buildConnectivityTab()
          text(QStringLiteral("Bounded HTTP socket retry"), 11, QFont::Normal, AppColors::greyText));
     tile(QStringLiteral("Failure Threshold"), text(QStringLiteral("2 consecutive"), 14, QFont::Bold),
          text(QStringLiteral("Absorbs transient interface drops"), 11, QFont::Normal, AppColors::greyText));
-    const QString desktop =
 #ifdef Q_OS_WIN
-        QStringLiteral("Windows Desktop");
+    const QString desktop = QStringLiteral("Windows Desktop");
 #else
-        QStringLiteral("Linux Desktop");
+    QString kernel = QSysInfo::kernelType();
+    if (!kernel.isEmpty())
+        kernel[0] = kernel[0].toUpper();
+    const QString desktop = kernel + QStringLiteral(" Desktop");
 #endif
     tile(QStringLiteral("Desktop Mode"), text(desktop, 14, QFont::Bold),
          text(QStringLiteral("5s periodic background reachability"), 11, QFont::Normal, AppColors::greyText));
