@@ -309,32 +309,8 @@ QCoro::Task<QList<DeletionRow>> searchBooks(Container *c, QString query)
     filter.pageSize = 25;
     const BookCatalogueResult result = co_await repository->fetchCatalogue(filter);
     QList<DeletionRow> rows;
-    for (const BookCatalogueEntry &e : result.entries) {
-        const QString status = CopyStatuses::label(e.status).toLower();
-        DeletionRow r;
-        r.key = e.accessionNumber;
-        r.chip = e.accessionNumber;
-        r.title = e.title;
-        r.subtitle = QStringLiteral("Author: ") + e.author + QStringLiteral(" • Category: ") +
-                     (e.category ? e.category->name : QStringLiteral("General")) +
-                     QStringLiteral(" • Status: ") + status;
-        r.headChips = {{QStringLiteral("ACCESSION: "), e.accessionNumber},
-                       {QStringLiteral("Status: "), status}};
-        r.bigTitle = e.title;
-        r.secondLine = QStringLiteral("Author: ") + e.author;
-        r.details.append(
-            {QStringLiteral("Category"), e.category ? e.category->name : QStringLiteral("None")});
-        if (e.location && !e.location->isEmpty())
-            r.details.append({QStringLiteral("Location"), *e.location});
-        if (e.isbn && !e.isbn->isEmpty())
-            r.details.append({QStringLiteral("ISBN"), *e.isbn});
-        r.details.append({QStringLiteral("Title ID"), e.titleId});
-        r.deleteLabel = QStringLiteral("Permanently Delete Book (") + e.accessionNumber + QLatin1Char(')');
-        r.dialogLines = {QStringLiteral("• Title: ") + e.title,
-                         QStringLiteral("• Accession Number: ") + e.accessionNumber,
-                         QStringLiteral("• Author: ") + e.author};
-        rows.append(r);
-    }
+    for (const BookCatalogueEntry &e : result.entries)
+        rows.append(bookDeletionRow(e));
     co_return rows;
 }
 
@@ -379,31 +355,8 @@ QCoro::Task<QList<DeletionRow>> searchUsers(Container *c, QString query)
     filter.pageSize = 25;
     const UserDirectoryResult result = co_await repository->fetchUsers(filter);
     QList<DeletionRow> rows;
-    for (const Profile &p : result.users) {
-        const QString role = UserRoles::toString(p.role);
-        const QString id = p.libraryId.toUpper();
-        const QString status = p.isActive ? QStringLiteral("Active") : QStringLiteral("Inactive");
-        DeletionRow r;
-        r.key = p.id;
-        r.chip = id;
-        r.title = p.fullName;
-        r.subtitle = QStringLiteral("Role: ") + role + QStringLiteral(" • Dept: ") +
-                     (p.department ? *p.department : QStringLiteral("None")) + QStringLiteral(" • Status: ") +
-                     status;
-        r.headChips = {{QStringLiteral("LIBRARY ID: "), id}, {QStringLiteral("Role: "), role}};
-        r.bigTitle = p.fullName;
-        r.details.append({QStringLiteral("Account Status"), status});
-        if (p.department && !p.department->isEmpty())
-            r.details.append({QStringLiteral("Department"), *p.department});
-        if (p.batchYear && !p.batchYear->isEmpty())
-            r.details.append({QStringLiteral("Batch Year"), *p.batchYear});
-        r.details.append({QStringLiteral("User UUID"), p.id});
-        r.deleteLabel = QStringLiteral("Permanently Delete User (") + id + QLatin1Char(')');
-        r.dialogLines = {QStringLiteral("• Full Name: ") + p.fullName, QStringLiteral("• Library ID: ") + id,
-                         QStringLiteral("• Role: ") + role, QStringLiteral("• User ID: ") + p.id};
-        r.secondLine.reset();
-        rows.append(r);
-    }
+    for (const Profile &p : result.users)
+        rows.append(userDeletionRow(p));
     co_return rows;
 }
 
@@ -663,6 +616,59 @@ QStringList ownIds(Container &c)
 }
 
 } // namespace
+
+DeletionRow bookDeletionRow(const BookCatalogueEntry &e)
+{
+    const QString status = CopyStatuses::label(e.status).toLower();
+    DeletionRow r;
+    r.key = e.accessionNumber;
+    r.chip = e.accessionNumber;
+    r.title = e.title;
+    r.subtitle = QStringLiteral("Author: ") + e.author + QStringLiteral(" • Category: ") +
+                 (e.category ? e.category->name : QStringLiteral("General")) + QStringLiteral(" • Status: ") +
+                 status;
+    r.headChips = {{QStringLiteral("ACCESSION: "), e.accessionNumber}, {QStringLiteral("Status: "), status}};
+    r.bigTitle = e.title;
+    r.secondLine = QStringLiteral("Author: ") + e.author;
+    r.details.append({QStringLiteral("Category"), e.category ? e.category->name : QStringLiteral("None")});
+    if (e.location && !e.location->isEmpty())
+        r.details.append({QStringLiteral("Location"), *e.location});
+    if (e.isbn && !e.isbn->isEmpty())
+        r.details.append({QStringLiteral("ISBN"), *e.isbn});
+    r.details.append({QStringLiteral("Title ID"), e.titleId});
+    r.deleteLabel = QStringLiteral("Permanently Delete Book (") + e.accessionNumber + QLatin1Char(')');
+    r.dialogLines = {QStringLiteral("• Title: ") + e.title,
+                     QStringLiteral("• Accession Number: ") + e.accessionNumber,
+                     QStringLiteral("• Author: ") + e.author};
+    return r;
+}
+
+DeletionRow userDeletionRow(const Profile &p)
+{
+    const QString role = UserRoles::toString(p.role);
+    const QString id = p.libraryId.toUpper();
+    const QString status = p.isActive ? QStringLiteral("Active") : QStringLiteral("Inactive");
+    DeletionRow r;
+    r.key = p.id;
+    r.chip = id;
+    r.title = p.fullName;
+    r.subtitle = QStringLiteral("Role: ") + role + QStringLiteral(" • Dept: ") +
+                 (p.department ? *p.department : QStringLiteral("None")) + QStringLiteral(" • Status: ") +
+                 status;
+    r.headChips = {{QStringLiteral("LIBRARY ID: "), id}, {QStringLiteral("Role: "), role}};
+    r.bigTitle = p.fullName;
+    r.details.append({QStringLiteral("Account Status"), status});
+    if (p.department && !p.department->isEmpty())
+        r.details.append({QStringLiteral("Department"), *p.department});
+    if (p.batchYear && !p.batchYear->isEmpty())
+        r.details.append({QStringLiteral("Batch Year"), *p.batchYear});
+    r.details.append({QStringLiteral("User UUID"), p.id});
+    r.deleteLabel = QStringLiteral("Permanently Delete User (") + id + QLatin1Char(')');
+    r.dialogLines = {QStringLiteral("• Full Name: ") + p.fullName, QStringLiteral("• Library ID: ") + id,
+                     QStringLiteral("• Role: ") + role, QStringLiteral("• User ID: ") + p.id};
+    r.secondLine.reset();
+    return r;
+}
 
 void setMaintenancePreviewFactory(MaintenancePreviewFactory factory)
 {

@@ -6,6 +6,9 @@
 #include <optional>
 
 class QWidget;
+struct BookCatalogueEntry;
+struct DeletionRow;
+struct Profile;
 namespace pagora::state {
 class Container;
 }
@@ -26,3 +29,7 @@ void setAuditExplorerFactory(AuditExplorerFactory factory);
 
 // The staff settings page over the sign-in, workspace mode and opening hours holders.
 QWidget *buildSettingsPage(pagora::state::Container &c);
+
+// How the deletion tools show a copy and an account.
+DeletionRow bookDeletionRow(const BookCatalogueEntry &entry);
+DeletionRow userDeletionRow(const Profile &profile);

@@ -72,7 +72,7 @@ QLabel *pill(const QString &t, const QColor &fg, const QColor &bg)
     l->setFont(consoleFont(11, QFont::Bold));
     l->setStyleSheet(
         QStringLiteral("QLabel { color: %1; background: %2; border-radius: 9px; padding: 2px 9px; }")
-            .arg(fg.name(), bg.name()));
+            .arg(fg.name(), bg.name(QColor::HexArgb)));
     l->setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Fixed);
     return l;
 }
@@ -109,7 +109,7 @@ QWidget *infoRow(const QString &label, const QString &value)
     auto *w = new QWidget;
     auto *row = new QHBoxLayout(w);
     row->setContentsMargins(0, 2, 0, 2);
-    QLabel *l = text(label, 13, QFont::DemiBold, AppColors::greyText, false);
+    QLabel *l = text(label, 13, QFont::DemiBold, AppColors::greyText, true);
     l->setFixedWidth(170);
     row->addWidget(l, 0, Qt::AlignTop);
     QLabel *v = text(value, 13, QFont::Medium, AppColors::ink);
@@ -695,7 +695,7 @@ void AdminDeveloperScreen::setConnectivityState(ConnectivityState state)
     m_stateBadge->setText(online ? QStringLiteral("ONLINE") : QStringLiteral("OFFLINE"));
     m_stateBadge->setStyleSheet(
         QStringLiteral("QLabel { color: %1; background: %2; border-radius: 9px; padding: 3px 10px; }")
-            .arg(fg.name(), bg.name()));
+            .arg(fg.name(), bg.name(QColor::HexArgb)));
 }
 
 void AdminDeveloperScreen::setProbeRunning(bool running)

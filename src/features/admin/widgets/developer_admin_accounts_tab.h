@@ -23,6 +23,9 @@ public:
     void setOwnAccountIds(QStringList ids) { m_ownIds = std::move(ids); }
     bool isOwn(const Profile &p) const { return m_ownIds.contains(p.id); }
 
+    // Shows a result without reading (screenshots).
+    void showResult(const QList<Profile> &rows, const std::optional<QString> &error) { show(rows, error); }
+
 signals:
     void passwordRequested(const Profile &profile);
 

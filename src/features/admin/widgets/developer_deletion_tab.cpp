@@ -246,6 +246,16 @@ void DeveloperDeletionTab::showList(const QList<DeletionRow> &rows, const std::o
     }
 }
 
+void DeveloperDeletionTab::showSelection(const DeletionRow &row,
+                                         const std::optional<DeletionVerdict> &verdict)
+{
+    m_selected = row;
+    m_verdict = verdict;
+    m_checking = !verdict;
+    renderInspector();
+    showList(m_rows, std::nullopt);
+}
+
 void DeveloperDeletionTab::select(const DeletionRow &row)
 {
     m_selected = row;

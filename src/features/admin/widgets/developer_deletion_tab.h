@@ -82,6 +82,9 @@ public:
     bool isChecking() const { return m_checking; }
     bool isDeleting() const { return m_deleting; }
     AppButton *deleteButton() const { return m_delete; }
+    // Shows rows, or a selection with its verdict, without asking anything (screenshots).
+    void showRows(const QList<DeletionRow> &rows) { showList(rows, std::nullopt); }
+    void showSelection(const DeletionRow &row, const std::optional<DeletionVerdict> &verdict);
     // Opens the confirmation for the selected row.
     void requestDeletion();
 
