@@ -1,7 +1,15 @@
+#include "async/exception.h"
+#include "async/testing.h"
+#include "core/widgets/app_button.h"
+#include "core/widgets/app_text_field.h"
+#include "core/widgets/dialog_frame.h"
+#include "features/admin/developer_routes.h"
+#include "features/admin/providers/developer_console_provider.h"
 #include "features/admin/screens/admin_developer_screen.h"
 #include "features/admin/screens/admin_settings_screen.h"
 #include "qt_print.h"
 
+#include <QLabel>
 #include <QLineEdit>
 #include <QSignalSpy>
 #include <gtest/gtest.h>
@@ -91,6 +99,62 @@ TEST(DeveloperScreen, MaintenanceSaveClearsEmptyTimesAndRefusesEndBeforeStart)
     const MaintenanceConfig sent = save.front();
     EXPECT_FALSE(sent.endTime.has_value());
     EXPECT_EQ(sent.startTime, saved.startTime);
+}
+
+} // namespace
+
+namespace {
+
+class FailingStore : public DeveloperPasscodeStore {
+public:
+    QCoro::Task<std::optional<QString>> read() override { co_return std::optional<QString>(); }
+    QCoro::Task<void> write(QString) override
+    {
+        throw pagora::Exception(QStringLiteral("Credential store: locked"));
+        co_return;
+    }
+};
+
+TEST(DeveloperScreen, PasscodeDialogKeepsOpenWhenTheStoreRefuses)
+{
+    qputenv("PAGORA_DEVELOPER_PASSCODE", "start-code");
+    pagora::state::Container c({developerPasscodeStoreProvider.overrideWithValue(
+        std::shared_ptr<DeveloperPasscodeStore>(std::make_shared<FailingStore>()))});
+    std::unique_ptr<QWidget> page(buildDeveloperConsolePage(c));
+    page->resize(1200, 800);
+    page->show();
+    auto *console = static_cast<AdminDeveloperScreen *>(page.get());
+    console->finishGate(true);
+    emit console->changePasscodeRequested();
+    auto *dialog = page->findChild<DialogFrame *>(QStringLiteral("admin_dev_passcode_dialog"));
+    ASSERT_NE(dialog, nullptr);
+    const QList<AppTextField *> fields = dialog->findChildren<AppTextField *>();
+    ASSERT_EQ(fields.size(), 3);
+    auto *save = dialog->findChild<AppButton *>(QStringLiteral("admin_dev_save_passcode"));
+    auto visibleTexts = [&] {
+        QStringList out;
+        for (QLabel *l : dialog->findChildren<QLabel *>())
+            if (l->isVisible() && !l->text().isEmpty())
+                out << l->text();
+        return out;
+    };
+    fields[0]->setText(QStringLiteral("start-code"));
+    fields[1]->setText(QStringLiteral("abc "));
+    fields[2]->setText(QStringLiteral("abc "));
+    save->click();
+    EXPECT_TRUE(visibleTexts().contains(QStringLiteral("Must be at least 4 characters")));
+    EXPECT_FALSE(dialog->isBusy());
+
+    fields[1]->setText(QStringLiteral("new-code"));
+    fields[2]->setText(QStringLiteral("new-code"));
+    save->click();
+    pagora::testing::runUntil([&] {
+        return visibleTexts().contains(
+            QStringLiteral("Passcode could not be saved: Credential store: locked"));
+    });
+    EXPECT_FALSE(dialog->isBusy());
+    EXPECT_TRUE(dialog->isOpen());
+    qunsetenv("PAGORA_DEVELOPER_PASSCODE");
 }
 
 } // namespace
