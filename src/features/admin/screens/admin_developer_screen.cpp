@@ -1,5 +1,6 @@
 #include "features/admin/screens/admin_developer_screen.h"
 
+#include "core/config/motion.h"
 #include "core/theme/app_theme.h"
 #include "core/widgets/app_button.h"
 #include "core/widgets/app_text_field.h"
@@ -11,10 +12,12 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QGraphicsOpacityEffect>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMouseEvent>
+#include <QPropertyAnimation>
 #include <QScrollArea>
 #include <QStackedWidget>
 #include <QSysInfo>
@@ -431,6 +434,20 @@ void AdminDeveloperScreen::selectTab(int index)
         return;
     m_state.selectedTabIndex = index;
     refreshTabBar();
+    // The new tab fades in over 180 ms.
+    QWidget *shown = m_tabPages->currentWidget();
+    auto *fade = new QGraphicsOpacityEffect(shown);
+    shown->setGraphicsEffect(fade);
+    auto *animation = new QPropertyAnimation(fade, "opacity", shown);
+    animation->setDuration(180);
+    animation->setStartValue(0.0);
+    animation->setEndValue(1.0);
+    connect(animation, &QAbstractAnimation::finished, shown, [shown, fade, animation] {
+        if (shown->graphicsEffect() == fade)
+            shown->setGraphicsEffect(nullptr);
+        animation->deleteLater();
+    });
+    Motion::start(animation);
     if (m_state.isAuthenticated)
         emit tabShown(index);
 }
