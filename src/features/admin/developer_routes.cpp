@@ -764,13 +764,15 @@ QWidget *buildDeveloperConsolePage(Container &c)
                 container->watch(systemHealthProvider, [page](const auto &v) { page->setHealth(areaOf(v)); });
         if (index != 0 && watches->health) {
             watches->health.reset();
-            page->setHealth(ConsoleArea<SystemHealthSnapshot>{});
+            page->clearHealth();
         }
         if (index == 3 && !watches->environment)
             watches->environment = container->watch(
                 environmentMetadataProvider, [page](const auto &v) { page->setEnvironment(areaOf(v)); });
-        if (index != 3)
+        if (index != 3 && watches->environment) {
             watches->environment.reset();
+            page->clearEnvironment();
+        }
     });
     QObject::connect(page, &AdminDeveloperScreen::healthRefreshRequested, page, [container] {
         container->invalidate(systemHealthProvider);

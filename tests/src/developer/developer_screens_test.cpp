@@ -158,3 +158,43 @@ TEST(DeveloperScreen, PasscodeDialogKeepsOpenWhenTheStoreRefuses)
 }
 
 } // namespace
+
+namespace {
+
+QCoro::Task<SystemHealthSnapshot> countedSweep(std::shared_ptr<int> sweeps)
+{
+    ++*sweeps;
+    SystemHealthSnapshot s;
+    s.completedAt = QDateTime::currentDateTime();
+    co_return s;
+}
+
+TEST(DeveloperScreen, EachShowingOfHealthRunsANewSweepAndTheProbeResultStays)
+{
+    auto sweeps = std::make_shared<int>(0);
+    pagora::state::Container c(
+        {systemHealthProvider.overrideWith(
+             [sweeps](const pagora::state::Ref &) { return countedSweep(sweeps); }),
+         developerPasscodeStoreProvider.overrideWithValue(
+             std::shared_ptr<DeveloperPasscodeStore>(std::make_shared<FailingStore>()))});
+    std::unique_ptr<QWidget> page(buildDeveloperConsolePage(c));
+    auto *console = static_cast<AdminDeveloperScreen *>(page.get());
+    console->finishGate(true);
+    pagora::testing::runUntil([&] { return *sweeps == 1; });
+    console->selectTab(1);
+    ConnectivityDiagnosticReport report;
+    report.host = QStringLiteral("probe.example");
+    console->setProbeReport(report);
+    c.disposeUnused();
+    console->selectTab(0);
+    pagora::testing::runUntil([&] { return *sweeps == 2; });
+    console->selectTab(1);
+    EXPECT_EQ(console->state().lastConnectivityReport->host, QStringLiteral("probe.example"));
+    console->lock();
+    c.disposeUnused();
+    console->selectTab(0);
+    console->finishGate(true);
+    pagora::testing::runUntil([&] { return *sweeps == 3; });
+}
+
+} // namespace

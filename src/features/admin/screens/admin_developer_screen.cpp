@@ -525,6 +525,18 @@ void AdminDeveloperScreen::setHealth(const ConsoleArea<SystemHealthSnapshot> &he
     renderHealth();
 }
 
+void AdminDeveloperScreen::clearHealth()
+{
+    m_health = {};
+    renderHealth();
+}
+
+void AdminDeveloperScreen::clearEnvironment()
+{
+    clearLayout(m_envBody->layout());
+    setEnvironment({});
+}
+
 void AdminDeveloperScreen::renderHealth()
 {
     QLayout *l = m_healthBody->layout();

@@ -70,6 +70,9 @@ public:
     void lock();
 
     void setHealth(const ConsoleArea<SystemHealthSnapshot> &health);
+    // The tab was left: its next showing starts from the loading card.
+    void clearHealth();
+    void clearEnvironment();
     void setConnectivityState(ConnectivityState state);
     void setProbeRunning(bool running);
     void setProbeReport(const ConnectivityDiagnosticReport &report);
