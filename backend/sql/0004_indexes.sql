@@ -58,6 +58,9 @@ CREATE INDEX IF NOT EXISTS device_tokens_user_idx ON public.device_tokens (user_
 
 CREATE INDEX IF NOT EXISTS audit_logs_timestamp_idx ON public.audit_logs ("timestamp" DESC, id DESC);
 CREATE INDEX IF NOT EXISTS audit_logs_admin_idx ON public.audit_logs (admin_id);
+-- the explorer's page and count under one action or one actor, newest first
+CREATE INDEX IF NOT EXISTS audit_logs_action_time_idx ON public.audit_logs (action, "timestamp" DESC, id DESC);
+CREATE INDEX IF NOT EXISTS audit_logs_admin_time_idx ON public.audit_logs (admin_id, "timestamp" DESC, id DESC);
 CREATE INDEX IF NOT EXISTS audit_logs_action_trgm ON public.audit_logs USING gin (action gin_trgm_ops);
 CREATE INDEX IF NOT EXISTS audit_logs_entity_type_trgm ON public.audit_logs USING gin (entity_type gin_trgm_ops);
 CREATE INDEX IF NOT EXISTS audit_logs_entity_id_trgm ON public.audit_logs USING gin (entity_id gin_trgm_ops);

@@ -271,6 +271,117 @@ BEGIN
          p.library_id < '2025lib20', now() - interval '2 days'
     FROM public.profiles p WHERE p.role IN ('STUDENT', 'FACULTY') AND p.is_active;
 
+  -- audit rows of every code over the last 52 days (ten of them today) with the detail keys
+  -- their writers use; the insert trigger stamps now(), so each row's time is set after it
+  DECLARE
+    v_codes text[] := ARRAY['ISSUE_BOOK','RETURN_BOOK','RENEW_BOOK','CREATE_RESERVATION','CANCEL_RESERVATION',
+                            'EXPIRE_RESERVATION','MARK_LOST','MARK_DAMAGED','CREATE_CHARGE','SETTLE_CHARGE',
+                            'APPROVE_CLEARANCE','REJECT_CLEARANCE','REGISTER_USER','ACTIVATE_USER','DEACTIVATE_USER',
+                            'UPDATE_ROLE','GENERATE_ACCESSION','CREATE_SCHEDULE','UPDATE_SCHEDULE','DELETE_SCHEDULE',
+                            'CREATE_MANUAL_SESSION','UPDATE_SESSION_STATUS','DELETE_SESSION','GENERATE_SESSIONS',
+                            'PASSWORD_CHANGED','UPDATE_PROFILE','DELETE_USER','REGISTER_BOOK','UPDATE_BOOK',
+                            'DELETE_BOOK','UPDATE_BOOK_STATUS','BULK_IMPORT_BOOK'];
+    v_code text;
+    v_type text;
+    v_entity text;
+    v_details jsonb;
+    v_row uuid;
+    v_p record;
+    v_b record;
+  BEGIN
+    FOR i IN 0..159 LOOP
+      v_code := v_codes[1 + i % array_length(v_codes, 1)];
+      SELECT id, full_name, library_id, role INTO v_p FROM public.profiles
+       WHERE role IN ('STUDENT', 'FACULTY') ORDER BY library_id OFFSET (i * 7) % 70 LIMIT 1;
+      SELECT c.accession_number AS acc, t.id AS title_id, t.title, t.author INTO v_b
+        FROM public.book_copies c JOIN public.book_titles t ON t.id = c.title_id
+       ORDER BY c.accession_number OFFSET (i * 13) % 200 LIMIT 1;
+      v_type := CASE
+        WHEN v_code IN ('ISSUE_BOOK','RETURN_BOOK','MARK_LOST','MARK_DAMAGED','GENERATE_ACCESSION','REGISTER_BOOK',
+                        'UPDATE_BOOK','DELETE_BOOK','UPDATE_BOOK_STATUS') THEN 'BOOK_COPY'
+        WHEN v_code = 'RENEW_BOOK' THEN 'LOAN'
+        WHEN v_code LIKE '%RESERVATION' THEN 'RESERVATION'
+        WHEN v_code LIKE '%CHARGE' THEN 'CHARGE'
+        WHEN v_code LIKE '%CLEARANCE' THEN 'CLEARANCE'
+        WHEN v_code LIKE '%SCHEDULE' THEN 'OPENING_SCHEDULE'
+        WHEN v_code LIKE '%SESSION%' THEN 'LIBRARY_SESSION'
+        WHEN v_code = 'BULK_IMPORT_BOOK' THEN 'BOOK_TITLE'
+        ELSE 'USER_PROFILE' END;
+      v_entity := CASE
+        WHEN v_type = 'BOOK_COPY' THEN v_b.acc
+        WHEN v_code = 'CREATE_SCHEDULE' THEN 'DAY_' || (1 + i % 6)
+        WHEN v_code = 'CREATE_MANUAL_SESSION' THEN 'MANUAL'
+        WHEN v_code = 'GENERATE_SESSIONS' THEN 'REGULAR'
+        WHEN v_code = 'PASSWORD_CHANGED' THEN v_p.library_id
+        WHEN v_code = 'BULK_IMPORT_BOOK' THEN v_b.title_id::text
+        WHEN v_type = 'USER_PROFILE' THEN v_p.id::text
+        ELSE gen_random_uuid()::text END;
+      v_details := CASE v_code
+        WHEN 'ISSUE_BOOK' THEN jsonb_build_object('loan_id', gen_random_uuid(), 'target_user', v_p.id,
+             'target_user_name', v_p.full_name, 'title_name', v_b.title, 'due_date', now() + interval '14 days')
+        WHEN 'RETURN_BOOK' THEN jsonb_build_object('loan_id', gen_random_uuid(), 'returned_by', v_p.id,
+             'returned_by_name', v_p.full_name)
+        WHEN 'RENEW_BOOK' THEN jsonb_build_object('accession_number', v_b.acc, 'role', v_p.role,
+             'new_due_date', now() + interval '7 days', 'user_id', v_p.id)
+        WHEN 'CREATE_RESERVATION' THEN jsonb_build_object('title_id', v_b.title_id, 'title_name', v_b.title,
+             'user_id', v_p.id, 'status', 'PENDING')
+        WHEN 'CANCEL_RESERVATION' THEN jsonb_build_object('title_id', v_b.title_id, 'user_id', v_p.id,
+             'previous_status', 'PENDING', 'cancelled_by', v_p.id)
+        WHEN 'EXPIRE_RESERVATION' THEN jsonb_build_object('assigned_copy', CASE WHEN i % 2 = 0 THEN v_b.acc END,
+             'title_id', v_b.title_id, 'user_id', v_p.id)
+        WHEN 'MARK_LOST' THEN jsonb_build_object('price_charged', '450.00', 'charged_user_id', v_p.id)
+        WHEN 'MARK_DAMAGED' THEN jsonb_build_object('reason', 'Water damage to the cover', 'charge_amount', '150.00',
+             'charged_user_id', v_p.id)
+        WHEN 'CREATE_CHARGE' THEN jsonb_build_object('amount', '75.00', 'reason', 'Lost ID card replacement',
+             'user_id', v_p.id, 'full_name', v_p.full_name, 'library_id', v_p.library_id)
+        WHEN 'SETTLE_CHARGE' THEN jsonb_build_object('amount', '75.00', 'user_id', v_p.id, 'full_name', v_p.full_name,
+             'library_id', v_p.library_id, 'notes', 'Paid at the desk')
+        WHEN 'APPROVE_CLEARANCE' THEN jsonb_build_object('full_name', v_p.full_name, 'library_id', v_p.library_id,
+             'user_id', v_p.id)
+        WHEN 'REJECT_CLEARANCE' THEN jsonb_build_object('full_name', v_p.full_name, 'library_id', v_p.library_id,
+             'user_id', v_p.id, 'reason', 'Unreturned book on record')
+        WHEN 'REGISTER_USER' THEN jsonb_build_object('role', v_p.role, 'full_name', v_p.full_name,
+             'library_id', v_p.library_id)
+        WHEN 'ACTIVATE_USER' THEN jsonb_build_object('new_status', true)
+        WHEN 'DEACTIVATE_USER' THEN jsonb_build_object('new_status', false)
+        WHEN 'UPDATE_ROLE' THEN jsonb_build_object('new_role', 'FACULTY', 'full_name', v_p.full_name,
+             'library_id', v_p.library_id)
+        WHEN 'GENERATE_ACCESSION' THEN jsonb_build_object('generated_number', v_b.acc, 'resulting_sequence', 100 + i)
+        WHEN 'CREATE_SCHEDULE' THEN jsonb_build_object('day_of_week', 1 + i % 6, 'opening_time', '09:00',
+             'closing_time', '17:00', 'is_active', true)
+        WHEN 'UPDATE_SCHEDULE' THEN jsonb_build_object('day_of_week', 1 + i % 6, 'opening_time', '08:30',
+             'closing_time', '18:00', 'is_active', true)
+        WHEN 'DELETE_SCHEDULE' THEN jsonb_build_object('deleted_id', v_entity)
+        WHEN 'CREATE_MANUAL_SESSION' THEN jsonb_build_object('starts_at', now() + interval '1 day',
+             'ends_at', now() + interval '1 day 3 hours', 'status', 'PLANNED')
+        WHEN 'UPDATE_SESSION_STATUS' THEN jsonb_build_object('new_status', 'CANCELLED')
+        WHEN 'DELETE_SESSION' THEN jsonb_build_object('deleted_id', v_entity)
+        WHEN 'GENERATE_SESSIONS' THEN jsonb_build_object('sessions_created', 12, 'days_ahead', 14)
+        WHEN 'PASSWORD_CHANGED' THEN jsonb_build_object('user_id', v_p.id, 'role', v_p.role,
+             'context', 'MEMBER_PROFILE')
+        WHEN 'UPDATE_PROFILE' THEN jsonb_build_object('full_name', v_p.full_name, 'department', 'Physics',
+             'batch_year', '2025')
+        WHEN 'DELETE_USER' THEN jsonb_build_object('user_id', v_p.id, 'source', 'DIRECT_PURGE_FALLBACK')
+        WHEN 'REGISTER_BOOK' THEN jsonb_build_object('title', v_b.title, 'author', v_b.author,
+             'accession_number', v_b.acc, 'price', 450, 'location', 'Shelf A2', 'condition', 'GOOD')
+        WHEN 'UPDATE_BOOK' THEN jsonb_build_object('title', v_b.title, 'author', v_b.author, 'price', 500,
+             'location', 'Shelf B1', 'condition', 'FAIR')
+        WHEN 'DELETE_BOOK' THEN jsonb_build_object('title', v_b.title, 'accession_number', v_b.acc)
+        WHEN 'UPDATE_BOOK_STATUS' THEN jsonb_build_object('new_status', 'DAMAGED')
+        ELSE jsonb_build_object('job_id', 'demo-import-' || (i / 32), 'title', v_b.title, 'author', v_b.author,
+             'category_code', 'GEN', 'copies_created', 2, 'accession_numbers', jsonb_build_array(v_b.acc))
+        END;
+      INSERT INTO public.audit_logs (admin_id, action, entity_type, entity_id, details)
+      VALUES (CASE WHEN v_code = 'PASSWORD_CHANGED' THEN NULL ELSE v_admin END, v_code, v_type, v_entity,
+              jsonb_strip_nulls(v_details))
+      RETURNING id INTO v_row;
+      UPDATE public.audit_logs
+         SET "timestamp" = now() - CASE WHEN i < 10 THEN make_interval(mins => 3 + i * 11)
+                                        ELSE make_interval(secs => (i - 9) * 30000 + (i * 977) % 3600) END
+       WHERE id = v_row;
+    END LOOP;
+  END;
+
   INSERT INTO app_private.settings (key, value) VALUES ('demo_loaded', now()::text);
 END
 $demo$;

@@ -339,12 +339,14 @@ QueryResult QueryBuilder::interpret(const RequestSpec &spec, int status, const Q
 {
     QueryResult r;
     r.status = status;
+    r.body = rawBody;
     const bool empty = rawBody.trimmed().isEmpty();
 
     // A page past the last row: no rows, and the total the server reported.
     if (status == 416) {
         if (auto total = totalFromContentRange(contentRange)) {
             r.data = QJsonArray();
+            r.body = QByteArrayLiteral("[]");
             if (spec.countRequested)
                 r.count = total;
             return r;

@@ -8,6 +8,7 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QVariantAnimation>
 
 namespace {
 
@@ -103,6 +104,32 @@ bool AppButton::isLoading() const
     return m_spinner->isRunning();
 }
 
+void AppButton::setIconTurning(bool turning)
+{
+    if (turning == m_turning)
+        return;
+    m_turning = turning;
+    if (turning) {
+        if (!m_turn) {
+            m_turn = new QVariantAnimation(this);
+            m_turn->setStartValue(0.0);
+            m_turn->setEndValue(360.0);
+            m_turn->setDuration(800);
+            m_turn->setLoopCount(-1);
+            connect(m_turn, &QVariantAnimation::valueChanged, this, [this](const QVariant &v) {
+                m_iconAngle = v.toReal();
+                update();
+            });
+        }
+        Motion::start(m_turn);
+    } else {
+        if (m_turn)
+            m_turn->stop();
+        m_iconAngle = 0;
+        update();
+    }
+}
+
 QSize AppButton::sizeHint() const
 {
     const QFontMetrics fm(m_font);
@@ -163,15 +190,27 @@ void AppButton::paintEvent(QPaintEvent *)
     const qreal total = textW + iconSize + gap;
     qreal x = r.center().x() - total / 2;
     const qreal cy = r.center().y();
+    auto paintIcon = [&](const QRectF &box) {
+        if (m_iconAngle == 0) {
+            MaterialIcons::paint(p, box, m_icon, fg);
+            return;
+        }
+        p.save();
+        p.translate(box.center());
+        p.rotate(m_iconAngle);
+        p.translate(-box.center());
+        MaterialIcons::paint(p, box, m_icon, fg);
+        p.restore();
+    };
     if (!m_icon.isEmpty() && !m_iconTrailing) {
-        MaterialIcons::paint(p, QRectF(x, cy - iconSize / 2, iconSize, iconSize), m_icon, fg);
+        paintIcon(QRectF(x, cy - iconSize / 2, iconSize, iconSize));
         x += iconSize + gap;
     }
     p.setFont(m_font);
     p.setPen(fg);
     p.drawText(QRectF(x, r.top(), textW + 1, r.height()), Qt::AlignLeft | Qt::AlignVCenter, m_text);
     if (!m_icon.isEmpty() && m_iconTrailing)
-        MaterialIcons::paint(p, QRectF(x + textW + gap, cy - iconSize / 2, iconSize, iconSize), m_icon, fg);
+        paintIcon(QRectF(x + textW + gap, cy - iconSize / 2, iconSize, iconSize));
 }
 
 void AppButton::mouseReleaseEvent(QMouseEvent *e)

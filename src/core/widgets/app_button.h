@@ -4,6 +4,7 @@
 #include <QWidget>
 
 class Spinner;
+class QVariantAnimation;
 
 // The painted button of every screen: filled, outlined or text, with an optional
 // Material icon before or after the label. While loading it shows a spinner in place
@@ -25,6 +26,12 @@ public:
     QString text() const { return m_text; }
     void setLoading(bool loading);
     bool isLoading() const;
+    // Turns the icon continuously, one turn in 800 ms (a Refresh button while it refreshes);
+    // switched off, the icon goes back to its resting angle. With reduced motion it stands still.
+    void setIconTurning(bool turning);
+    bool isIconTurning() const { return m_turning; }
+    // The icon's current angle in degrees, 0 at rest.
+    qreal iconAngle() const { return m_iconAngle; }
     QSize sizeHint() const override;
     // Emits clicked() unless disabled or loading.
     void click();
@@ -50,4 +57,7 @@ private:
     QFont m_font;
     bool m_hover = false;
     Spinner *m_spinner;
+    QVariantAnimation *m_turn = nullptr;
+    bool m_turning = false;
+    qreal m_iconAngle = 0;
 };

@@ -4,6 +4,7 @@
 #include "core/config/deployment_settings.h"
 #include "core/services/vesko_notification.h"
 #include "core/state/subscriptions.h"
+#include "features/admin/audit_log_routes.h"
 #include "features/admin/books_dialogs.h"
 #include "features/admin/charges_clearance_routes.h"
 #include "features/admin/circulation_routes.h"
@@ -240,7 +241,7 @@ std::vector<RouteEntry> adminRoutes(Container &c, std::function<Router *()> rout
               [&c](const RouteState &) { return buildAdminSessionsPage(c); }},
         clearanceRoute(c),
         placeholderRoute(QStringLiteral("/admin/reports"), QStringLiteral("AdminReportsScreen")),
-        placeholderRoute(QStringLiteral("/admin/audit-logs"), QStringLiteral("AdminAuditLogsScreen")),
+        auditLogsRoute(c),
         placeholderRoute(QStringLiteral("/admin/notifications"), QStringLiteral("AdminNotificationsScreen")),
         Route{QStringLiteral("/admin/settings"), [&c](const RouteState &) { return buildSettingsPage(c); }},
         placeholderRoute(QStringLiteral("/admin/bulk-operations"),

@@ -31,6 +31,7 @@ void invalidateChargeHolders(Container &c)
     c.invalidate(chargesListProvider);
     c.invalidate(chargesSummaryProvider);
     c.invalidate(adminMetricsProvider);
+    c.invalidate(recentActivityProvider);
 }
 
 void openSettle(Container &c, QWidget *page, const ChargeItem &charge)

@@ -32,6 +32,7 @@ void invalidateAfterDeskWrite(Container &c)
     c.invalidate(reservationsListProvider);
     c.invalidate(loansListProvider);
     c.invalidate(adminMetricsProvider);
+    c.invalidate(recentActivityProvider);
 }
 
 QCoro::Task<void> runExpiry(Container *c, QPointer<QWidget> page)
@@ -69,6 +70,7 @@ void invalidateAfterCopyMoved(Container &c)
     c.invalidate(circulationSummaryProvider);
     c.invalidate(reservationsListProvider);
     c.invalidate(adminMetricsProvider);
+    c.invalidate(recentActivityProvider);
     c.invalidate(bookCatalogueProvider);
     c.invalidate(catalogSummaryProvider);
 }
@@ -122,6 +124,7 @@ QWidget *deskPage(Container &c, int tab)
             c.invalidate(circulationSummaryProvider);
             c.invalidate(reservationsListProvider);
             c.invalidate(adminMetricsProvider);
+            c.invalidate(recentActivityProvider);
         }));
     });
     QObject::connect(page, &AdminCirculationScreen::renewRequested, page, [&c, page](const Loan &loan) {
@@ -129,6 +132,7 @@ QWidget *deskPage(Container &c, int tab)
             c.invalidate(circulationSummaryProvider);
             c.invalidate(loansListProvider);
             c.invalidate(adminMetricsProvider);
+            c.invalidate(recentActivityProvider);
         }));
     });
 

@@ -40,6 +40,12 @@ TEST(Demo, BootstrapThenDemoLibrary)
                "       (SELECT count(*) > 0 FROM notifications)");
     EXPECT_EQ(counts.rows[0],
               (std::vector<std::optional<std::string>>{"t", "t", "3", "5", "3", "2", "t", "t"}));
+    // audit rows of every code over the last weeks, some of them today
+    EXPECT_EQ(s.must("SELECT (SELECT count(DISTINCT action) FROM audit_logs) || ' ' || (SELECT count(*) >= 5 "
+                     "FROM audit_logs WHERE \"timestamp\" > now() - interval '2 hours') || ' ' || (SELECT "
+                     "count(*) FROM audit_logs WHERE \"timestamp\" < now() - interval '60 days')")
+                  .value(),
+              "32 true 0");
     // the sessions open at the schedule's times in the library's zone, whatever the client's
     EXPECT_EQ(
         s.must("SELECT count(*) FROM library_sessions v JOIN library_opening_schedules h ON h.day_of_week = "

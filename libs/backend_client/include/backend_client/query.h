@@ -44,8 +44,11 @@ struct RpcOptions {
 
 // Answer of a table or procedure request. data: array of rows, an object (single,
 // maybeSingle, scalar-returning procedure), a bare scalar, or null (no body, no row).
+// data sorts object keys; body keeps the server's text as sent (its key order too): read it
+// with parseOrderedJson (backend_client/ordered_json.h) where that order matters.
 struct QueryResult {
     QJsonValue data;
+    QByteArray body;             // the answer's body as sent (before single/maybeSingle unwrap)
     std::optional<qint64> count; // from Content-Range when a count was asked for
     int status = 0;
 

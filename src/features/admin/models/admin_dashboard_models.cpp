@@ -54,3 +54,33 @@ DashboardMetrics DashboardMetrics::fromJson(const QJsonObject &json)
     m.lastRefreshed = parsed.isValid() ? parsed.toLocalTime() : QDateTime::currentDateTime();
     return m;
 }
+
+namespace {
+
+// Text or null; absent or null gives "".
+QString auditText(const QJsonObject &row, const char *key)
+{
+    const QJsonValue v = row.value(QLatin1String(key));
+    if (v.isUndefined() || v.isNull())
+        return {};
+    if (!v.isString())
+        throw pagora::Exception(QStringLiteral("Audit column \"%1\" is not text").arg(QLatin1String(key)));
+    return v.toString();
+}
+
+} // namespace
+
+RecentActivityItem RecentActivityItem::fromJson(const QJsonObject &row)
+{
+    auditText(row, "id");
+    auditText(row, "admin_id");
+    RecentActivityItem item;
+    item.action = auditText(row, "action");
+    item.entityType = auditText(row, "entity_type");
+    item.entityId = auditText(row, "entity_id");
+    const QString stamp = auditText(row, "timestamp");
+    const QDateTime parsed = QDateTime::fromString(stamp, Qt::ISODateWithMs);
+    item.timestamp = parsed.isValid() ? parsed : QDateTime::currentDateTime();
+    item.details = row.value(QStringLiteral("details")).toObject();
+    return item;
+}

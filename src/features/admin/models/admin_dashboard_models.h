@@ -2,6 +2,7 @@
 
 #include <QDateTime>
 #include <QJsonObject>
+#include <QString>
 
 // The library-wide figures of the administrator dashboard.
 struct DashboardMetrics {
@@ -20,4 +21,17 @@ struct DashboardMetrics {
     QJsonObject toJson() const;
     // Raises pagora::Exception for a value of the wrong kind.
     static DashboardMetrics fromJson(const QJsonObject &json);
+};
+
+// One audit row as the dashboard's activity list shows it.
+struct RecentActivityItem {
+    QString action; // an action code such as "ISSUE_BOOK"
+    QString entityType;
+    QString entityId;
+    QDateTime timestamp; // now when missing or unreadable
+    QJsonObject details; // empty unless the row holds an object
+
+    // Raises pagora::Exception when "id", "admin_id", "action", "entity_type", "entity_id" or
+    // "timestamp" is present but not text.
+    static RecentActivityItem fromJson(const QJsonObject &row);
 };

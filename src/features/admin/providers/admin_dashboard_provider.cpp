@@ -17,3 +17,12 @@ const pagora::state::FutureProvider<DashboardMetrics> adminMetricsProvider(
         co_return metrics;
     },
     pagora::state::Lifetime::AutoDispose);
+
+const pagora::state::FutureProvider<QList<RecentActivityItem>> recentActivityProvider(
+    [](const pagora::state::Ref &ref) -> QCoro::Task<QList<RecentActivityItem>> {
+        const std::shared_ptr<AdminDashboardRepository> repository =
+            ref.watch(adminDashboardRepositoryProvider);
+        QList<RecentActivityItem> items = co_await repository->fetchRecentActivity();
+        co_return items;
+    },
+    pagora::state::Lifetime::AutoDispose);

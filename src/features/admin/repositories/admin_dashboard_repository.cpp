@@ -63,3 +63,16 @@ QCoro::Task<DashboardMetrics> AdminDashboardRepository::fetchDashboardMetrics()
         metricsCacheKey, [this]() { return queryMetrics(); }, std::chrono::seconds(300), options);
     co_return metrics;
 }
+
+QCoro::Task<QList<RecentActivityItem>> AdminDashboardRepository::fetchRecentActivity()
+{
+    QueryBuilder query = m_client->from(QStringLiteral("audit_logs"));
+    query.select(QStringLiteral("id, admin_id, action, entity_type, entity_id, timestamp, details"))
+        .order(QStringLiteral("timestamp"), {.ascending = false})
+        .limit(8);
+    const QueryResult result = co_await query.execute();
+    QList<RecentActivityItem> items;
+    for (const QJsonValue &row : result.rows())
+        items << RecentActivityItem::fromJson(row.toObject());
+    co_return items;
+}

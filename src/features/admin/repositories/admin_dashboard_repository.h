@@ -3,6 +3,7 @@
 #include "features/admin/models/admin_dashboard_models.h"
 
 #include <QCoroTask>
+#include <QList>
 
 namespace pagora::backend {
 class SupabaseClient;
@@ -17,6 +18,8 @@ public:
     AdminDashboardRepository(pagora::backend::SupabaseClient *client, AppCacheService &cache);
     // Through the response cache (300 s, persisted); raises when no figures can be had.
     QCoro::Task<DashboardMetrics> fetchDashboardMetrics();
+    // The newest 8 audit rows, newest first; not cached.
+    QCoro::Task<QList<RecentActivityItem>> fetchRecentActivity();
 
 private:
     QCoro::Task<DashboardMetrics> queryMetrics();

@@ -1,0 +1,78 @@
+#include "features/admin/utils/csv_exporter.h"
+
+#include <QRegularExpression>
+#include <charconv>
+
+QString CsvValue::text() const
+{
+    if (const auto *t = std::get_if<QString>(&m_value))
+        return *t;
+    if (const auto *i = std::get_if<qint64>(&m_value))
+        return QString::number(*i);
+    if (const auto *d = std::get_if<double>(&m_value)) {
+        char buffer[400];
+        const auto [end, ec] = std::to_chars(buffer, buffer + sizeof buffer, *d, std::chars_format::fixed);
+        QString out =
+            ec == std::errc() ? QString::fromLatin1(buffer, int(end - buffer)) : QString::number(*d);
+        if (out.back().isDigit() && !out.contains(QLatin1Char('.')))
+            out += QStringLiteral(".0");
+        return out;
+    }
+    return {};
+}
+
+namespace {
+
+bool looksLikeFormula(const QString &text)
+{
+    static const QRegularExpression plainNumber(QStringLiteral("^[+-]?(\\d+(\\.\\d*)?|\\.\\d+)$"));
+    if (text.size() < 2)
+        return false;
+    const QChar first = text.front();
+    const bool risky = first == QLatin1Char('=') || first == QLatin1Char('+') || first == QLatin1Char('-') ||
+                       first == QLatin1Char('@') || first == QLatin1Char('\t') || first == QLatin1Char('\r');
+    return risky && !plainNumber.match(text).hasMatch();
+}
+
+QString quoted(const QString &text)
+{
+    if (!text.contains(QLatin1Char(',')) && !text.contains(QLatin1Char('"')) &&
+        !text.contains(QLatin1Char('\n')) && !text.contains(QLatin1Char('\r')))
+        return text;
+    QString out = text;
+    out.replace(QLatin1Char('"'), QStringLiteral("\"\""));
+    return QLatin1Char('"') + out + QLatin1Char('"');
+}
+
+} // namespace
+
+QString CsvExporter::escape(const CsvValue &value)
+{
+    if (value.isAbsent())
+        return {};
+    QString text = value.text();
+    if (value.isText() && looksLikeFormula(text))
+        text.prepend(QLatin1Char('\''));
+    return quoted(text);
+}
+
+QString CsvExporter::generateCsv(const QStringList &headers, const QList<CsvRow> &rows)
+{
+    QString out;
+    auto line = [&out](const QList<CsvValue> &fields) {
+        for (qsizetype i = 0; i < fields.size(); ++i) {
+            if (i)
+                out += QLatin1Char(',');
+            out += escape(fields[i]);
+        }
+        out += QLatin1Char('\n');
+    };
+    QList<CsvValue> head;
+    head.reserve(headers.size());
+    for (const QString &h : headers)
+        head << CsvValue(h);
+    line(head);
+    for (const CsvRow &row : rows)
+        line(row);
+    return out;
+}
