@@ -245,6 +245,13 @@ BEGIN
     JOIN public.library_opening_schedules s ON s.day_of_week = extract(isodow FROM g.day)::int
   ON CONFLICT DO NOTHING;
 
+  -- a member with a settled charge beside the unpaid ones
+  INSERT INTO public.charges (user_id, recorded_by_admin_id, amount, reason, admin_notes, date, status, settled_at,
+                              settled_by_admin_id)
+  SELECT id, v_admin, 25, 'Library ID card replacement', 'Paid at the desk', now() - interval '20 days',
+         'PAID', now() - interval '19 days', v_admin
+    FROM public.profiles WHERE library_id = '2025lib12';
+
   -- notifications of the usual kinds, some read; the due-date ones as the
   -- reminder job writes them (its key holds the due date in UTC)
   PERFORM set_config('TimeZone', 'UTC', true);
@@ -381,6 +388,32 @@ BEGIN
        WHERE id = v_row;
     END LOOP;
   END;
+
+  -- reservation, renewal and clearance notices of the other kinds
+  INSERT INTO public.notifications (user_id, type, title, message, data, dedup_key, is_read, created_at)
+  SELECT r.user_id, 'RESERVATION_PENDING', 'Reservation Placed',
+         format('You are in the queue for "%s". We will tell you when a copy is ready.', t.title),
+         jsonb_build_object('reservation_id', r.id), 'RESERVATION_PENDING:' || r.id, false, r.request_date
+    FROM public.reservations r JOIN public.book_titles t ON t.id = r.title_id
+   WHERE r.status = 'PENDING';
+  INSERT INTO public.notifications (user_id, type, title, message, data, dedup_key, is_read, created_at)
+  SELECT r.user_id, 'RESERVATION_CANCELLED', 'Reservation Cancelled',
+         format('Your reservation for "%s" was cancelled.', t.title),
+         jsonb_build_object('reservation_id', r.id), 'RESERVATION_CANCELLED:' || r.id, true, r.updated_at
+    FROM public.reservations r JOIN public.book_titles t ON t.id = r.title_id
+   WHERE r.status = 'CANCELLED';
+  INSERT INTO public.notifications (user_id, type, title, message, data, dedup_key, is_read, created_at)
+  SELECT l.user_id, 'LOAN_RENEWED', 'Loan Renewed',
+         format('"%s" was renewed; it is now due on %s.', t.title, app_private.local_text(l.due_date)),
+         jsonb_build_object('loan_id', l.id), 'LOAN_RENEWED:' || l.id, false, now() - interval '1 day'
+    FROM public.loans l JOIN public.book_copies c USING (accession_number) JOIN public.book_titles t ON t.id = c.title_id
+    JOIN public.profiles p ON p.id = l.user_id
+   WHERE l.status = 'ACTIVE' AND l.due_date IS NOT NULL AND p.library_id IN ('2025lib10', '2025lib11', '2025lib12');
+  INSERT INTO public.notifications (user_id, type, title, message, data, dedup_key, is_read, created_at)
+  SELECT k.user_id, 'CLEARANCE_APPROVED', 'Clearance Approved',
+         'Your no-dues clearance was approved. The certificate is ready to download from your profile.',
+         jsonb_build_object('clearance_id', k.id), 'CLEARANCE_APPROVED:' || k.id, false, k.completed_at
+    FROM public.clearances k WHERE k.status = 'APPROVED';
 
   INSERT INTO app_private.settings (key, value) VALUES ('demo_loaded', now()::text);
 END

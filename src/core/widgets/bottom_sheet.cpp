@@ -3,6 +3,7 @@
 #include "core/config/motion.h"
 #include "core/theme/app_theme.h"
 
+#include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
 #include <QVBoxLayout>
@@ -52,6 +53,58 @@ BottomSheet::BottomSheet(QWidget *anchor)
             endClose();
     });
     connect(this, &ModalOverlay::finished, this, &BottomSheet::closed);
+    m_panel->installEventFilter(this);
+}
+
+bool BottomSheet::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_panel) {
+        switch (event->type()) {
+        case QEvent::MouseButtonPress: {
+            auto *e = static_cast<QMouseEvent *>(event);
+            if (e->button() == Qt::LeftButton && isOpen()) {
+                m_dragStart = e->globalPosition().y();
+                m_dragFrom = m_t;
+                m_dragging = true;
+                m_anim->stop();
+                return true;
+            }
+            break;
+        }
+        case QEvent::MouseMove:
+            if (m_dragging) {
+                dragTo(static_cast<QMouseEvent *>(event)->globalPosition().y() - m_dragStart);
+                return true;
+            }
+            break;
+        case QEvent::MouseButtonRelease:
+            if (m_dragging) {
+                m_dragging = false;
+                endDrag();
+                return true;
+            }
+            break;
+        default:
+            break;
+        }
+    }
+    return ModalOverlay::eventFilter(watched, event);
+}
+
+void BottomSheet::dragTo(qreal dy)
+{
+    const qreal h = qMax(1, sheetRect().height());
+    m_t = std::clamp(m_dragFrom - qMax<qreal>(0, dy) / h, 0.0, 1.0);
+    layoutPanel();
+    update();
+}
+
+void BottomSheet::endDrag()
+{
+    // Pulled down by more than a third: closes from where it stands; else springs back.
+    if (m_dragFrom - m_t > 1.0 / 3.0 && reject())
+        return;
+    slideTo(1.0);
 }
 
 QRect BottomSheet::sheetRect() const
