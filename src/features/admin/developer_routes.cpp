@@ -13,12 +13,15 @@
 #include "core/widgets/app_text_field.h"
 #include "core/widgets/confirm_overlay.h"
 #include "core/widgets/make_label.h"
+#include "core/widgets/member_maintenance_screen.h"
+#include "features/admin/audit_log_routes.h"
 #include "features/admin/providers/books_provider.h"
 #include "features/admin/providers/developer_console_provider.h"
 #include "features/admin/providers/sessions_provider.h"
 #include "features/admin/providers/users_provider.h"
 #include "features/admin/providers/workspace_mode_provider.h"
 #include "features/admin/repositories/developer_console_repository.h"
+#include "features/admin/screens/admin_audit_logs_screen.h"
 #include "features/admin/screens/admin_developer_screen.h"
 #include "features/admin/screens/admin_settings_screen.h"
 #include "features/admin/services/developer_gate.h"
@@ -42,18 +45,6 @@ using pagora::state::Subscription;
 
 namespace {
 
-MaintenancePreviewFactory &previewFactory()
-{
-    static MaintenancePreviewFactory f;
-    return f;
-}
-
-AuditExplorerFactory &auditFactory()
-{
-    static AuditExplorerFactory f;
-    return f;
-}
-
 template <class T> ConsoleArea<T> areaOf(const AsyncValue<T> &v)
 {
     if (v.hasError() && !v.isLoading())
@@ -70,6 +61,7 @@ public:
     std::optional<Subscription> health;
     std::optional<Subscription> environment;
     std::optional<Subscription> maintenance;
+    bool auditBuilt = false;
 };
 
 QCoro::Task<void> unlock(std::shared_ptr<DeveloperGate> gate, QPointer<AdminDeveloperScreen> page,
@@ -266,26 +258,9 @@ void openPreview(QWidget *page, const QString &title, const QString &message,
     auto *dialog = new DialogFrame(page);
     dialog->setObjectName(QStringLiteral("admin_dev_preview_dialog"));
     dialog->setMaximumCardSize(QSize(750, 840));
-    QWidget *content = nullptr;
-    if (previewFactory())
-        content = previewFactory()(title, message, end);
-    if (!content) {
-        content = new QWidget;
-        auto *l = new QVBoxLayout(content);
-        l->setContentsMargins(28, 28, 28, 28);
-        l->addWidget(makeLabel(QStringLiteral("ADMIN PREVIEW MODE — MEMBER VIEW"),
-                               AppTheme::inter(12, QFont::Bold), AppColors::pendingAmber, nullptr,
-                               Qt::AlignCenter));
-        l->addWidget(makeLabel(title, AppTheme::inter(22, QFont::Bold), AppColors::ink, nullptr,
-                               Qt::AlignCenter, true));
-        l->addWidget(
-            makeLabel(message, AppTheme::inter(14), AppColors::greyText, nullptr, Qt::AlignCenter, true));
-        if (end && *end > QDateTime::currentDateTime())
-            l->addWidget(makeLabel(
-                QStringLiteral("Estimated Return in ") +
-                    QString::number(QDateTime::currentDateTime().secsTo(*end) / 3600) + QStringLiteral(" h"),
-                AppTheme::inter(13, QFont::Medium), AppColors::brandGreen, nullptr, Qt::AlignCenter));
-    }
+    // The member-facing screen itself, in preview mode, without a retry callback.
+    auto *content = new MemberMaintenanceScreen(title, message, end, true);
+    content->setObjectName(QStringLiteral("admin_dev_preview_screen"));
     auto *frame = new QWidget;
     auto *fl = new QVBoxLayout(frame);
     fl->setContentsMargins(8, 8, 8, 8);
@@ -670,16 +645,6 @@ DeletionRow userDeletionRow(const Profile &p)
     return r;
 }
 
-void setMaintenancePreviewFactory(MaintenancePreviewFactory factory)
-{
-    previewFactory() = std::move(factory);
-}
-
-void setAuditExplorerFactory(AuditExplorerFactory factory)
-{
-    auditFactory() = std::move(factory);
-}
-
 QWidget *buildDeveloperConsolePage(Container &c)
 {
     auto *page = new AdminDeveloperScreen;
@@ -701,8 +666,6 @@ QWidget *buildDeveloperConsolePage(Container &c)
     subs.add(c.watch(connectivityProvider, [page](ConnectivityState s) { page->setConnectivityState(s); }));
     subs.add(c.watch(diagnosticLogsProvider,
                      [page](const std::vector<DiagnosticLogEntry> &e) { page->setLogs(e); }));
-    if (auditFactory())
-        page->setTabContent(5, auditFactory()(c));
     auto *admins = new DeveloperAdminAccountsTab([container] { return readAdmins(container); });
     admins->setObjectName(QStringLiteral("admin_dev_admin_accounts"));
     page->setTabContent(4, admins);
@@ -728,7 +691,12 @@ QWidget *buildDeveloperConsolePage(Container &c)
                          }))->open();
                      });
     QObject::connect(page, &AdminDeveloperScreen::tabShown, page,
-                     [container, admins, books, users](int index) {
+                     [container, page, watches, admins, books, users](int index) {
+                         // The embedded explorer reads its holders from its first showing on.
+                         if (index == 5 && !watches->auditBuilt) {
+                             watches->auditBuilt = true;
+                             page->setTabContent(5, buildAuditLogExplorer(*container, true));
+                         }
                          if (index == 4) {
                              admins->setOwnAccountIds(ownIds(*container));
                              admins->refresh();

@@ -17,16 +17,6 @@ class Container;
 // service, the log and the maintenance holder.
 QWidget *buildDeveloperConsolePage(pagora::state::Container &c);
 
-// The member-facing maintenance screen in preview mode, shown by the console's Preview (built in
-// the member portal, which this area cannot include). Unset: a plain rendition of the texts.
-using MaintenancePreviewFactory = std::function<QWidget *(const QString &title, const QString &message,
-                                                          const std::optional<QDateTime> &endTime)>;
-void setMaintenancePreviewFactory(MaintenancePreviewFactory factory);
-
-// The audit log explorer embedded in tab 5. Unset: the tab says it is not available.
-using AuditExplorerFactory = std::function<QWidget *(pagora::state::Container &c)>;
-void setAuditExplorerFactory(AuditExplorerFactory factory);
-
 // The staff settings page over the sign-in, workspace mode and opening hours holders.
 QWidget *buildSettingsPage(pagora::state::Container &c);
 
