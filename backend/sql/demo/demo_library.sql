@@ -59,6 +59,16 @@ BEGIN
             CASE WHEN i <= 60 AND i NOT IN (55, 56) THEN '2025' END, i NOT IN (59, 60), true,
             (SELECT email FROM auth.users WHERE id = v_user), now() - make_interval(days => 200 - i));
   END LOOP;
+
+  -- a second administrator (demo password, to be changed at first sign-in), so that one
+  -- administrator can reset another's password
+  INSERT INTO auth.users (email, encrypted_password, user_metadata, temp_password_set_at)
+  VALUES ('admin02@' || v_domain, v_hash, '{"requires_password_change":true}', now())
+  RETURNING id INTO v_user;
+  INSERT INTO public.profiles (id, library_id, full_name, role, department, is_active, requires_password_change,
+                               email)
+  VALUES (v_user, 'admin02', 'Lakshmi Menon', 'ADMIN', 'Library Administration', true, true,
+          'admin02@' || v_domain);
   INSERT INTO app_private.library_id_high_water VALUES ('2025lib', 60), ('fac', 12)
   ON CONFLICT (prefix) DO UPDATE SET last_number = greatest(library_id_high_water.last_number, EXCLUDED.last_number);
 

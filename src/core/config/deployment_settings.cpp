@@ -12,6 +12,14 @@ std::optional<QString> temporaryPassword()
     return value;
 }
 
+std::optional<QString> developerPasscode()
+{
+    const QString value = qEnvironmentVariable("PAGORA_DEVELOPER_PASSCODE").trimmed();
+    if (value.isEmpty())
+        return std::nullopt;
+    return value;
+}
+
 QString mailDomain()
 {
     const QString value = qEnvironmentVariable("PAGORA_MAIL_DOMAIN").trimmed();

@@ -10,6 +10,10 @@ namespace DeploymentSettings {
 // PAGORA_TEMPORARY_PASSWORD: the password new and reset accounts share. Unset or empty: none.
 std::optional<QString> temporaryPassword();
 
+// PAGORA_DEVELOPER_PASSCODE: the developer console's passcode while none is stored. Unset or
+// empty (after trimming): none, and the console stays locked.
+std::optional<QString> developerPasscode();
+
 // PAGORA_MAIL_DOMAIN: the domain of the sign-in e-mail; "library.pagora.test" when unset.
 QString mailDomain();
 

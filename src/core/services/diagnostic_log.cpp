@@ -8,6 +8,8 @@
 QString diagnosticSeverityName(DiagnosticSeverity severity)
 {
     switch (severity) {
+    case DiagnosticSeverity::debug:
+        return QStringLiteral("DEBUG");
     case DiagnosticSeverity::info:
         return QStringLiteral("INFO");
     case DiagnosticSeverity::warning:

@@ -9,9 +9,9 @@
 #include <optional>
 #include <vector>
 
-enum class DiagnosticSeverity { info, warning, error };
+enum class DiagnosticSeverity { debug, info, warning, error };
 
-QString diagnosticSeverityName(DiagnosticSeverity severity); // "INFO", "WARNING", "ERROR"
+QString diagnosticSeverityName(DiagnosticSeverity severity); // "DEBUG", "INFO", "WARNING", "ERROR"
 
 struct DiagnosticLogEntry {
     QDateTime time;

@@ -10,6 +10,7 @@
 #include "features/admin/charges_clearance_routes.h"
 #include "features/admin/circulation_routes.h"
 #include "features/admin/dashboard_routes.h"
+#include "features/admin/developer_routes.h"
 #include "features/admin/id_card_flows.h"
 #include "features/admin/notifications_route.h"
 #include "features/admin/providers/users_provider.h"
@@ -238,9 +239,10 @@ std::vector<RouteEntry> adminRoutes(Container &c, std::function<Router *()> rout
         reportsRoute(c),
         auditLogsRoute(c),
         notificationsRoute(c),
-        placeholderRoute(QStringLiteral("/admin/settings"), QStringLiteral("AdminSettingsScreen")),
+        Route{QStringLiteral("/admin/settings"), [&c](const RouteState &) { return buildSettingsPage(c); }},
         bulkOperationsRoute(c),
-        placeholderRoute(QStringLiteral("/admin/developer"), QStringLiteral("AdminDeveloperScreen")),
+        Route{QStringLiteral("/admin/developer"),
+              [&c](const RouteState &) { return buildDeveloperConsolePage(c); }},
     };
     std::vector<RouteEntry> routes;
     routes.emplace_back(std::move(staff));

@@ -106,7 +106,14 @@ TEST(Demo, BootstrapThenDemoLibrary)
                   .value(),
               "0");
     // the demo's overdue hold can be processed, and a demo member can sign in
-    const std::string admin = s.must("SELECT id FROM profiles WHERE role = 'ADMIN'").value();
+    // a second active administrator, pending its first password change like the demo members
+    EXPECT_EQ(
+        s.must("SELECT string_agg(p.library_id || ' ' || p.is_active || ' ' || p.requires_password_change || "
+               "' ' || (u.encrypted_password = crypt('DemoPass123', u.encrypted_password)), ',' ORDER BY "
+               "p.library_id) FROM profiles p JOIN auth.users u USING (id) WHERE p.role = 'ADMIN'")
+            .value(),
+        "admin02 true true true,chief01 true true false");
+    const std::string admin = s.must("SELECT id FROM profiles WHERE library_id = 'chief01'").value();
     // pending its first password change, the administrator may not work the desk
     EXPECT_EQ(s.run(Actor::user(admin), "SELECT expire_reservations()").sqlstate, "42501");
     s.must("SELECT auth.set_password($1, 'MyOwnPass42')", {admin});
