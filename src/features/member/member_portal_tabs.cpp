@@ -426,8 +426,3 @@ QWidget *buildMemberSearchPage(MemberPortal &portal)
 {
     return searchPage(portal);
 }
-
-QWidget *buildMemberCalendarPage(MemberPortal &)
-{
-    return nullptr;
-}
