@@ -294,6 +294,7 @@ const shots::ShotGroup group([](shots::Shots &m) {
     using A = AsyncValue<QList<RecentActivityItem>>;
     m["admin_dashboard_wide"] = admin({1640, 1050}, M::data(metrics()), A::data(activity()));
     m["admin_dashboard_narrow"] = admin({820, 1700}, M::data(metrics()), A::data(activity()));
+    m["admin_dashboard_scrolled"] = admin({1280, 720}, M::data(metrics()), A::data(activity()));
     m["admin_dashboard_loading"] = admin({1400, 900}, M::loading(), A::loading());
     m["admin_dashboard_error"] =
         admin({1400, 900}, failed<DashboardMetrics>("offline"), failed<QList<RecentActivityItem>>("offline"));

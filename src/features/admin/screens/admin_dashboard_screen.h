@@ -86,4 +86,5 @@ private:
     int m_tilesPerLine = 0;
     bool m_circlesBeside = false;
     int m_key = -1;
+    bool m_rebuildQueued = false;
 };

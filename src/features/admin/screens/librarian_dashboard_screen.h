@@ -76,4 +76,5 @@ private:
     bool m_circlesBeside = false;
     bool m_bannerShown = false;
     int m_key = -1;
+    bool m_rebuildQueued = false;
 };
