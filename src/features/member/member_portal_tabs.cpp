@@ -84,6 +84,8 @@ QCoro::Task<void> reserveFromDetails(Container *c, QPointer<MemberBookDetailsScr
     try {
         const std::shared_ptr<MemberHomeRepository> repo = c->read(memberHomeRepositoryProvider);
         co_await repo->createReservation(titleId, *member);
+        // A ready hold takes a copy off the shelf: the availability is read again.
+        c->invalidate(bookCopiesProvider(titleId));
         co_await checkReservation(c, page, titleId);
         VeskoNotification::success(S("Reservation placed successfully for \"") + title + S("\"!"));
     } catch (const std::exception &e) {
@@ -104,8 +106,10 @@ QCoro::Task<void> cancelFromDetails(Container *c, QPointer<MemberBookDetailsScre
     try {
         const std::shared_ptr<MemberHomeRepository> repo = c->read(memberHomeRepositoryProvider);
         co_await repo->cancelReservation(reservationId);
-        if (page)
+        if (page) {
             page->setReservation(std::nullopt);
+            c->invalidate(bookCopiesProvider(page->view().titleId()));
+        }
         VeskoNotification::info(S("Reservation for \"") + title + S("\" has been canceled."));
     } catch (const std::exception &e) {
         failure = writeFailure(e, S("Failed to cancel reservation."));
