@@ -14,7 +14,9 @@
 #include "features/member/screens/member_shell.h"
 #include "shots.h"
 
+#include <QCoroTimer>
 #include <QJsonObject>
+#include <stdexcept>
 
 namespace {
 
@@ -209,22 +211,35 @@ MyBooksState shelf(MyBooksTab tab)
     return s;
 }
 
-// Serves one shelf to the tab's own loads.
+// Serves one shelf to the tab's own loads; or never answers (a load under way), or fails (the
+// tab's load then keeps the shelf it holds and says it is offline).
 struct ShotShelf : MyBooksRepository {
-    explicit ShotShelf(MyBooksState s) : state(std::move(s)) {}
+    enum class Mode { serve, hang, fail };
+    explicit ShotShelf(MyBooksState s, Mode m = Mode::serve) : state(std::move(s)), mode(m) {}
     MyBooksState state;
+    Mode mode;
+    QCoro::Task<void> answer()
+    {
+        if (mode == Mode::hang)
+            co_await QCoro::sleepFor(std::chrono::hours(1));
+        else if (mode == Mode::fail)
+            throw std::runtime_error("Network is unreachable");
+    }
     QCoro::Task<QList<Loan>> fetchUserActiveLoans(QString, bool) override
     {
+        co_await answer();
         QList<Loan> out = state.activeLoans;
         co_return out;
     }
     QCoro::Task<QList<Loan>> fetchUserLoanHistory(QString, bool) override
     {
+        co_await answer();
         QList<Loan> out = state.loanHistory;
         co_return out;
     }
     QCoro::Task<QList<Reservation>> fetchUserReservations(QString, bool) override
     {
+        co_await answer();
         QList<Reservation> out = state.reservations;
         co_return out;
     }
@@ -300,12 +315,13 @@ const shots::ShotGroup group([](shots::Shots &m) {
         if (MemberPortal *p = MemberPortal::of(w))
             p->shell()->selectDestination(MemberNavDestination::myBooks);
     };
-    const auto books = [&](MyBooksState state, bool faculty) {
+    // The tab loads the shelf itself once shown: the repository decides what that load ends in,
+    // so the shot shows the state the member would see (a signed-in member, never "no session").
+    const auto books = [&](MyBooksState state, bool faculty, ShotShelf::Mode mode = ShotShelf::Mode::serve) {
         Shot s = portal(window(false, std::nullopt), myBooksTab);
         s.overrides.push_back(myBooksProvider.overrideWithState(state));
-        if (!state.isLoading && !state.errorMessage)
-            s.overrides.push_back(myBooksRepositoryProvider.overrideWithValue(
-                std::shared_ptr<MyBooksRepository>(std::make_shared<ShotShelf>(state))));
+        s.overrides.push_back(myBooksRepositoryProvider.overrideWithValue(
+            std::shared_ptr<MyBooksRepository>(std::make_shared<ShotShelf>(state, mode))));
         AuthState auth;
         auth.status = AuthStatus::authenticated;
         Profile p = student();
@@ -314,8 +330,7 @@ const shots::ShotGroup group([](shots::Shots &m) {
             p.libraryId = QStringLiteral("fac01");
         }
         auth.profile = p;
-        if (!state.isLoading && !state.errorMessage)
-            auth.user = pagora::backend::User{QJsonObject{{QStringLiteral("id"), p.id}}};
+        auth.user = pagora::backend::User{QJsonObject{{QStringLiteral("id"), p.id}}};
         s.overrides[0] = authProvider.overrideWithState(auth);
         if (faculty) {
             s.build = [](pagora::state::Container &c) {
@@ -328,13 +343,12 @@ const shots::ShotGroup group([](shots::Shots &m) {
     m["member_my_books_faculty"] = books(shelf(MyBooksTab::borrowed), true);
     m["member_my_books_reservations"] = books(shelf(MyBooksTab::reservations), false);
     m["member_my_books_history"] = books(shelf(MyBooksTab::history), false);
-    m["member_my_books_loading"] = books(MyBooksState{}, false);
+    m["member_my_books_loading"] = books(MyBooksState{}, false, ShotShelf::Mode::hang);
     MyBooksState emptyShelf;
     emptyShelf.isLoading = false;
     m["member_my_books_empty"] = books(emptyShelf, false);
-    MyBooksState offline = shelf(MyBooksTab::borrowed);
-    offline.errorMessage = MyBooksNotifier::offlineText;
-    m["member_my_books_error"] = books(offline, false);
+    // The shelf read earlier stays; the failed refresh says the records are offline.
+    m["member_my_books_error"] = books(shelf(MyBooksTab::borrowed), false, ShotShelf::Mode::fail);
     m["member_maintenance_live"] =
         portal(window(true, QDateTime::currentDateTime().addSecs(3 * 3600 + 5 * 60 + 9)));
     m["member_maintenance_no_end"] = portal(window(true, std::nullopt));

@@ -29,7 +29,7 @@ QString AppAssets::path()
     return {};
 }
 
-QPixmap AppAssets::image(const QString &assetName)
+QString AppAssets::filePath(const QString &assetName)
 {
     QString name = assetName;
     if (name.startsWith(QLatin1String("assets/")))
@@ -37,7 +37,15 @@ QPixmap AppAssets::image(const QString &assetName)
     const QString root = path();
     if (root.isEmpty() || name.contains(QLatin1String("..")))
         return {};
+    return QDir(root).filePath(name);
+}
+
+QPixmap AppAssets::image(const QString &assetName)
+{
+    const QString file = filePath(assetName);
+    if (file.isEmpty())
+        return {};
     QPixmap pm;
-    pm.load(QDir(root).filePath(name));
+    pm.load(file);
     return pm;
 }

@@ -12,4 +12,6 @@ public:
     // "assets/images/app_icon.png" or "images/app_icon.png" under the assets folder;
     // a null pixmap when the file is missing or unreadable.
     static QPixmap image(const QString &assetName);
+    // The file of such an asset name; empty without an assets folder or for a name holding "..".
+    static QString filePath(const QString &assetName);
 };

@@ -1,4 +1,5 @@
 #include "async/testing.h"
+#include "core/config/app_assets.h"
 #include "core/config/motion.h"
 #include "core/maintenance/maintenance_models.h"
 #include "core/maintenance/maintenance_providers.h"
@@ -12,6 +13,7 @@
 #include "features/member/widgets/member_maintenance_gate.h"
 #include "features/member/widgets/member_page_stack.h"
 #include "features/member/widgets/member_quick_access_card.h"
+#include "features/member/widgets/member_tab_icons.h"
 #include "qt_print.h"
 
 #include <QPointer>
@@ -235,6 +237,79 @@ TEST_F(ShellTest, TabsKeepTheirPagesAndChoosingOneClosesTheCard)
     QSignalSpy refresh(&shell, &MemberShell::refreshRequested);
     QTest::keyClick(books, Qt::Key_F5);
     EXPECT_EQ(refresh.size(), 1);
+}
+
+TEST_F(ShellTest, TabIconsFollowTheSelection)
+{
+    AppAssets::setPath(QStringLiteral(PAGORA_SOURCE_ASSETS));
+    SinglePlayGifIcon::resetCacheForTesting();
+    MemberShell shell;
+    shell.resize(400, 800);
+    shell.show();
+    MemberBottomNavigation *nav = shell.navigation();
+    const auto gif = [&](MemberNavDestination d) { return qobject_cast<SinglePlayGifIcon *>(nav->icon(d)); };
+    const auto profile = [&] {
+        return qobject_cast<MorphingIcon *>(nav->icon(MemberNavDestination::profile));
+    };
+
+    struct Case {
+        MemberNavDestination tab;
+        QString asset; // empty: the morphing person
+    } cases[] = {
+        {MemberNavDestination::home, "assets/icons/home.gif"},
+        {MemberNavDestination::explore, "assets/icons/explore.gif"},
+        {MemberNavDestination::myBooks, "assets/icons/mybook.gif"},
+        {MemberNavDestination::profile, ""},
+    };
+    for (const Case &c : cases) {
+        EXPECT_EQ(MemberBottomNavigation::assetIcon(c.tab), c.asset)
+            << MemberNavDestinations::toString(c.tab).toStdString();
+        if (c.asset.isEmpty()) {
+            ASSERT_TRUE(profile());
+            continue;
+        }
+        ASSERT_TRUE(gif(c.tab)) << MemberNavDestinations::toString(c.tab).toStdString();
+        auto load = SinglePlayGifIcon::load(c.asset);
+        pagora::testing::runUntil([&] { return load->done; });
+        ASSERT_TRUE(load->frames) << "read from the assets folder: " << c.asset.toStdString();
+        // Over the tab's item, inside the bar.
+        EXPECT_TRUE(nav->itemRect(c.tab).contains(nav->icon(c.tab)->geometry()));
+    }
+
+    // The opening tab plays its image up to the middle frame; the others rest dimmed on frame 0.
+    SinglePlayGifIcon *home = gif(MemberNavDestination::home);
+    SinglePlayGifIcon *explore = gif(MemberNavDestination::explore);
+    ASSERT_GT(home->midFrame(), 1);
+    pagora::testing::runUntil([&] { return home->currentFrame() == home->midFrame(); });
+    EXPECT_EQ(home->opacity(), 1.0);
+    EXPECT_EQ(explore->currentFrame(), 0);
+    EXPECT_DOUBLE_EQ(explore->opacity(), 0.55);
+    EXPECT_DOUBLE_EQ(profile()->opacity(), 0.55);
+
+    // A tap on the icon reaches the bar: Explore plays, Home plays on to its end and rests.
+    QTest::mouseClick(nav, Qt::LeftButton, {}, nav->icon(MemberNavDestination::explore)->geometry().center());
+    EXPECT_EQ(shell.currentDestination(), MemberNavDestination::explore);
+    EXPECT_TRUE(explore->isSelected());
+    EXPECT_FALSE(home->isSelected());
+    EXPECT_EQ(explore->opacity(), 1.0);
+    EXPECT_DOUBLE_EQ(home->opacity(), 0.55);
+    EXPECT_GE(home->currentFrame(), home->midFrame()) << "on from the middle, not back to the start";
+    pagora::testing::runUntil([&] { return home->currentFrame() == 0; });
+    pagora::testing::runUntil([&] { return explore->currentFrame() == explore->midFrame(); });
+
+    // The current tab again restarts nothing.
+    shell.selectDestination(MemberNavDestination::explore);
+    EXPECT_EQ(explore->currentFrame(), explore->midFrame());
+
+    // Profile's filled person rises; Explore plays out.
+    shell.selectDestination(MemberNavDestination::profile);
+    EXPECT_TRUE(profile()->isSelected());
+    EXPECT_FALSE(explore->isSelected());
+    pagora::testing::runUntil([&] { return profile()->fill() >= 1.0; });
+    pagora::testing::runUntil([&] { return explore->currentFrame() == 0; });
+    shell.selectDestination(MemberNavDestination::home);
+    EXPECT_FALSE(profile()->isSelected());
+    pagora::testing::runUntil([&] { return profile()->fill() <= 0.0; });
 }
 
 TEST(MemberQuickAccess, BadgeText)

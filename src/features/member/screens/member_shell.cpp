@@ -240,7 +240,7 @@ void MemberShell::resizeEvent(QResizeEvent *)
 
 void MemberShell::layoutOverlays()
 {
-    const int navHeight = MemberBottomNavigation::areaHeight + m_nav->bottomMargin();
+    const int navHeight = m_nav->totalHeight();
     m_nav->setGeometry(0, height() - navHeight, width(), navHeight);
     const int cardBottom = height() - m_nav->bottomMargin() - 72 + MemberQuickAccessCard::connectorHang;
     const int cardHeight = MemberQuickAccessCard::cardHeight + MemberQuickAccessCard::connectorHang;

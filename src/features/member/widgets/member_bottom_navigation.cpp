@@ -1,6 +1,8 @@
 #include "features/member/widgets/member_bottom_navigation.h"
 
 #include "core/theme/app_theme.h"
+#include "features/member/widgets/member_painters.h"
+#include "features/member/widgets/member_tab_icons.h"
 
 #include <QMouseEvent>
 #include <QPainter>
@@ -9,21 +11,7 @@
 namespace {
 
 constexpr int itemWidth = 64;
-
-QString iconFor(MemberNavDestination d, bool selected)
-{
-    switch (d) {
-    case MemberNavDestination::home:
-        return QStringLiteral("home");
-    case MemberNavDestination::explore:
-        return QStringLiteral("explore");
-    case MemberNavDestination::myBooks:
-        return QStringLiteral("menu_book");
-    case MemberNavDestination::profile:
-        return selected ? QStringLiteral("person") : QStringLiteral("person_outline");
-    }
-    return {};
-}
+constexpr qreal dimmedOpacity = 0.55;
 
 } // namespace
 
@@ -33,12 +21,73 @@ MemberBottomNavigation::MemberBottomNavigation(MemberNavDestination current, QWi
     setObjectName(QStringLiteral("MemberBottomNavigation"));
     setAttribute(Qt::WA_TranslucentBackground);
     setCursor(Qt::PointingHandCursor);
+    for (MemberNavDestination d : MemberNavDestinations::all) {
+        const bool selected = d == m_current;
+        const QString asset = assetIcon(d);
+        QWidget *icon =
+            asset.isEmpty()
+                ? static_cast<QWidget *>(new MorphingIcon(QStringLiteral("person_outline"),
+                                                          QStringLiteral("person"), selected, iconSize, this))
+                : new SinglePlayGifIcon(asset, selected, iconSize, this);
+        icon->setObjectName(QStringLiteral("memberTabIcon_") +
+                            MemberNavDestinations::toString(d).section('.', 1));
+        // Taps go to the bar, which finds the item under them.
+        icon->setAttribute(Qt::WA_TransparentForMouseEvents);
+        m_icons[std::size_t(d)] = icon;
+    }
+    applySelection();
+}
+
+QString MemberBottomNavigation::assetIcon(MemberNavDestination d)
+{
+    switch (d) {
+    case MemberNavDestination::home:
+        return QStringLiteral("assets/icons/home.gif");
+    case MemberNavDestination::explore:
+        return QStringLiteral("assets/icons/explore.gif");
+    case MemberNavDestination::myBooks:
+        return QStringLiteral("assets/icons/mybook.gif");
+    case MemberNavDestination::profile:
+        break;
+    }
+    return {};
 }
 
 void MemberBottomNavigation::setCurrentDestination(MemberNavDestination d)
 {
+    if (d == m_current)
+        return;
     m_current = d;
+    applySelection();
     update();
+}
+
+void MemberBottomNavigation::applySelection()
+{
+    for (MemberNavDestination d : MemberNavDestinations::all) {
+        const bool selected = d == m_current;
+        const qreal opacity = selected ? 1.0 : dimmedOpacity;
+        if (auto *gif = qobject_cast<SinglePlayGifIcon *>(icon(d))) {
+            gif->setSelected(selected);
+            gif->setOpacity(opacity);
+        } else if (auto *morph = qobject_cast<MorphingIcon *>(icon(d))) {
+            morph->setSelected(selected);
+            morph->setOpacity(opacity);
+        }
+    }
+}
+
+void MemberBottomNavigation::resizeEvent(QResizeEvent *)
+{
+    layoutIcons();
+}
+
+void MemberBottomNavigation::layoutIcons()
+{
+    for (MemberNavDestination d : MemberNavDestinations::all) {
+        const QRect r = itemRect(d);
+        icon(d)->setGeometry(r.center().x() - iconSize / 2, r.top() + 11, iconSize, iconSize);
+    }
 }
 
 void MemberBottomNavigation::setPlusAnimation(qreal value)
@@ -51,12 +100,13 @@ void MemberBottomNavigation::setBottomInset(int inset)
 {
     m_inset = inset;
     updateGeometry();
+    layoutIcons();
     update();
 }
 
 QSize MemberBottomNavigation::sizeHint() const
 {
-    return {360, areaHeight + bottomMargin()};
+    return {360, totalHeight()};
 }
 
 QRectF MemberBottomNavigation::barRect() const
@@ -89,20 +139,17 @@ void MemberBottomNavigation::paintEvent(QPaintEvent *)
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     const QRectF bar = barRect();
-    paintShadow(p, bar, bar.height() / 2,
-                ShadowSpec{AppColors::withOpacity(AppColors::brandGreen, 0.35), QPointF(0, 6), 18, 0});
-    p.setPen(Qt::NoPen);
-    p.setBrush(AppColors::brandGreen);
-    p.drawRoundedRect(bar, bar.height() / 2, bar.height() / 2);
+    p.save();
+    p.translate(bar.topLeft());
+    ScoopedPillPainter{AppColors::forestGreen, AppColors::withOpacity(AppColors::forestGreen, 0.35)}.paint(
+        p, bar.size());
+    p.restore();
 
+    // The icons are child widgets; the labels are drawn here.
     for (MemberNavDestination d : MemberNavDestinations::all) {
         const bool selected = d == m_current;
         const QRect r = itemRect(d);
-        const qreal opacity = selected ? 1.0 : 0.55;
-        p.setOpacity(opacity);
-        MaterialIcons::paint(p, QRectF(r.center().x() - 12, r.top() + 11, 24, 24), iconFor(d, selected),
-                             Qt::white);
-        p.setOpacity(1.0);
+        const qreal opacity = selected ? 1.0 : dimmedOpacity;
         p.setFont(AppTheme::inter(11, selected ? QFont::Bold : QFont::Medium));
         p.setPen(AppColors::withOpacity(Qt::white, opacity));
         p.drawText(QRect(r.left() - 8, r.top() + 38, r.width() + 16, 16), Qt::AlignHCenter | Qt::AlignTop,

@@ -1,5 +1,6 @@
 #include "features/member/widgets/member_tab_icons.h"
 
+#include "core/config/app_assets.h"
 #include "core/config/motion.h"
 #include "core/theme/app_theme.h"
 #include "features/member/widgets/member_painters.h"
@@ -52,7 +53,11 @@ std::chrono::milliseconds SinglePlayGifIcon::frameDelay(std::chrono::millisecond
 
 std::optional<QList<CachedGifFrame>> SinglePlayGifIcon::decode(const QString &path)
 {
-    QImageReader reader(path);
+    // An asset name ("assets/icons/home.gif") is read from the assets folder; a file path as is.
+    const QString file = path.startsWith(QLatin1String("assets/")) ? AppAssets::filePath(path) : path;
+    if (file.isEmpty())
+        return std::nullopt;
+    QImageReader reader(file);
     if (!reader.canRead())
         return std::nullopt;
     QList<CachedGifFrame> frames;
@@ -198,9 +203,18 @@ void SinglePlayGifIcon::scheduleNextUnfillFrame()
     update();
 }
 
+void SinglePlayGifIcon::setOpacity(qreal opacity)
+{
+    if (opacity == m_opacity)
+        return;
+    m_opacity = opacity;
+    update();
+}
+
 void SinglePlayGifIcon::paintEvent(QPaintEvent *)
 {
     QPainter p(this);
+    p.setOpacity(m_opacity);
     const QList<CachedGifFrame> *f = frames();
     if (f && !f->isEmpty()) {
         const CachedGifFrame &frame = f->at(std::clamp<int>(m_currentFrame, 0, int(f->size()) - 1));
@@ -264,9 +278,18 @@ qreal MorphingIcon::scale() const
     return m_selected ? scaleAt(m_controller) : 1.0;
 }
 
+void MorphingIcon::setOpacity(qreal opacity)
+{
+    if (opacity == m_opacity)
+        return;
+    m_opacity = opacity;
+    update();
+}
+
 void MorphingIcon::paintEvent(QPaintEvent *)
 {
     QPainter p(this);
+    p.setOpacity(m_opacity);
     p.setRenderHint(QPainter::Antialiasing);
     const qreal s = scale();
     p.translate(m_size / 2.0, m_size / 2.0);

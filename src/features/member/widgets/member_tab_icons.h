@@ -38,6 +38,9 @@ public:
 
     void setSelected(bool selected);
     bool isSelected() const { return m_selected; }
+    // The whole icon's opacity (the bar dims the unselected tabs).
+    void setOpacity(qreal opacity);
+    qreal opacity() const { return m_opacity; }
     int currentFrame() const { return m_currentFrame; }
     const QList<CachedGifFrame> *frames() const;
     int midFrame() const;
@@ -64,6 +67,7 @@ private:
     QString m_asset;
     bool m_selected = false;
     int m_size = 24;
+    qreal m_opacity = 1.0;
     int m_currentFrame = 0;
     QTimer m_step;
 };
@@ -76,6 +80,9 @@ public:
     MorphingIcon(QString icon, QString selectedIcon, bool selected, int size, QWidget *parent = nullptr);
 
     void setSelected(bool selected);
+    bool isSelected() const { return m_selected; }
+    void setOpacity(qreal opacity);
+    qreal opacity() const { return m_opacity; }
     qreal fill() const;  // ease-in-out cubic of the controller
     qreal scale() const; // 1 → 1.16 (ease-out, 45 %) → 1 (elastic, 55 %) while selected
     // The controller's value 0..1.
@@ -90,6 +97,7 @@ private:
     QString m_selectedIcon;
     bool m_selected = false;
     int m_size = 24;
+    qreal m_opacity = 1.0;
     qreal m_controller = 0;
     QVariantAnimation m_animation;
 };
