@@ -97,6 +97,119 @@ TEST(DashboardText, ActivityTimeIsLocal)
               QLocale(QLocale::English).toString(local, QStringLiteral("MMM d, hh:mm AP")));
 }
 
+// The cards' widths of one screen, in layout order.
+template <class Screen> QList<int> cardWidths(Screen &page)
+{
+    QList<int> widths;
+    for (const DashboardMetricCard *card : page.template findChildren<DashboardMetricCard *>())
+        if (card->isVisible())
+            widths << card->width();
+    return widths;
+}
+
+// The page width that leaves `content` pixels inside its 24 px margins (no scroll bar: tall).
+constexpr int pageFor(int content)
+{
+    return content + 48;
+}
+
+TEST(CardWidths, PerLineAndWholePixelWidthAtTheBreakPoints)
+{
+    using namespace dashboard_math;
+    struct Case {
+        const char *name;
+        int (*perLine)(int);
+        int width;
+        int gap;
+        int expectPerLine;
+        int expectWidth;
+    };
+    const Case cases[] = {
+        {"admin metrics at 1000 take 4", adminMetricsPerLine, 1000, 12, 4, 241},
+        {"admin metrics below 1000 take 2", adminMetricsPerLine, 999, 12, 2, 493},
+        {"admin metrics, a fraction is cut", adminMetricsPerLine, 1003, 12, 4, 241},
+        {"quick tiles at 600 take 3", quickTilesPerLine, 600, 10, 3, 193},
+        {"quick tiles below 600 take 2", quickTilesPerLine, 599, 10, 2, 294},
+        {"librarian metrics at 1000 take 5", librarianMetricsPerLine, 1000, 12, 5, 190},
+        {"librarian metrics below 1000 take 3", librarianMetricsPerLine, 999, 12, 3, 325},
+        {"librarian metrics at 640 take 3", librarianMetricsPerLine, 640, 12, 3, 205},
+        {"librarian metrics below 640 take 2", librarianMetricsPerLine, 639, 12, 2, 313},
+        {"report cards at 960 take 4", reportKpiColumns, 960, 12, 4, 231},
+        {"report cards below 960 take 2", reportKpiColumns, 959, 12, 2, 473},
+        {"report cards at 900", reportKpiColumns, 900, 12, 2, 444},
+        {"report cards at 640 take 2", reportKpiColumns, 640, 12, 2, 314},
+        {"report cards below 640 take 1", reportKpiColumns, 639, 12, 1, 639},
+        {"report cards at 440", reportKpiColumns, 440, 12, 1, 440},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(c.perLine(c.width), c.expectPerLine);
+        EXPECT_EQ(itemWidth(c.width, c.perLine(c.width), c.gap), c.expectWidth);
+    }
+}
+
+TEST(CardWidths, GridPlacesWholePixelCardsFromTheLeftAndWraps)
+{
+    QWidget host;
+    auto *grid = new CardGridLayout(&host, 12, dashboard_math::librarianMetricsPerLine);
+    QList<QWidget *> cards;
+    for (int i = 0; i < 5; ++i) {
+        auto *card = new QWidget;
+        card->setMinimumHeight(80);
+        cards << card;
+        grid->addWidget(card);
+    }
+    grid->setGeometry(QRect(0, 0, 999, grid->heightForWidth(999)));
+    // 3 per line, 325 wide; the second line holds 2 at the left.
+    EXPECT_EQ(grid->heightForWidth(999), 80 + 12 + 80);
+    const QList<QRect> narrow = {QRect(0, 0, 325, 80), QRect(337, 0, 325, 80), QRect(674, 0, 325, 80),
+                                 QRect(0, 92, 325, 80), QRect(337, 92, 325, 80)};
+    for (int i = 0; i < 5; ++i)
+        EXPECT_EQ(cards[i]->geometry(), narrow[i]) << i;
+
+    grid->setGeometry(QRect(0, 0, 1003, grid->heightForWidth(1003)));
+    EXPECT_EQ(grid->heightForWidth(1003), 80);
+    for (int i = 0; i < 5; ++i)
+        EXPECT_EQ(cards[i]->geometry(), QRect(i * (191 + 12), 0, 191, 80)) << i;
+}
+
+TEST(CardWidths, DashboardsSizeTheirCardsByTheFormula)
+{
+    DashboardMetrics figures;
+    figures.totalCopies = 10;
+    struct Case {
+        const char *name;
+        int content;
+        int adminWidth;
+        int librarianWidth; // 0: not checked (the librarian header alone needs about 730)
+    };
+    const Case cases[] = {
+        {"1000: 4 and 5 per line", 1000, 241, 190}, {"999: 2 and 3 per line", 999, 493, 325},
+        {"960: 2 and 3 per line", 960, 474, 312},   {"640: 2 per line", 640, 314, 0},
+        {"639: 2 per line", 639, 313, 0},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        AdminDashboardScreen admin;
+        admin.resize(pageFor(c.content), 4000);
+        admin.show();
+        admin.setMetrics(DashboardArea<DashboardMetrics>::of(figures));
+        QApplication::processEvents();
+        QApplication::processEvents();
+        EXPECT_EQ(cardWidths(admin), QList<int>(8, c.adminWidth));
+        if (c.librarianWidth == 0)
+            continue;
+
+        LibrarianDashboardScreen librarian;
+        librarian.resize(pageFor(c.content), 4000);
+        librarian.show();
+        librarian.setSummary(DashboardArea<CirculationSummary>::of(CirculationSummary{}));
+        QApplication::processEvents();
+        QApplication::processEvents();
+        EXPECT_EQ(cardWidths(librarian), QList<int>(5, c.librarianWidth));
+    }
+}
+
 TEST(AdminDashboard, ArrangementByWidthAndEmptyLibrary)
 {
     AdminDashboardScreen wide;

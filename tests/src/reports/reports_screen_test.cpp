@@ -143,4 +143,50 @@ TEST(ReportsScreen, ChipsAndMoney)
     EXPECT_EQ(AdminReportsScreen::rupees(49.5), QStringLiteral("₹50"));
 }
 
+TEST(ReportsScreen, HeaderBreakPointAndCardWidthsByWidth)
+{
+    struct Case {
+        const char *name;
+        int content; // the width inside the page's 24 px margins
+        bool headerInOneRow;
+        int columns;
+        int cardWidth;
+    };
+    const Case cases[] = {
+        {"1000: one row, 4 cards", 1000, true, 4, 241},
+        {"960: 4 cards", 960, true, 4, 231},
+        {"959: 2 cards", 959, true, 2, 473},
+        {"900: one row, 2 cards of 444", 900, true, 2, 444},
+        {"850: one row", 850, true, 2, 419},
+        {"849: controls below", 849, false, 2, 418},
+        {"844: controls below", 844, false, 2, 416},
+        {"640: 2 cards", 640, false, 2, 314},
+        {"639: one under the other", 639, false, 1, 639},
+        {"440: one under the other", 440, false, 1, 440},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        AdminReportsScreen page;
+        page.resize(c.content + 48, 4000);
+        page.show();
+        page.setOverview(DashboardArea<ReportsOverviewMetrics>::of(ReportsOverviewMetrics{}));
+        QApplication::processEvents();
+        QApplication::processEvents();
+        EXPECT_EQ(page.headerInOneRow(), c.headerInOneRow);
+        EXPECT_EQ(page.kpiColumns(), c.columns);
+        QList<int> widths;
+        for (const DashboardMetricCard *card : page.findChildren<DashboardMetricCard *>())
+            if (card->isVisible())
+                widths << card->width();
+        EXPECT_EQ(widths, QList<int>(4, c.cardWidth));
+        // One row puts the controls beside the title block, else under it.
+        const AppButton *refresh = page.refreshButton();
+        const QPoint at = refresh->mapTo(&page, QPoint(0, 0));
+        if (c.headerInOneRow)
+            EXPECT_LT(at.y(), 24 + 20) << at.y();
+        else
+            EXPECT_GT(at.y(), 24 + 40) << at.y();
+    }
+}
+
 } // namespace

@@ -34,7 +34,7 @@ QCoro::Task<DashboardMetrics> AdminDashboardRepository::queryMetrics()
     };
     for (const Count_ &c : counts) {
         QueryBuilder query = m_client->from(QLatin1String(c.table));
-        query.select(QLatin1String(c.column), {.count = Count::exact});
+        query.select(QLatin1String(c.column), {.count = Count::exact, .head = true});
         if (c.status)
             query.eq(QStringLiteral("status"), QLatin1String(c.status));
         const QueryResult result = co_await query.execute();
@@ -48,7 +48,8 @@ QCoro::Task<DashboardMetrics> AdminDashboardRepository::queryMetrics()
         m.unpaidChargesAmount += json_row::amount(row.toObject().value(QStringLiteral("amount")));
     }
     QueryBuilder users = m_client->from(QStringLiteral("profiles"));
-    users.select(QStringLiteral("id"), {.count = Count::exact}).eq(QStringLiteral("is_active"), true);
+    users.select(QStringLiteral("id"), {.count = Count::exact, .head = true})
+        .eq(QStringLiteral("is_active"), true);
     const QueryResult active = co_await users.execute();
     m.activeUsers = static_cast<int>(active.count.value_or(0));
     co_return m;

@@ -126,20 +126,6 @@ QWidget *messageBox(const QString &icon, const QColor &tone, const QString &head
     return box;
 }
 
-QWidget *grid(const QList<QWidget *> &items, int perLine, int gap)
-{
-    auto *w = new QWidget;
-    auto *g = new QGridLayout(w);
-    g->setContentsMargins(0, 0, 0, 0);
-    g->setHorizontalSpacing(gap);
-    g->setVerticalSpacing(gap);
-    for (int i = 0; i < items.size(); ++i)
-        g->addWidget(items[i], i / perLine, i % perLine);
-    for (int c = 0; c < perLine; ++c)
-        g->setColumnStretch(c, 1);
-    return w;
-}
-
 } // namespace
 
 AdminDashboardScreen::AdminDashboardScreen(QWidget *parent) : QWidget(parent)
@@ -401,7 +387,7 @@ void AdminDashboardScreen::rebuild()
 
 QWidget *AdminDashboardScreen::buildMetrics(int width)
 {
-    m_metricsPerLine = width >= 1000 ? 4 : 2;
+    m_metricsPerLine = dashboard_math::adminMetricsPerLine(width);
     if (m_metrics.kind == DashboardArea<DashboardMetrics>::Kind::error) {
         auto *retry = new AppButton(QStringLiteral("Retry Metrics"));
         connect(retry, &AppButton::clicked, this, &AdminDashboardScreen::retryMetricsRequested);
@@ -414,7 +400,7 @@ QWidget *AdminDashboardScreen::buildMetrics(int width)
         const int cardWidth = dashboard_math::itemWidth(width, m_metricsPerLine, 12);
         for (int i = 0; i < 4; ++i)
             boxes << new SkeletonBox(std::nullopt, std::max(60, int(cardWidth / 2.2)), 14);
-        return grid(boxes, m_metricsPerLine, 12);
+        return cardGrid(boxes, 12, dashboard_math::adminMetricsPerLine);
     }
     const QList<MetricData> cards = metricCards(m_metrics.value);
     auto *w = new QWidget;
@@ -425,14 +411,14 @@ QWidget *AdminDashboardScreen::buildMetrics(int width)
         QList<QWidget *> items;
         for (int i = group * 4; i < group * 4 + 4; ++i)
             items << new DashboardMetricCard(cards[i], false, i == 0);
-        col->addWidget(grid(items, m_metricsPerLine, 12));
+        col->addWidget(cardGrid(items, 12, dashboard_math::adminMetricsPerLine));
     }
     return w;
 }
 
 QWidget *AdminDashboardScreen::buildQuickAccess(int width)
 {
-    m_tilesPerLine = width >= 600 ? 3 : 2;
+    m_tilesPerLine = dashboard_math::quickTilesPerLine(width);
     auto *w = new QWidget;
     auto *col = new QVBoxLayout(w);
     col->setContentsMargins(0, 0, 0, 0);
@@ -441,7 +427,7 @@ QWidget *AdminDashboardScreen::buildQuickAccess(int width)
     QList<QWidget *> tiles;
     for (const QuickAction &a : quickActions())
         tiles << new QuickTile(a, [this](const QString &route) { emit navigateRequested(route); });
-    col->addWidget(grid(tiles, m_tilesPerLine, 10));
+    col->addWidget(cardGrid(tiles, 10, dashboard_math::quickTilesPerLine));
     return w;
 }
 

@@ -163,8 +163,11 @@ AdminReportsScreen::AdminReportsScreen(QWidget *parent) : QWidget(parent)
     m_page->setSpacing(20);
 
     auto *header = new QWidget;
-    auto *headerLayout = new WrapLayout(header, 12);
+    m_headerRow = new QBoxLayout(QBoxLayout::LeftToRight, header);
+    m_headerRow->setContentsMargins(0, 0, 0, 0);
+    m_headerRow->setSpacing(12);
     auto *titles = new QWidget;
+    m_headerTitles = titles;
     auto *titleCol = new QVBoxLayout(titles);
     titleCol->setContentsMargins(0, 0, 0, 0);
     titleCol->setSpacing(4);
@@ -177,11 +180,9 @@ AdminReportsScreen::AdminReportsScreen(QWidget *parent) : QWidget(parent)
     titleCol->addWidget(
         text(QStringLiteral("Understand library usage, circulation, and collection performance."), 13,
              QFont::Normal, AppColors::slateGrey));
-    headerLayout->addWidget(titles);
     auto *controls = new QWidget;
-    auto *controlRow = new QHBoxLayout(controls);
-    controlRow->setContentsMargins(0, 0, 0, 0);
-    controlRow->setSpacing(8);
+    m_headerControls = controls;
+    auto *controlRow = new WrapLayout(controls, 8);
     m_refresh = new AppButton(QStringLiteral("Refresh"), AppButton::Variant::outlined);
     m_refresh->setIconName(QStringLiteral("refresh"));
     m_refresh->setMinimumWidth(m_refresh->sizeHint().width() + 40);
@@ -203,7 +204,7 @@ AdminReportsScreen::AdminReportsScreen(QWidget *parent) : QWidget(parent)
     m_custom->setFont(AppTheme::inter(13, QFont::DemiBold));
     connect(m_custom, &AppButton::clicked, this, &AdminReportsScreen::customRangeRequested);
     controlRow->addWidget(m_custom);
-    headerLayout->addWidget(controls);
+    arrangeHeader(true);
     m_page->addWidget(header);
 
     m_tabs = new QTabBar;
@@ -313,11 +314,23 @@ bool AdminReportsScreen::eventFilter(QObject *watched, QEvent *event)
 {
     if (watched == m_scroll->viewport() && event->type() == QEvent::Resize) {
         const int w = contentWidth();
+        if ((w >= 850) != m_headerInOneRow)
+            arrangeHeader(w >= 850);
         const auto cls = [](int x) { return (x >= 640) + (x >= 700) + (x > 700) + (x >= 960); };
         if (cls(w) != cls(m_width))
             rebuild();
     }
     return QWidget::eventFilter(watched, event);
+}
+
+void AdminReportsScreen::arrangeHeader(bool oneRow)
+{
+    m_headerInOneRow = oneRow;
+    while (QLayoutItem *item = m_headerRow->takeAt(0))
+        delete item;
+    m_headerRow->setDirection(oneRow ? QBoxLayout::LeftToRight : QBoxLayout::TopToBottom);
+    m_headerRow->addWidget(m_headerTitles, oneRow ? 1 : 0);
+    m_headerRow->addWidget(m_headerControls, 0, oneRow ? Qt::AlignRight | Qt::AlignVCenter : Qt::Alignment());
 }
 
 void AdminReportsScreen::rebuild()
@@ -351,7 +364,7 @@ void AdminReportsScreen::rebuild()
 
 QWidget *AdminReportsScreen::buildKpis(int width)
 {
-    m_kpiColumns = width < 640 ? 1 : width < 960 ? 2 : 4;
+    m_kpiColumns = dashboard_math::reportKpiColumns(width);
     if (m_overview.kind == DashboardArea<ReportsOverviewMetrics>::Kind::error)
         return banner(QStringLiteral("Failed to load summary KPIs: ") + m_overview.error);
     QList<QWidget *> items;
@@ -376,15 +389,9 @@ QWidget *AdminReportsScreen::buildKpis(int width)
          QString::number(m.unpaidCount) + QStringLiteral(" pending unpaid fees"), QStringLiteral("payments"),
          AppColors::errorRed, false},
     };
-    auto *w = new QWidget;
-    auto *g = new QGridLayout(w);
-    g->setContentsMargins(0, 0, 0, 0);
-    g->setSpacing(12);
-    for (int i = 0; i < cards.size(); ++i)
-        g->addWidget(new DashboardMetricCard(cards[i], true, false), i / m_kpiColumns, i % m_kpiColumns);
-    for (int c = 0; c < m_kpiColumns; ++c)
-        g->setColumnStretch(c, 1);
-    return w;
+    for (const MetricData &card : cards)
+        items << new DashboardMetricCard(card, true, false);
+    return cardGrid(items, 12, dashboard_math::reportKpiColumns);
 }
 
 AppButton *AdminReportsScreen::exportButtonFor(const QString &label, const QString &kind, bool enabled)

@@ -5,6 +5,8 @@
 
 #include <QWidget>
 
+class QBoxLayout;
+
 class AppButton;
 class QLabel;
 class QScrollArea;
@@ -48,6 +50,8 @@ public:
     AppButton *exportButton() const { return m_export; }
     AppButton *refreshButton() const { return m_refresh; }
     int kpiColumns() const { return m_kpiColumns; }
+    // The title block and the controls on one row (from 850 wide), else the controls below.
+    bool headerInOneRow() const { return m_headerInOneRow; }
     QStringList texts() const;
 
 signals:
@@ -63,6 +67,7 @@ protected:
 private:
     void rebuild();
     void updateHeader();
+    void arrangeHeader(bool oneRow);
     QWidget *buildKpis(int width);
     QWidget *buildTab(int width);
     QWidget *overviewTab(const ReportsOverviewMetrics &m, int width);
@@ -78,6 +83,10 @@ private:
     DashboardArea<InventoryReportsMetrics> m_inventory;
     DashboardArea<ChargesClearanceReportsMetrics> m_charges;
     bool m_refreshing = false;
+    QBoxLayout *m_headerRow = nullptr;
+    QWidget *m_headerTitles = nullptr;
+    QWidget *m_headerControls = nullptr;
+    bool m_headerInOneRow = true;
     bool m_exporting = false;
     QScrollArea *m_scroll;
     QVBoxLayout *m_page;

@@ -33,20 +33,6 @@ QLabel *chip(const QString &t, const QColor &fg, const QColor &bg)
     return l;
 }
 
-QWidget *grid(const QList<QWidget *> &items, int perLine, int gap)
-{
-    auto *w = new QWidget;
-    auto *g = new QGridLayout(w);
-    g->setContentsMargins(0, 0, 0, 0);
-    g->setHorizontalSpacing(gap);
-    g->setVerticalSpacing(gap);
-    for (int i = 0; i < items.size(); ++i)
-        g->addWidget(items[i], i / perLine, i % perLine);
-    for (int c = 0; c < perLine; ++c)
-        g->setColumnStretch(c, 1);
-    return w;
-}
-
 QString sessionLabel(SessionStatus s)
 {
     switch (s) {
@@ -326,7 +312,7 @@ void LibrarianDashboardScreen::rebuild()
 
 QWidget *LibrarianDashboardScreen::buildMetrics(int width)
 {
-    m_metricsPerLine = width >= 1000 ? 5 : width >= 640 ? 3 : 2;
+    m_metricsPerLine = dashboard_math::librarianMetricsPerLine(width);
     if (m_summary.kind == DashboardArea<CirculationSummary>::Kind::error) {
         QLabel *l = text(QStringLiteral("Failed to load circulation metrics: ") + m_summary.error, 13,
                          QFont::Normal, AppColors::errorRed, true);
@@ -365,7 +351,7 @@ QWidget *LibrarianDashboardScreen::buildMetrics(int width)
     QList<QWidget *> items;
     for (const MetricData &d : cards)
         items << new DashboardMetricCard(d, true, false);
-    return grid(items, m_metricsPerLine, 12);
+    return cardGrid(items, 12, dashboard_math::librarianMetricsPerLine);
 }
 
 QWidget *LibrarianDashboardScreen::buildBanner(int ready)

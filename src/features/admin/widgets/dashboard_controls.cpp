@@ -34,7 +34,98 @@ int itemWidth(int width, int perLine, int gap)
     return perLine > 0 ? (width - (perLine - 1) * gap) / perLine : width;
 }
 
+int adminMetricsPerLine(int width)
+{
+    return width >= 1000 ? 4 : 2;
+}
+
+int quickTilesPerLine(int width)
+{
+    return width >= 600 ? 3 : 2;
+}
+
+int librarianMetricsPerLine(int width)
+{
+    return width >= 1000 ? 5 : width >= 640 ? 3 : 2;
+}
+
+int reportKpiColumns(int width)
+{
+    return width >= 960 ? 4 : width >= 640 ? 2 : 1;
+}
+
 } // namespace dashboard_math
+
+CardGridLayout::CardGridLayout(QWidget *parent, int gap, std::function<int(int)> perLine)
+    : QLayout(parent), m_gap(gap), m_perLine(std::move(perLine))
+{
+    setContentsMargins(0, 0, 0, 0);
+}
+
+CardGridLayout::~CardGridLayout()
+{
+    qDeleteAll(m_items);
+}
+
+void CardGridLayout::addItem(QLayoutItem *item)
+{
+    m_items.append(item);
+}
+
+QLayoutItem *CardGridLayout::takeAt(int index)
+{
+    return index >= 0 && index < m_items.size() ? m_items.takeAt(index) : nullptr;
+}
+
+void CardGridLayout::setGeometry(const QRect &rect)
+{
+    QLayout::setGeometry(rect);
+    arrange(rect, true);
+}
+
+QSize CardGridLayout::sizeHint() const
+{
+    return minimumSize();
+}
+
+QSize CardGridLayout::minimumSize() const
+{
+    // Any width will do: the cards share what there is.
+    int height = 0;
+    for (const QLayoutItem *item : m_items)
+        height = std::max(height, item->minimumSize().height());
+    return {0, height};
+}
+
+int CardGridLayout::arrange(const QRect &rect, bool apply) const
+{
+    const int perLine = std::max(1, m_perLine(rect.width()));
+    const int cardWidth = std::max(0, dashboard_math::itemWidth(rect.width(), perLine, m_gap));
+    int y = rect.y();
+    int lineHeight = 0;
+    for (int i = 0; i < m_items.size(); ++i) {
+        QLayoutItem *item = m_items[i];
+        const int column = i % perLine;
+        if (column == 0 && i > 0) {
+            y += lineHeight + m_gap;
+            lineHeight = 0;
+        }
+        const int h = item->hasHeightForWidth() ? item->heightForWidth(cardWidth) : item->sizeHint().height();
+        lineHeight = std::max(lineHeight, h);
+        if (apply)
+            item->setGeometry(QRect(rect.x() + column * (cardWidth + m_gap), y, cardWidth, h));
+    }
+    return m_items.isEmpty() ? 0 : y + lineHeight - rect.y();
+}
+
+QWidget *cardGrid(const QList<QWidget *> &items, int gap, std::function<int(int)> perLine)
+{
+    auto *w = new QWidget;
+    auto *layout = new CardGridLayout(w, gap, std::move(perLine));
+    for (QWidget *item : items)
+        layout->addWidget(item);
+    return w;
+}
 
 DashboardMetricCard::DashboardMetricCard(const MetricData &data, bool subtitleBelow, bool badge,
                                          QWidget *parent)

@@ -1,9 +1,11 @@
 #pragma once
 
 #include <QColor>
+#include <QLayout>
 #include <QList>
 #include <QString>
 #include <QWidget>
+#include <functional>
 
 // What one area of a dashboard shows: placeholders, an error text or a value.
 template <class T> struct DashboardArea {
@@ -27,7 +29,41 @@ int percent(double share);
 double barFill(double fraction);
 // Cards per line and each card's whole-pixel width for `width` with `gap` between cards.
 int itemWidth(int width, int perLine, int gap);
+// Cards per line by the width of their row; a width at a break point takes the wider form.
+int adminMetricsPerLine(int width);     // 4 from 1000, else 2
+int quickTilesPerLine(int width);       // 3 from 600, else 2
+int librarianMetricsPerLine(int width); // 5 from 1000, 3 from 640, else 2
+int reportKpiColumns(int width);        // 4 from 960, 2 from 640, else 1
 } // namespace dashboard_math
+
+// A wrapping row of equal cards: the number per line follows the layout's own width, each card
+// is itemWidth() wide, lines start at the left and `gap` lies between cards both ways.
+class CardGridLayout : public QLayout {
+public:
+    CardGridLayout(QWidget *parent, int gap, std::function<int(int width)> perLine);
+    ~CardGridLayout() override;
+
+    void addItem(QLayoutItem *item) override;
+    int count() const override { return static_cast<int>(m_items.size()); }
+    QLayoutItem *itemAt(int index) const override { return m_items.value(index); }
+    QLayoutItem *takeAt(int index) override;
+    Qt::Orientations expandingDirections() const override { return Qt::Horizontal; }
+    bool hasHeightForWidth() const override { return true; }
+    int heightForWidth(int width) const override { return arrange(QRect(0, 0, width, 0), false); }
+    void setGeometry(const QRect &rect) override;
+    QSize sizeHint() const override;
+    QSize minimumSize() const override;
+
+private:
+    int arrange(const QRect &rect, bool apply) const;
+
+    QList<QLayoutItem *> m_items;
+    int m_gap;
+    std::function<int(int)> m_perLine;
+};
+
+// A widget holding `items` in a CardGridLayout.
+QWidget *cardGrid(const QList<QWidget *> &items, int gap, std::function<int(int width)> perLine);
 
 // One metric card of the dashboards.
 struct MetricData {
