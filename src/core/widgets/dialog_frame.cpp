@@ -2,6 +2,7 @@
 
 #include "core/config/motion.h"
 #include "core/theme/app_theme.h"
+#include "core/widgets/app_button.h"
 #include "core/widgets/busy_focus.h"
 #include "core/widgets/icon_view.h"
 #include "core/widgets/make_label.h"
@@ -290,6 +291,20 @@ void DialogFrame::setTitleIcon(const QString &name, const QColor &color)
     m_titleIcon->setBackdrop(tint, 10, 40);
 }
 
+QWidget *DialogFrame::addTitleCloseButton()
+{
+    if (!m_titleClose) {
+        auto *close = new AppButton(QStringLiteral("\u2715"), AppButton::Variant::text, m_titleRow);
+        close->setObjectName(QStringLiteral("dialog_title_close"));
+        close->setToolTip(QStringLiteral("Close"));
+        close->setEnabled(!isBusy());
+        connect(close, &AppButton::clicked, this, [this] { requestClose(CloseRequest::button); });
+        static_cast<QHBoxLayout *>(m_titleRow->layout())->addWidget(close, 0, Qt::AlignTop);
+        m_titleClose = close;
+    }
+    return m_titleClose;
+}
+
 QString DialogFrame::titleIconName() const
 {
     return m_titleIcon ? m_titleIcon->iconName() : QString();
@@ -374,6 +389,8 @@ void DialogFrame::applyBusy(bool busy)
         m_body->setEnabled(!busy);
     for (QWidget *action : std::as_const(m_actionWidgets))
         action->setEnabled(!busy);
+    if (m_titleClose)
+        m_titleClose->setEnabled(!busy);
     m_spinner->setVisible(busy);
     m_busyText->setVisible(busy && !m_busyText->text().isEmpty());
 }

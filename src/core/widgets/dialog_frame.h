@@ -116,6 +116,8 @@ public:
     // A Material icon on a light tint of `color` before the title.
     void setTitleIcon(const QString &name, const QColor &color);
     QString titleIconName() const;
+    // A close button (a cross) at the end of the title row; disabled while busy.
+    QWidget *addTitleCloseButton();
     // Takes ownership; replaces the previous body.
     void setBody(QWidget *body);
     QWidget *body() const { return m_body; }
@@ -143,6 +145,7 @@ private:
     QWidget *m_titleRow;
     QLabel *m_title;
     IconView *m_titleIcon = nullptr;
+    QWidget *m_titleClose = nullptr;
     QWidget *m_body = nullptr;
     QHBoxLayout *m_actions;
     QWidget *m_spinner;

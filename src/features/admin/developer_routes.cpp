@@ -810,6 +810,8 @@ public:
         setObjectName(QStringLiteral("settings_password_dialog"));
         setClosesOnOutsideClick(false);
         setMaximumCardWidth(480);
+        setTitleIcon(QStringLiteral("lock"), AppColors::brandGreen);
+        addTitleCloseButton();
         auto *body = new QWidget;
         auto *l = new QVBoxLayout(body);
         l->setContentsMargins(0, 0, 0, 0);

@@ -147,10 +147,12 @@ TEST(DialogFrame, BusyRefusesClosingAndKeepsTheFocus)
     Dialog d(page.opener);
     QSignalSpy finished(d.frame.data(), &ModalOverlay::finished);
     d.frame->setBusyText(QStringLiteral("Saving…"));
+    auto *close = static_cast<AppButton *>(d.frame->addTitleCloseButton());
     d.frame->open();
     d.save->setFocus();
 
     d.frame->setBusy(true);
+    EXPECT_FALSE(close->isEnabled());
     EXPECT_FALSE(d.save->isEnabled());
     EXPECT_FALSE(d.cancel->isEnabled());
     EXPECT_FALSE(d.field->isEnabled());
@@ -168,9 +170,11 @@ TEST(DialogFrame, BusyRefusesClosingAndKeepsTheFocus)
 
     d.frame->setBusy(false);
     EXPECT_TRUE(d.save->isEnabled());
+    EXPECT_TRUE(close->isEnabled());
     EXPECT_EQ(QApplication::focusWidget(), d.save);
-    QTest::keyClick(d.save, Qt::Key_Escape);
+    close->click();
     ASSERT_EQ(finished.count(), 1);
+    EXPECT_EQ(finished.first().first().toInt(), int(ModalOverlay::Rejected));
     EXPECT_EQ(QApplication::focusWidget(), page.opener);
 }
 

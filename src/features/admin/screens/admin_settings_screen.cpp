@@ -1,5 +1,6 @@
 #include "features/admin/screens/admin_settings_screen.h"
 
+#include "core/config/motion.h"
 #include "core/theme/app_theme.h"
 #include "core/widgets/app_button.h"
 #include "core/widgets/icon_view.h"
@@ -12,6 +13,7 @@
 #include <QResizeEvent>
 #include <QScrollArea>
 #include <QVBoxLayout>
+#include <QVariantAnimation>
 
 namespace {
 
@@ -79,13 +81,23 @@ public:
                                ? QStringLiteral("Overall library stats, member lists & settings")
                                : QStringLiteral("Circulation desk, book checkouts & active sessions"),
                            12, QFont::Normal, AppColors::greyText));
-        setSelected(false);
+        m_anim = new QVariantAnimation(this);
+        m_anim->setDuration(200);
+        m_anim->setEasingCurve(QEasingCurve::OutCubic);
+        connect(m_anim, &QVariantAnimation::valueChanged, this,
+                [this](const QVariant &v) { apply(v.toReal()); });
+        apply(0);
     }
+    // The look follows the choice over 200 ms (at once with reduced motion).
     void setSelected(bool selected)
     {
-        setBorder(selected ? AppColors::brandGreen : AppColors::hairline, selected ? 2 : 1);
-        setFill(selected ? AppColors::mint : AppColors::surface);
-        m_check->setVisible(selected);
+        const qreal target = selected ? 1.0 : 0.0;
+        if (m_anim->state() != QAbstractAnimation::Running && m_t == target)
+            return;
+        m_anim->stop();
+        m_anim->setStartValue(m_t);
+        m_anim->setEndValue(target);
+        Motion::start(m_anim);
     }
     AdminWorkspaceMode mode() const { return m_mode; }
 
@@ -97,9 +109,25 @@ protected:
     }
 
 private:
+    static QColor mix(const QColor &a, const QColor &b, qreal t)
+    {
+        return QColor::fromRgbF(
+            a.redF() + (b.redF() - a.redF()) * t, a.greenF() + (b.greenF() - a.greenF()) * t,
+            a.blueF() + (b.blueF() - a.blueF()) * t, a.alphaF() + (b.alphaF() - a.alphaF()) * t);
+    }
+    void apply(qreal t)
+    {
+        m_t = t;
+        setBorder(mix(AppColors::hairline, AppColors::brandGreen, t), t >= 0.5 ? 2 : 1);
+        setFill(mix(AppColors::surface, AppColors::mint, t));
+        m_check->setVisible(t >= 0.5);
+    }
+
     AdminWorkspaceMode m_mode;
     std::function<void()> m_onTap;
     IconView *m_check;
+    QVariantAnimation *m_anim;
+    qreal m_t = 0;
 };
 
 } // namespace
