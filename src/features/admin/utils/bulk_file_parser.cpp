@@ -84,10 +84,6 @@ QByteArray readEntry(zip_t *archive, zip_uint64_t index, const QString &name)
         throw SheetFormatError(
             QStringLiteral("Cannot open %1: %2").arg(name, QString::fromUtf8(zip_strerror(archive))));
     QByteArray out;
-    zip_stat_t stat;
-    zip_stat_init(&stat);
-    if (zip_stat_index(archive, index, 0, &stat) == 0 && (stat.valid & ZIP_STAT_SIZE))
-        out.reserve(static_cast<qsizetype>(std::min<zip_uint64_t>(stat.size, BulkFileParser::maxPartBytes)));
     char buffer[65536];
     for (;;) {
         const zip_int64_t n = zip_fread(file, buffer, sizeof buffer);
