@@ -190,6 +190,26 @@ TEST(XlsxArchive, HostileFilesGiveClearErrors)
         << inflated.toStdString();
 }
 
+TEST(XlsxArchive, PartsAreReadAsUtf8WhateverTheyDeclare)
+{
+    const QByteArray body =
+        "<worksheet><sheetData><row><c r=\"A1\" t=\"inlineStr\"><is><t>Caf\xC3\xA9</t></is></c>"
+        "</row></sheetData></worksheet>";
+    const struct {
+        const char *name;
+        QByteArray prolog;
+    } cases[] = {
+        {"no declaration", ""},
+        {"byte order mark", "\xEF\xBB\xBF<?xml version=\"1.0\" encoding=\"UTF-8\"?>"},
+        {"Latin-1 declared", "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>"},
+        {"UTF-16 declared", "<?xml version=\"1.0\" encoding=\"UTF-16\"?>"},
+    };
+    for (const auto &c : cases) {
+        const QByteArray file = zipOf({{QStringLiteral("xl/worksheets/sheet1.xml"), c.prolog + body}});
+        EXPECT_EQ(BulkFileParser::parseXlsx(file), (SheetRows{{QStringLiteral("Caf\u00E9")}})) << c.name;
+    }
+}
+
 TEST(XlsxArchive, ManyPaddedCellsAreRefusedNotAllocated)
 {
     QByteArray rows;

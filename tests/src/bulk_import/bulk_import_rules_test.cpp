@@ -1,3 +1,4 @@
+#include "async/testing.h"
 #include "core/config/app_preferences.h"
 #include "features/admin/repositories/bulk_operations_repository.h"
 #include "qt_print.h"
@@ -280,6 +281,27 @@ TEST_F(History, OneEntryPerRunNewestSavedFirstAtMostFifty)
     ASSERT_EQ(read.size(), 50);
     EXPECT_EQ(read.first().id, QStringLiteral("j50"));
     EXPECT_EQ(read.last().id, QStringLiteral("j1")); // "run" was pushed out
+}
+
+TEST_F(History, RunSavesInPassingAndWaitsForItsLastState)
+{
+    SupabaseBulkOperationsRepository repo(nullptr);
+    BulkImportJob run = job("long", 0);
+    run.status = BulkJobStatus::processing;
+    for (int i = 1; i <= 200; ++i) {
+        run.failedRecords = i;
+        run.errorLogs.append(QStringLiteral("Row %1 (T): refused").arg(i + 1));
+        pagora::testing::runTask(repo.saveImportJob(run));
+    }
+    run.status = BulkJobStatus::failed;
+    pagora::testing::runTask(repo.saveImportJob(run));
+
+    // The last state is on disk once its save returns, as one entry.
+    const QList<BulkImportJob> read = SupabaseBulkOperationsRepository::readHistoryNow();
+    ASSERT_EQ(read.size(), 1);
+    EXPECT_EQ(read.at(0).status, BulkJobStatus::failed);
+    EXPECT_EQ(read.at(0).failedRecords, 200);
+    EXPECT_EQ(read.at(0).errorLogs, run.errorLogs);
 }
 
 TEST_F(History, UnreadableEntriesSkippedThenDropped)

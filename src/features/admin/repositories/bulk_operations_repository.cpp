@@ -9,6 +9,7 @@
 #include <QCoroFuture>
 #include <QDate>
 #include <QJsonDocument>
+#include <QMutex>
 #include <QRandomGenerator>
 #include <QRegularExpression>
 #include <QtConcurrent>
@@ -582,10 +583,86 @@ QList<BulkImportJob> SupabaseBulkOperationsRepository::readHistoryNow()
     return jobs;
 }
 
+namespace {
+
+// Writes history entries one at a time on a worker thread. A save that arrives while another is
+// written replaces any waiting save of the same run, so a long run costs the UI thread nothing per
+// batch and the disk at most one write behind its newest state.
+class HistoryWriter {
+public:
+    static HistoryWriter &instance()
+    {
+        static HistoryWriter writer;
+        return writer;
+    }
+
+    // Finishes once this job (or a newer state of it) is written; true unless a write failed since
+    // the last time a failure was reported.
+    QFuture<bool> submit(BulkImportJob job)
+    {
+        QMutexLocker lock(&m_mutex);
+        auto same = std::find_if(m_waiting.begin(), m_waiting.end(),
+                                 [&job](const BulkImportJob &j) { return j.id == job.id; });
+        if (same != m_waiting.end())
+            *same = std::move(job);
+        else
+            m_waiting.append(std::move(job));
+        if (!m_running) {
+            m_running = true;
+            m_drain = QtConcurrent::run([this] { return drain(); });
+        }
+        return m_drain;
+    }
+
+private:
+    bool drain()
+    {
+        for (;;) {
+            BulkImportJob job;
+            {
+                QMutexLocker lock(&m_mutex);
+                if (m_waiting.isEmpty()) {
+                    m_running = false;
+                    const bool ok = !m_failed;
+                    m_failed = false;
+                    return ok;
+                }
+                job = m_waiting.takeFirst();
+            }
+            try {
+                SupabaseBulkOperationsRepository::saveJobNow(job); // read, merge and write in one go
+            } catch (const std::exception &) {
+                QMutexLocker lock(&m_mutex);
+                m_failed = true;
+            }
+        }
+    }
+
+    QMutex m_mutex;
+    QList<BulkImportJob> m_waiting;
+    QFuture<bool> m_drain;
+    bool m_running = false;
+    bool m_failed = false;
+};
+
+bool isFinished(BulkJobStatus status)
+{
+    return status == BulkJobStatus::completed || status == BulkJobStatus::completedWithErrors ||
+           status == BulkJobStatus::failed;
+}
+
+} // namespace
+
 QCoro::Task<void> SupabaseBulkOperationsRepository::saveImportJob(BulkImportJob job)
 {
-    saveJobNow(job); // read, merge and write with no await between
-    co_return;
+    // A run's progress is saved in passing; its last state is waited for, with any failure since.
+    const bool last = isFinished(job.status);
+    QFuture<bool> written = HistoryWriter::instance().submit(std::move(job));
+    if (!last)
+        co_return;
+    const bool ok = co_await written;
+    if (!ok)
+        throw pagora::Exception(QStringLiteral("Could not save the import history."));
 }
 
 QCoro::Task<QList<BulkImportJob>> SupabaseBulkOperationsRepository::fetchImportHistory()

@@ -105,12 +105,49 @@ QByteArray readEntry(zip_t *archive, zip_uint64_t index, const QString &name)
     return out;
 }
 
-QString decodePart(const QByteArray &bytes, const QString &name)
+// A part's text for the XML reader. The reader takes UTF-8 bytes as they are (handing it a QString
+// makes it encode the whole text back to UTF-8); a part that declares another encoding goes in as
+// decoded text, so that it is read as UTF-8 whatever it declares.
+struct PartText {
+    QByteArray bytes;
+    QString text;
+};
+
+bool declaresOtherEncoding(const QByteArray &bytes)
 {
-    std::optional<QString> text = decodeUtf8(bytes);
-    if (!text)
+    const QByteArrayView head = QByteArrayView(bytes).first(std::min<qsizetype>(bytes.size(), 512));
+    const qsizetype open = head.indexOf("<?xml");
+    if (open < 0 || open > 3)
+        return false;
+    qsizetype close = head.indexOf("?>");
+    if (close < 0)
+        close = head.size();
+    const QByteArray declaration = head.sliced(open, close - open).toByteArray().toLower();
+    const qsizetype at = declaration.indexOf("encoding");
+    if (at < 0)
+        return false;
+    const QByteArray rest = declaration.mid(at + 8);
+    return !rest.contains("utf-8") && !rest.contains("utf8");
+}
+
+PartText decodePart(QByteArray bytes, const QString &name)
+{
+    if (!bytes.isValidUtf8())
         throw SheetFormatError(QStringLiteral("%1 is not valid UTF-8.").arg(name));
-    return *text;
+    PartText part;
+    if (declaresOtherEncoding(bytes))
+        part.text = QString::fromUtf8(bytes);
+    else
+        part.bytes = std::move(bytes);
+    return part;
+}
+
+std::unique_ptr<QXmlStreamReader> readerOf(const PartText &part)
+{
+    auto xml = part.text.isNull() ? std::make_unique<QXmlStreamReader>(part.bytes)
+                                  : std::make_unique<QXmlStreamReader>(part.text);
+    xml->setNamespaceProcessing(false);
+    return xml;
 }
 
 void checkXml(const QXmlStreamReader &xml, const QString &name)
@@ -143,11 +180,11 @@ QString collectT(QXmlStreamReader &xml)
     return out;
 }
 
-QStringList readSharedStrings(const QString &text)
+QStringList readSharedStrings(const PartText &text)
 {
     QStringList strings;
-    QXmlStreamReader xml(text);
-    xml.setNamespaceProcessing(false);
+    const std::unique_ptr<QXmlStreamReader> reader = readerOf(text);
+    QXmlStreamReader &xml = *reader;
     while (!xml.atEnd()) {
         xml.readNext();
         if (xml.isStartElement() && xml.qualifiedName() == QLatin1String("si"))
@@ -164,10 +201,25 @@ struct Cell {
 
 Cell readCell(QXmlStreamReader &xml, const QStringList &shared)
 {
-    const QXmlStreamAttributes attributes = xml.attributes();
-    const QString reference = attributes.value(QLatin1String("r")).toString();
-    const bool hasType = attributes.hasAttribute(QLatin1String("t"));
-    const QString type = attributes.value(QLatin1String("t")).toString();
+    enum class Kind { plain, shared, inlineText };
+    Kind kind = Kind::plain;
+    int column = 0;
+    {
+        // Scoped: a copy held past the next token would make the reader copy its attribute list.
+        const QXmlStreamAttributes attributes = xml.attributes();
+        const QStringView reference = attributes.value(QLatin1String("r"));
+        column = BulkFileParser::columnLetterToIndex(reference);
+        if (column > BulkFileParser::maxColumnIndex)
+            throw SheetFormatError(QStringLiteral("Cell reference \"%1\" lies past the last column XFD.")
+                                       .arg(reference.left(40)));
+        if (attributes.hasAttribute(QLatin1String("t"))) {
+            const QStringView type = attributes.value(QLatin1String("t"));
+            if (type == QLatin1String("s"))
+                kind = Kind::shared;
+            else if (type == QLatin1String("inlineStr"))
+                kind = Kind::inlineText;
+        }
+    }
 
     std::optional<QString> raw;
     QString inlineText;
@@ -191,27 +243,23 @@ Cell readCell(QXmlStreamReader &xml, const QStringList &shared)
     }
 
     QString value = raw.value_or(QString());
-    if (hasType && type == QLatin1String("s")) {
+    if (kind == Kind::shared) {
         bool ok = false;
         const qlonglong index = value.toLongLong(&ok);
         if (ok && index >= 0 && index < shared.size())
             value = shared.at(static_cast<qsizetype>(index));
-    } else if (hasType && type == QLatin1String("inlineStr")) {
+    } else if (kind == Kind::inlineText) {
         value = inlineText;
     }
-    const int column = BulkFileParser::columnLetterToIndex(reference);
-    if (column > BulkFileParser::maxColumnIndex)
-        throw SheetFormatError(
-            QStringLiteral("Cell reference \"%1\" lies past the last column XFD.").arg(reference.left(40)));
     return {column, BulkFileParser::trimCell(value)};
 }
 
-SheetRows readWorksheet(const QString &text, const QStringList &shared, const QString &name)
+SheetRows readWorksheet(const PartText &text, const QStringList &shared, const QString &name)
 {
     SheetRows rows;
     CellBudget budget;
-    QXmlStreamReader xml(text);
-    xml.setNamespaceProcessing(false);
+    const std::unique_ptr<QXmlStreamReader> reader = readerOf(text);
+    QXmlStreamReader &xml = *reader;
     while (!xml.atEnd()) {
         xml.readNext();
         if (!xml.isStartElement() || xml.qualifiedName() != QLatin1String("row"))
@@ -404,6 +452,11 @@ SheetRows BulkFileParser::parseXlsx(const QByteArray &bytes)
 }
 
 int BulkFileParser::columnLetterToIndex(const QString &reference)
+{
+    return columnLetterToIndex(QStringView(reference));
+}
+
+int BulkFileParser::columnLetterToIndex(QStringView reference)
 {
     qint64 value = 0;
     bool any = false;

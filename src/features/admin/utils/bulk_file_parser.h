@@ -46,6 +46,7 @@ public:
     // Digits dropped, letters read base 26 (A = 0, AA = 26); none gives 0. Values past the
     // last column saturate at maxColumnIndex + 1.
     static int columnLetterToIndex(const QString &reference);
+    static int columnLetterToIndex(QStringView reference);
 
     // One named sheet: a bold white header on dark green, then the rows; a double value is a
     // number cell, anything else a text cell. Raises SheetFormatError when writing fails.
