@@ -7,6 +7,7 @@
 //   pagora-bulk-import-bench [--rows 10000] [--book-rows 10000] [--user-rows 2000] [--fail-rows 10000]
 //   pagora-bulk-import-bench --write-samples DIR
 #include "backend_client/supabase.h"
+#include "bench_support.h"
 #include "core/config/app_preferences.h"
 #include "features/admin/repositories/bulk_operations_repository.h"
 #include "local_backend.h"
@@ -27,34 +28,8 @@ using pagora::test::LocalBackend;
 
 namespace {
 
-std::string arg(int argc, char **argv, const char *name, const char *fallback)
-{
-    for (int i = 1; i + 1 < argc; ++i)
-        if (std::strcmp(argv[i], name) == 0)
-            return argv[i + 1];
-    return fallback;
-}
-
-template <class T> T wait(QCoro::Task<T> task)
-{
-    std::optional<T> value;
-    std::exception_ptr error;
-    QEventLoop loop;
-    auto driver = [](QCoro::Task<T> t, std::optional<T> &out, std::exception_ptr &err,
-                     QEventLoop &l) -> QCoro::Task<> {
-        try {
-            out.emplace(co_await t);
-        } catch (...) {
-            err = std::current_exception();
-        }
-        l.quit();
-    }(std::move(task), value, error, loop);
-    if (!value && !error)
-        loop.exec();
-    if (error)
-        std::rethrow_exception(error);
-    return std::move(*value);
-}
+using bench::arg;
+using bench::wait;
 
 QCoro::Task<int> drain(QCoro::AsyncGenerator<BulkImportJobPtr> stream)
 {

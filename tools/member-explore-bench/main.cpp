@@ -6,6 +6,7 @@
 //
 // Defaults: 100,000 copies over 20,000 titles, 100 timed runs per read after 5 untimed ones.
 #include "backend_client/supabase.h"
+#include "bench_support.h"
 #include "core/services/app_cache_service.h"
 #include "features/admin/repositories/books_repository.h"
 #include "features/member/repositories/member_home_repository.h"
@@ -27,41 +28,9 @@ using pagora::test::LocalBackend;
 
 namespace {
 
-std::string arg(int argc, char **argv, const char *name, const char *fallback)
-{
-    for (int i = 1; i + 1 < argc; ++i)
-        if (std::strcmp(argv[i], name) == 0)
-            return argv[i + 1];
-    return fallback;
-}
-
-template <class T> T wait(QCoro::Task<T> task)
-{
-    std::optional<T> value;
-    std::exception_ptr error;
-    QEventLoop loop;
-    auto driver = [](QCoro::Task<T> t, std::optional<T> &out, std::exception_ptr &err,
-                     QEventLoop &l) -> QCoro::Task<> {
-        try {
-            out.emplace(co_await t);
-        } catch (...) {
-            err = std::current_exception();
-        }
-        l.quit();
-    }(std::move(task), value, error, loop);
-    if (!value && !error)
-        loop.exec();
-    if (error)
-        std::rethrow_exception(error);
-    return std::move(*value);
-}
-
-double percentile(std::vector<double> v, double p)
-{
-    std::sort(v.begin(), v.end());
-    const std::size_t i = std::min(v.size() - 1, static_cast<std::size_t>(p * (v.size() - 1) + 0.5));
-    return v[i];
-}
+using bench::arg;
+using bench::percentile;
+using bench::wait;
 
 // Runs `read` (returning the number of rows) 5 times untimed, then `runs` times timed.
 std::pair<double, double> measure(int runs, const std::function<int(int)> &read, int *rows)
