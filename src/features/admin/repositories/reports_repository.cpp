@@ -6,9 +6,11 @@
 #include "core/services/all_rows.h"
 #include "features/admin/utils/json_row.h"
 
+#include <QCoroFuture>
 #include <QHash>
 #include <QMap>
 #include <QSet>
+#include <QtConcurrent>
 #include <algorithm>
 
 using pagora::backend::Count;
@@ -53,6 +55,101 @@ QCoro::Task<int> exactCount(QueryBuilder query)
 {
     const QueryResult result = co_await query.execute();
     co_return static_cast<int>(result.count.value_or(0));
+}
+
+struct FoldResult {
+    BorrowingActivityMetrics metrics;
+    std::exception_ptr error;
+};
+
+// The borrowing report from its loan rows (issued or returned in the period).
+BorrowingActivityMetrics foldBorrowingRows(const QJsonArray &rows, const ReportDateFilter &filter)
+{
+    BorrowingActivityMetrics m;
+    struct TitleTally {
+        MostBorrowedTitleItem item;
+        int firstSeen = 0;
+    };
+    QHash<QString, TitleTally> titles;
+    QMap<QString, int> daily; // "yyyy-MM-dd" -> issues, in date order
+    const QDateTime readTime = QDateTime::currentDateTime();
+    auto inRange = [&filter](const std::optional<QDateTime> &t) {
+        return t && *t >= filter.start && *t <= filter.end;
+    };
+    for (const QJsonValue &v : rows) {
+        const QJsonObject row = v.toObject();
+        json_row::requiredText(row, QStringLiteral("id"));
+        const QString accession = json_row::requiredText(row, QStringLiteral("accession_number"));
+        const std::optional<QDateTime> issued = localTime(row.value(QStringLiteral("issue_date")));
+        const std::optional<QDateTime> returned = localTime(row.value(QStringLiteral("return_date")));
+        const bool issuedIn = inRange(issued);
+        const bool returnedIn = inRange(returned);
+        if (!issuedIn && !returnedIn)
+            continue;
+        const QJsonObject borrower = row.value(QStringLiteral("profiles")).toObject();
+        const QJsonObject copy = row.value(QStringLiteral("book_copies")).toObject();
+        const QJsonObject title = copy.value(QStringLiteral("book_titles")).toObject();
+        const QString role = textOr(borrower, "role", QStringLiteral("STUDENT")).toUpper();
+        const QString titleId = textOr(title, "id", QString());
+        const QString titleName = textOr(title, "title", QStringLiteral("Unknown Title"));
+        if (issuedIn) {
+            if (role == QLatin1String("STUDENT"))
+                ++m.studentIssues;
+            else if (role == QLatin1String("FACULTY"))
+                ++m.facultyIssues;
+            if (!titleId.isEmpty()) {
+                auto it = titles.find(titleId);
+                if (it == titles.end()) {
+                    TitleTally t;
+                    t.item.title = titleName;
+                    t.item.author = textOr(title, "author", QStringLiteral("-"));
+                    t.item.category = textOr(title.value(QStringLiteral("categories")).toObject(), "name",
+                                             QStringLiteral("General"));
+                    t.firstSeen = static_cast<int>(titles.size());
+                    it = titles.insert(titleId, t);
+                }
+                ++it->item.count;
+            }
+            ++daily[issued->date().toString(Qt::ISODate)];
+            ++m.totalIssues;
+        }
+        if (returnedIn) {
+            daily[returned->date().toString(Qt::ISODate)] += 0;
+            ++m.totalReturns;
+        }
+        LoanActivityRecord r;
+        r.accessionNumber = accession;
+        r.title = titleName;
+        r.borrowerName = textOr(borrower, "full_name", QStringLiteral("Unknown"));
+        r.libraryId = textOr(borrower, "library_id", QStringLiteral("-"));
+        r.role = role;
+        r.issueDate = issued.value_or(readTime);
+        r.dueDate = localTime(row.value(QStringLiteral("due_date")));
+        r.returnDate = returned;
+        r.status = textOr(row, "status", QStringLiteral("ACTIVE"));
+        m.loans << r;
+    }
+    QList<TitleTally> ranked = titles.values();
+    std::sort(ranked.begin(), ranked.end(), [](const TitleTally &a, const TitleTally &b) {
+        return a.item.count != b.item.count ? a.item.count > b.item.count : a.firstSeen < b.firstSeen;
+    });
+    for (qsizetype i = 0; i < ranked.size() && i < 10; ++i)
+        m.topTitles << ranked[i].item;
+    for (auto it = daily.cbegin(); it != daily.cend(); ++it)
+        m.dailyActivity << DailyLoanActivityItem{
+            QDateTime(QDate::fromString(it.key(), Qt::ISODate), QTime(0, 0)), it.value()};
+    return m;
+}
+
+FoldResult foldBorrowing(const QJsonArray &rows, const ReportDateFilter &filter)
+{
+    FoldResult r;
+    try {
+        r.metrics = foldBorrowingRows(rows, filter);
+    } catch (...) {
+        r.error = std::current_exception();
+    }
+    return r;
 }
 
 } // namespace
@@ -190,81 +287,12 @@ QCoro::Task<BorrowingActivityMetrics> SupabaseReportsRepository::readBorrowing(R
         .order(QStringLiteral("issue_date"), {.ascending = false})
         .order(QStringLiteral("id"));
     const QJsonArray rows = co_await fetchAllRows(query);
-
-    BorrowingActivityMetrics m;
-    struct TitleTally {
-        MostBorrowedTitleItem item;
-        int firstSeen = 0;
-    };
-    QHash<QString, TitleTally> titles;
-    QMap<QString, int> daily; // "yyyy-MM-dd" -> issues, in date order
-    const QDateTime readTime = QDateTime::currentDateTime();
-    auto inRange = [&filter](const std::optional<QDateTime> &t) {
-        return t && *t >= filter.start && *t <= filter.end;
-    };
-    for (const QJsonValue &v : rows) {
-        const QJsonObject row = v.toObject();
-        json_row::requiredText(row, QStringLiteral("id"));
-        const QString accession = json_row::requiredText(row, QStringLiteral("accession_number"));
-        const std::optional<QDateTime> issued = localTime(row.value(QStringLiteral("issue_date")));
-        const std::optional<QDateTime> returned = localTime(row.value(QStringLiteral("return_date")));
-        const bool issuedIn = inRange(issued);
-        const bool returnedIn = inRange(returned);
-        if (!issuedIn && !returnedIn)
-            continue;
-        const QJsonObject borrower = row.value(QStringLiteral("profiles")).toObject();
-        const QJsonObject copy = row.value(QStringLiteral("book_copies")).toObject();
-        const QJsonObject title = copy.value(QStringLiteral("book_titles")).toObject();
-        const QString role = textOr(borrower, "role", QStringLiteral("STUDENT")).toUpper();
-        const QString titleId = textOr(title, "id", QString());
-        const QString titleName = textOr(title, "title", QStringLiteral("Unknown Title"));
-        if (issuedIn) {
-            if (role == QLatin1String("STUDENT"))
-                ++m.studentIssues;
-            else if (role == QLatin1String("FACULTY"))
-                ++m.facultyIssues;
-            if (!titleId.isEmpty()) {
-                auto it = titles.find(titleId);
-                if (it == titles.end()) {
-                    TitleTally t;
-                    t.item.title = titleName;
-                    t.item.author = textOr(title, "author", QStringLiteral("-"));
-                    t.item.category = textOr(title.value(QStringLiteral("categories")).toObject(), "name",
-                                             QStringLiteral("General"));
-                    t.firstSeen = static_cast<int>(titles.size());
-                    it = titles.insert(titleId, t);
-                }
-                ++it->item.count;
-            }
-            ++daily[issued->date().toString(Qt::ISODate)];
-            ++m.totalIssues;
-        }
-        if (returnedIn) {
-            daily[returned->date().toString(Qt::ISODate)] += 0;
-            ++m.totalReturns;
-        }
-        LoanActivityRecord r;
-        r.accessionNumber = accession;
-        r.title = titleName;
-        r.borrowerName = textOr(borrower, "full_name", QStringLiteral("Unknown"));
-        r.libraryId = textOr(borrower, "library_id", QStringLiteral("-"));
-        r.role = role;
-        r.issueDate = issued.value_or(readTime);
-        r.dueDate = localTime(row.value(QStringLiteral("due_date")));
-        r.returnDate = returned;
-        r.status = textOr(row, "status", QStringLiteral("ACTIVE"));
-        m.loans << r;
-    }
-    QList<TitleTally> ranked = titles.values();
-    std::sort(ranked.begin(), ranked.end(), [](const TitleTally &a, const TitleTally &b) {
-        return a.item.count != b.item.count ? a.item.count > b.item.count : a.firstSeen < b.firstSeen;
-    });
-    for (qsizetype i = 0; i < ranked.size() && i < 10; ++i)
-        m.topTitles << ranked[i].item;
-    for (auto it = daily.cbegin(); it != daily.cend(); ++it)
-        m.dailyActivity << DailyLoanActivityItem{
-            QDateTime(QDate::fromString(it.key(), Qt::ISODate), QTime(0, 0)), it.value()};
-    co_return m;
+    // Tens of thousands of loans are folded off the UI thread; a bad row's error comes back here.
+    QFuture<FoldResult> fold = QtConcurrent::run([rows, filter] { return foldBorrowing(rows, filter); });
+    const FoldResult folded = co_await fold;
+    if (folded.error)
+        std::rethrow_exception(folded.error);
+    co_return folded.metrics;
 }
 
 QCoro::Task<InventoryReportsMetrics> SupabaseReportsRepository::readInventory()
