@@ -19,7 +19,6 @@
 #include "features/admin/screens/admin_sessions_screen.h"
 #include "features/admin/screens/admin_shell.h"
 #include "features/admin/screens/admin_users_screen.h"
-#include "features/admin/screens/placeholder_page.h"
 #include "features/admin/sessions_route.h"
 #include "features/admin/widgets/edit_user_dialog.h"
 #include "features/admin/widgets/register_user_dialog.h"
@@ -213,11 +212,6 @@ QWidget *users(Container &c)
 }
 
 } // namespace
-
-Route placeholderRoute(const QString &path, const QString &screen, const QString &identityKey)
-{
-    return Route{path, [screen](const RouteState &) { return new PlaceholderPage(screen); }, identityKey};
-}
 
 std::vector<RouteEntry> adminRoutes(Container &c, std::function<Router *()> router)
 {

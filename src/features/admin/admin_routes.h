@@ -9,7 +9,3 @@
 // sign-in holder of `c`.
 std::vector<pagora::router::RouteEntry> adminRoutes(pagora::state::Container &c,
                                                     std::function<pagora::router::Router *()> router);
-
-// A route showing PlaceholderPage(screen) until the area's screen is built.
-pagora::router::Route placeholderRoute(const QString &path, const QString &screen,
-                                       const QString &identityKey = {});

@@ -350,9 +350,9 @@ void AdminCirculationScreen::keyPressEvent(QKeyEvent *event)
 
 void AdminCirculationScreen::setSummary(const AsyncValue<CirculationSummary> &summary)
 {
-    const bool drawn = !m_summary.isLoading() && (m_summary.hasValue() || m_summary.hasError());
+    const bool redraw = DeskLists::changesDrawn(m_summary, summary);
     m_summary = summary;
-    if (summary.isRefreshing() && drawn)
+    if (!redraw)
         return;
     rebuildCards();
     updateTabs();

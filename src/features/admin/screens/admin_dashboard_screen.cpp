@@ -323,19 +323,12 @@ int AdminDashboardScreen::layoutKey(int width) const
 bool AdminDashboardScreen::eventFilter(QObject *watched, QEvent *event)
 {
     // The viewport's width decides the arrangement; it is known once the viewport itself resized.
-    // Rebuilt after the scroll area's own layout pass: a page changed inside it is not re-measured.
     if (watched == m_scroll->viewport() && event->type() == QEvent::Resize &&
-        layoutKey(contentWidth()) != m_key && !m_rebuildQueued) {
-        m_rebuildQueued = true;
-        QMetaObject::invokeMethod(
-            this,
-            [this] {
-                m_rebuildQueued = false;
-                if (layoutKey(contentWidth()) != m_key)
-                    rebuild();
-            },
-            Qt::QueuedConnection);
-    }
+        layoutKey(contentWidth()) != m_key)
+        runAfterLayoutPass(this, m_rebuildQueued, [this] {
+            if (layoutKey(contentWidth()) != m_key)
+                rebuild();
+        });
     return QWidget::eventFilter(watched, event);
 }
 

@@ -2,6 +2,8 @@
 
 #include "features/admin/models/circulation_models.h"
 
+#include <state/async_value.h>
+
 #include <QColor>
 #include <QString>
 #include <QWidget>
@@ -122,4 +124,12 @@ QString borrowerLine(const std::optional<Profile> &profile);
 // A small grey or coloured chip.
 QLabel *chip(const QString &text, const QColor &textColour, const QColor &ground,
              const QColor &border = QColor());
+// Whether `next` changes what is drawn for `shown`: a refresh of a settled answer keeps showing
+// it until its own answer comes.
+template <class T>
+bool changesDrawn(const pagora::state::AsyncValue<T> &shown, const pagora::state::AsyncValue<T> &next)
+{
+    const bool settled = !shown.isLoading() && (shown.hasValue() || shown.hasError());
+    return !(next.isRefreshing() && settled);
+}
 } // namespace DeskLists

@@ -126,10 +126,9 @@ void CirculationLoansTab::setFilter(const LoanFilter &filter)
 
 void CirculationLoansTab::setLoans(const AsyncValue<LoansResult> &loans)
 {
-    // A refresh keeps showing what is drawn already: redraw when its answer comes.
-    const bool drawn = !m_loans.isLoading() && (m_loans.hasValue() || m_loans.hasError());
+    const bool redraw = DeskLists::changesDrawn(m_loans, loans);
     m_loans = loans;
-    if (loans.isRefreshing() && drawn)
+    if (!redraw)
         return;
     rebuild();
 }

@@ -155,11 +155,9 @@ void CirculationReservationsTab::setFilter(const ReservationFilter &filter)
 
 void CirculationReservationsTab::setReservations(const AsyncValue<ReservationsResult> &reservations)
 {
-    // A refresh keeps showing what is drawn already: redraw when its answer comes.
-    const bool drawn =
-        !m_reservations.isLoading() && (m_reservations.hasValue() || m_reservations.hasError());
+    const bool redraw = DeskLists::changesDrawn(m_reservations, reservations);
     m_reservations = reservations;
-    if (reservations.isRefreshing() && drawn)
+    if (!redraw)
         return;
     rebuild();
 }

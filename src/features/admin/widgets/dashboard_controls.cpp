@@ -277,3 +277,17 @@ void PercentCircles::paintEvent(QPaintEvent *)
         }
     }
 }
+
+void runAfterLayoutPass(QObject *owner, bool &queued, std::function<void()> work)
+{
+    if (queued)
+        return;
+    queued = true;
+    QMetaObject::invokeMethod(
+        owner,
+        [&queued, work = std::move(work)] {
+            queued = false;
+            work();
+        },
+        Qt::QueuedConnection);
+}

@@ -20,6 +20,10 @@ template <class T> struct DashboardArea {
     bool hasData() const { return kind == Kind::data; }
 };
 
+// Runs `work` once the event loop is back, at most one pending at a time (`queued` marks it). A
+// page rebuilt inside a scroll area's own layout pass is not re-measured: rebuild after it.
+void runAfterLayoutPass(QObject *owner, bool &queued, std::function<void()> work);
+
 namespace dashboard_math {
 // value ÷ base held between 0 and 1.
 double share(double value, double base);
