@@ -18,11 +18,13 @@
 #include "local_backend.h"
 
 #include <QApplication>
+#include <QCoroFuture>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTimer>
+#include <QtConcurrent>
 
 #include <algorithm>
 #include <cstdio>
@@ -38,6 +40,14 @@ namespace {
 using bench::arg;
 using bench::percentile;
 using bench::wait;
+
+// The CSV text built on a worker thread, as the reports page builds it.
+QCoro::Task<QString> builtOffThread(std::function<QString()> build)
+{
+    QFuture<QString> text = QtConcurrent::run(build);
+    const QString csv = co_await text;
+    co_return csv;
+}
 
 QCoro::Task<bool> done(QCoro::Task<void> task)
 {
@@ -244,8 +254,9 @@ int main(int argc, char **argv)
         // Each export built from the rows just read and saved; the file goes after each run.
         const auto export_ = [&](const QString &kind, const std::function<QString()> &build) {
             return measure(warmUp, runs, [&] {
+                const QString csv = wait(builtOffThread(build));
                 const FileSaveResult saved =
-                    wait(saver.saveCsvToDownloads(report_csv::fileName(kind, year), build()));
+                    wait(saver.saveCsvToDownloads(report_csv::fileName(kind, year), csv));
                 if (!saved.success || !saved.filePath)
                     throw std::runtime_error(
                         saved.errorMessage.value_or(QStringLiteral("save failed")).toStdString());

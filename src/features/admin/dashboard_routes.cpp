@@ -16,9 +16,12 @@
 #include "features/admin/widgets/date_range_picker_dialog.h"
 #include "features/auth/providers/app_auth.h"
 
+#include <QCoroFuture>
 #include <QCoroTimer>
 #include <QPointer>
 #include <QTimer>
+#include <QtConcurrent>
+#include <functional>
 
 using pagora::router::Route;
 using pagora::router::Router;
@@ -165,36 +168,41 @@ QCoro::Task<void> refreshReports(Container *c, QPointer<AdminReportsScreen> page
         page->setRefreshing(false);
 }
 
-// The CSV text of `kind` from the report the page shows; empty when that report has no rows.
-QString csvOf(Container &c, const QString &kind)
+// What builds the CSV text of `kind` from the report the page shows, over a copy of its rows so
+// that it can run on a worker thread; empty when that report has no rows.
+std::function<QString()> csvBuilderOf(Container &c, const QString &kind)
 {
     if (kind == QLatin1String("borrowing_activity")) {
         const auto v = c.read(borrowingActivityProvider);
-        return v.valueOrNull() && !v.valueOrNull()->loans.isEmpty()
-                   ? report_csv::borrowingActivity(v.valueOrNull()->loans)
-                   : QString();
+        if (!v.valueOrNull() || v.valueOrNull()->loans.isEmpty())
+            return {};
+        return [loans = v.valueOrNull()->loans] { return report_csv::borrowingActivity(loans); };
     }
     if (kind == QLatin1String("inventory_catalogue")) {
         const auto v = c.read(inventoryReportsProvider);
-        return v.valueOrNull() && !v.valueOrNull()->titles.isEmpty()
-                   ? report_csv::inventoryCatalogue(v.valueOrNull()->titles)
-                   : QString();
+        if (!v.valueOrNull() || v.valueOrNull()->titles.isEmpty())
+            return {};
+        return [titles = v.valueOrNull()->titles] { return report_csv::inventoryCatalogue(titles); };
     }
     const auto v = c.read(chargesClearanceReportsProvider);
-    return v.valueOrNull() && !v.valueOrNull()->charges.isEmpty()
-               ? report_csv::chargesLedger(v.valueOrNull()->charges)
-               : QString();
+    if (!v.valueOrNull() || v.valueOrNull()->charges.isEmpty())
+        return {};
+    return [charges = v.valueOrNull()->charges] { return report_csv::chargesLedger(charges); };
 }
 
-QCoro::Task<void> exportReport(Container *c, QPointer<AdminReportsScreen> page, QString csv, QString kind)
+QCoro::Task<void> exportReport(Container *c, QPointer<AdminReportsScreen> page,
+                               std::function<QString()> build, QString kind)
 {
-    if (!page || page->isExporting() || csv.isEmpty())
+    if (!page || page->isExporting() || !build)
         co_return;
     page->setExporting(true);
     const QString name = report_csv::fileName(kind, c->read(reportDateFilterProvider));
     std::optional<QString> raised;
     FileSaveResult result;
     try {
+        // Tens of thousands of rows are written out off the UI thread.
+        QFuture<QString> text = QtConcurrent::run(build);
+        const QString csv = co_await text;
         const std::shared_ptr<FileSaverService> saver = c->read(fileSaverServiceProvider);
         result = co_await saver->saveCsvToDownloads(name, csv);
     } catch (const std::exception &e) {
@@ -251,7 +259,7 @@ QWidget *reportsPage(Container &c)
     QObject::connect(page, &AdminReportsScreen::exportRequested, page, [&c, page](const QString &kind) {
         if (page->isExporting())
             return;
-        pagora::detach(exportReport(&c, QPointer<AdminReportsScreen>(page), csvOf(c, kind), kind));
+        pagora::detach(exportReport(&c, QPointer<AdminReportsScreen>(page), csvBuilderOf(c, kind), kind));
     });
     return page;
 }

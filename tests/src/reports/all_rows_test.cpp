@@ -1,5 +1,6 @@
-// The every-row read against the local backend: pages of any size give every row once, a page
-// that comes back exactly full asks once more, and a failing page raises.
+// The every-row read against the local backend: pages of any size, one or several on their way at
+// once, give every row once and in the query's order; a page that comes back exactly full asks
+// once more, and a failing page raises.
 #include "async/exception.h"
 #include "async/testing.h"
 #include "backend_client/supabase.h"
@@ -8,6 +9,7 @@
 
 #include <QSet>
 #include <QUuid>
+#include <algorithm>
 #include <gtest/gtest.h>
 
 using pagora::testing::runTask;
@@ -68,16 +70,22 @@ TEST_F(AllRowsTest, EveryRowOnceWhateverThePageSize)
     struct Case {
         const char *label;
         qint64 pageSize;
+        int inFlight;
     };
-    const Case cases[] = {
-        {"short last page", 3}, {"one row a page", 1}, {"exactly one full page", 7}, {"hosted page", 1000}};
+    const Case cases[] = {{"short last page", 3, 1},
+                          {"one row a page", 1, 1},
+                          {"exactly one full page", 7, 1},
+                          {"hosted page", 1000, 4},
+                          {"one row a page, four at once", 1, 4},
+                          {"more at once than pages", 2, 10}};
+    QStringList ordered(expected.cbegin(), expected.cend());
+    std::sort(ordered.begin(), ordered.end());
     for (const Case &c : cases) {
-        const QJsonArray rows = runTask(fetchAllRows(titles(), c.pageSize));
-        QSet<QString> ids;
+        const QJsonArray rows = runTask(fetchAllRows(titles(), c.pageSize, c.inFlight));
+        QStringList ids;
         for (const QJsonValue &row : rows)
             ids << row.toObject().value(QStringLiteral("id")).toString();
-        EXPECT_EQ(rows.size(), 7) << c.label;
-        EXPECT_EQ(ids, expected) << c.label;
+        EXPECT_EQ(ids, ordered) << c.label;
     }
 }
 
@@ -86,6 +94,7 @@ TEST_F(AllRowsTest, FailingPageRaises)
     pagora::backend::QueryBuilder query = client->from(QStringLiteral("no_such_table"));
     query.select(QStringLiteral("id")).order(QStringLiteral("id"));
     EXPECT_THROW(runTask(fetchAllRows(query, 2)), pagora::backend::PostgrestException);
+    EXPECT_THROW(runTask(fetchAllRows(query, 2, 4)), pagora::backend::PostgrestException);
 }
 
 } // namespace

@@ -10,6 +10,7 @@
 
 #include "qt_print.h"
 
+#include <QSet>
 #include <QUuid>
 #include <gtest/gtest.h>
 
@@ -248,6 +249,59 @@ TEST_F(ReportsRepositoryTest, BusyPeriodKeepsEveryRow)
     EXPECT_EQ(c.charges.size(), 1010);
     EXPECT_DOUBLE_EQ(c.paidAmount, 1515);
     EXPECT_EQ(report_csv::chargesLedger(c.charges).count(QLatin1Char('\n')), 1011);
+}
+
+TEST_F(ReportsRepositoryTest, YearOfLoansWholeAndNewestFirst)
+{
+    const std::string t = title("Year Title", {"AVAILABLE"}, "10");
+    const std::string copy = copyOf(t);
+    const auto member = backend->createUser(unique("2025lib"), "STUDENT");
+    // One loan every 58 minutes through 2003, returned a day later; three issued in December
+    // 2002 and returned in January; two wholly in 2002.
+    backend->sql(
+        "INSERT INTO public.loans (accession_number, user_id, issued_by_admin_id, issue_date, due_date, "
+        "return_date, status) SELECT $1, $2, $3, i, i + interval '14 days', i + interval '1 day', 'RETURNED' "
+        "FROM (SELECT timestamptz '2003-01-01 00:30+05:30' + make_interval(mins => 58 * g) AS i "
+        "FROM generate_series(0, 9000) g) s WHERE i < timestamptz '2004-01-01 00:00+05:30'",
+        {copy, member.id, admin->id});
+    for (const char *issued : {"2002-12-20 10:00+05:30", "2002-12-21 10:00+05:30", "2002-12-22 10:00+05:30"})
+        loan(copy, member.id, issued, "2003-01-02 10:00+05:30");
+    loan(copy, member.id, "2002-06-01 10:00+05:30", "2002-06-02 10:00+05:30");
+    loan(copy, member.id, "2002-12-30 10:00+05:30", "2002-12-31 10:00+05:30");
+    const int issued = std::stoi(sql1("SELECT count(*) FROM public.loans WHERE accession_number = $1 AND "
+                                      "issue_date >= '2003-01-01 00:00+05:30'",
+                                      {copy}));
+    const int returned = std::stoi(sql1("SELECT count(*) FROM public.loans WHERE accession_number = $1 AND "
+                                        "return_date >= '2003-01-01 00:00+05:30' AND "
+                                        "return_date < '2004-01-01 00:00+05:30'",
+                                        {copy}));
+    ASSERT_GT(issued, 9000 - 10);
+
+    const BorrowingActivityMetrics b =
+        runTask(repository.fetchBorrowingActivity(period(QDate(2003, 1, 1), QDate(2003, 12, 31))));
+    EXPECT_EQ(b.totalIssues, issued);
+    EXPECT_EQ(b.totalReturns, returned);
+    ASSERT_EQ(b.loans.size(), issued + 3);
+    ASSERT_EQ(b.topTitles.size(), 1);
+    EXPECT_EQ(b.topTitles[0].count, issued);
+    QSet<qint64> seen;
+    for (qsizetype i = 0; i < b.loans.size(); ++i) {
+        seen << b.loans[i].issueDate.toMSecsSinceEpoch();
+        if (i > 0 && b.loans[i].issueDate > b.loans[i - 1].issueDate)
+            FAIL() << "not newest first at row " << i;
+    }
+    EXPECT_EQ(seen.size(), b.loans.size());
+    EXPECT_EQ(b.loans.back().issueDate, local(2002, 12, 20, 10));
+    EXPECT_EQ(b.loans.front().issueDate.date().year(), 2003);
+
+    // Written in chunks, still one line per loan in the same order.
+    const QStringList lines =
+        report_csv::borrowingActivity(b.loans).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    ASSERT_EQ(lines.size(), b.loans.size() + 1);
+    for (qsizetype i = 0; i < b.loans.size(); i += 997)
+        EXPECT_EQ(lines[i + 1].section(QLatin1Char(','), 5, 5),
+                  b.loans[i].issueDate.toLocalTime().toString(QStringLiteral("yyyy-MM-dd")))
+            << "row " << i;
 }
 
 TEST_F(ReportsRepositoryTest, ErrorPrefixes)

@@ -56,23 +56,35 @@ QString CsvExporter::escape(const CsvValue &value)
     return quoted(text);
 }
 
+namespace {
+
+void appendLine(QString &out, const QList<CsvValue> &fields)
+{
+    for (qsizetype i = 0; i < fields.size(); ++i) {
+        if (i)
+            out += QLatin1Char(',');
+        out += CsvExporter::escape(fields[i]);
+    }
+    out += QLatin1Char('\n');
+}
+
+} // namespace
+
 QString CsvExporter::generateCsv(const QStringList &headers, const QList<CsvRow> &rows)
 {
-    QString out;
-    auto line = [&out](const QList<CsvValue> &fields) {
-        for (qsizetype i = 0; i < fields.size(); ++i) {
-            if (i)
-                out += QLatin1Char(',');
-            out += escape(fields[i]);
-        }
-        out += QLatin1Char('\n');
-    };
     QList<CsvValue> head;
     head.reserve(headers.size());
     for (const QString &h : headers)
         head << CsvValue(h);
-    line(head);
+    QString out;
+    appendLine(out, head);
+    return out + generateLines(rows);
+}
+
+QString CsvExporter::generateLines(const QList<CsvRow> &rows)
+{
+    QString out;
     for (const CsvRow &row : rows)
-        line(row);
+        appendLine(out, row);
     return out;
 }

@@ -39,6 +39,8 @@ using CsvRow = QList<CsvValue>;
 class CsvExporter {
 public:
     static QString generateCsv(const QStringList &headers, const QList<CsvRow> &rows);
+    // The lines of `rows` alone, each ended by LF (a header-less continuation of generateCsv).
+    static QString generateLines(const QList<CsvRow> &rows);
     // A text that a spreadsheet would run as a formula (starting "=", "+", "-", "@", tab or CR,
     // longer than one character and no plain decimal number) gets a leading "'". Integers and
     // reals are never touched.
