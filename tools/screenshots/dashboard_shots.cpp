@@ -9,7 +9,9 @@
 #include "features/admin/providers/reports_provider.h"
 #include "features/admin/providers/sessions_provider.h"
 #include "features/admin/providers/workspace_mode_provider.h"
+#include "features/admin/screens/admin_dashboard_screen.h"
 #include "features/admin/screens/admin_reports_screen.h"
+#include "features/admin/screens/librarian_dashboard_screen.h"
 #include "features/admin/widgets/date_range_picker_dialog.h"
 #include "features/admin/widgets/segment_distribution_bar.h"
 #include "features/admin/widgets/simple_bar_chart.h"
@@ -289,6 +291,25 @@ Shot reports(QSize size, int tab, bool failedReports = false, bool loading = fal
     return s;
 }
 
+// The screen given a dark palette, as under a dark theme.
+template <class Screen> Shot dark(Shot s)
+{
+    s.prepare = [prepare = s.prepare](QWidget *w) {
+        if (prepare)
+            prepare(w);
+        QPalette palette;
+        palette.setColor(QPalette::Window, AppColors::nightPage);
+        palette.setColor(QPalette::WindowText, AppColors::nightText);
+        palette.setColor(QPalette::Base, AppColors::nightSurface);
+        palette.setColor(QPalette::Text, AppColors::nightText);
+        palette.setColor(QPalette::Button, AppColors::nightSurface);
+        palette.setColor(QPalette::ButtonText, AppColors::nightText);
+        if (auto *screen = w->findChild<Screen *>())
+            screen->setPalette(palette);
+    };
+    return s;
+}
+
 const shots::ShotGroup group([](shots::Shots &m) {
     using M = AsyncValue<DashboardMetrics>;
     using A = AsyncValue<QList<RecentActivityItem>>;
@@ -299,6 +320,10 @@ const shots::ShotGroup group([](shots::Shots &m) {
     m["admin_dashboard_error"] =
         admin({1400, 900}, failed<DashboardMetrics>("offline"), failed<QList<RecentActivityItem>>("offline"));
     m["admin_dashboard_empty"] = admin({1400, 1000}, M::data(DashboardMetrics{}), A::data({}));
+    m["admin_dashboard_dark"] =
+        dark<AdminDashboardScreen>(admin({1640, 1050}, M::data(metrics()), A::data(activity())));
+    m["admin_dashboard_dark_error"] = dark<AdminDashboardScreen>(admin(
+        {1400, 900}, failed<DashboardMetrics>("offline"), failed<QList<RecentActivityItem>>("offline")));
 
     using S = AsyncValue<CirculationSummary>;
     using L = AsyncValue<QList<LibrarySessionItem>>;
@@ -309,14 +334,24 @@ const shots::ShotGroup group([](shots::Shots &m) {
         librarian({1400, 900}, failed<CirculationSummary>("Failed to reach the desk"),
                   failed<QList<LibrarySessionItem>>("x"));
     m["librarian_dashboard_zero"] = librarian({1400, 1000}, S::data({}), L::data({}));
+    m["librarian_dashboard_header_wrapped"] =
+        librarian({600, 1700}, S::data({812, 3122, 37, 2}), L::data(sessions()));
+    m["librarian_dashboard_dark"] = dark<LibrarianDashboardScreen>(
+        librarian({1640, 1000}, S::data({812, 3122, 37, 2}), L::data(sessions())));
+    m["librarian_dashboard_dark_error"] = dark<LibrarianDashboardScreen>(
+        librarian({1400, 900}, failed<CirculationSummary>("Failed to reach the desk"), L::loading()));
 
     const char *tabs[] = {"overview", "borrowing", "inventory", "charges"};
     for (int t = 0; t < 4; ++t) {
         m[QStringLiteral("reports_%1").arg(QLatin1String(tabs[t]))] = reports({1640, 1250}, t);
         m[QStringLiteral("reports_%1_error").arg(QLatin1String(tabs[t]))] = reports({1400, 800}, t, true);
+        m[QStringLiteral("reports_%1_dark").arg(QLatin1String(tabs[t]))] =
+            dark<AdminReportsScreen>(reports({1640, 1250}, t));
     }
     m["reports_loading"] = reports({1400, 800}, 0, false, true);
     m["reports_narrow"] = reports({820, 1400}, 0);
+    m["reports_dark_error"] = dark<AdminReportsScreen>(reports({1400, 800}, 1, true));
+    m["reports_dark_loading"] = dark<AdminReportsScreen>(reports({1400, 800}, 0, false, true));
 
     Shot picker;
     picker.size = {900, 700};

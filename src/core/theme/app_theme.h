@@ -182,6 +182,27 @@ inline const QColor reportPurple{0xFF9333EAu};
 inline const QColor reportVioletTint{0xFFF5F3FFu};
 inline const QColor reportVioletBorder{0xFFDDD6FEu};
 
+// Dashboards and reports under a dark palette: grounds, lines, text and the tints of badges,
+// banners and error boxes. The accents of meaning stay those above.
+inline const QColor nightPage{0xFF0B1220u};
+inline const QColor nightSurface{0xFF151F30u};
+inline const QColor nightHairline{0xFF2A3A52u};
+inline const QColor nightText{0xFFE2E8F0u};
+inline const QColor nightMuted{0xFF94A3B8u};
+inline const QColor nightFaint{0xFF64748Bu};
+inline const QColor nightTrack{0xFF243247u};
+inline const QColor nightDivider{0xFF22304Au};
+inline const QColor nightInset{0xFF1A2638u};
+inline const QColor nightBrandText{0xFF34D399u};
+inline const QColor nightGreenTint{0xFF0E3B2Cu};
+inline const QColor nightErrorText{0xFFF87171u};
+inline const QColor nightErrorFill{0xFF3A1620u};
+inline const QColor nightErrorBorder{0xFF7F1D1Du};
+inline const QColor nightVioletText{0xFFA78BFAu};
+inline const QColor nightVioletTint{0xFF221A3Du};
+inline const QColor nightVioletBorder{0xFF43346Eu};
+inline const QColor nightVioletIcon{0xFF33265Au};
+
 // c with its alpha replaced by a fraction 0..1.
 QColor withOpacity(QColor c, qreal opacity);
 // c as a style sheet value: "#rrggbb", or "rgba(r,g,b,a)" when not opaque.

@@ -8,7 +8,8 @@
 #include <QSequentialAnimationGroup>
 
 SkeletonBox::SkeletonBox(std::optional<int> width, int height, qreal radius, QWidget *parent)
-    : QWidget(parent), m_radius(radius), m_anim(new QSequentialAnimationGroup(this))
+    : QWidget(parent), m_radius(radius), m_color(AppColors::hairline),
+      m_anim(new QSequentialAnimationGroup(this))
 {
     if (width)
         setFixedWidth(*width);
@@ -33,6 +34,12 @@ void SkeletonBox::setShimmer(qreal v)
     update();
 }
 
+void SkeletonBox::setColor(const QColor &color)
+{
+    m_color = color;
+    update();
+}
+
 bool SkeletonBox::isAnimating() const
 {
     return m_anim->state() == QAbstractAnimation::Running;
@@ -53,7 +60,7 @@ void SkeletonBox::paintEvent(QPaintEvent *)
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     p.setPen(Qt::NoPen);
-    QColor c = AppColors::hairline;
+    QColor c = m_color;
     c.setAlphaF(float(m_opacity));
     p.setBrush(c);
     p.drawRoundedRect(QRectF(rect()), m_radius, m_radius);

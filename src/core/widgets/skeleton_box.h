@@ -15,6 +15,8 @@ public:
     qreal shimmer() const { return m_opacity; }
     void setShimmer(qreal v);
     bool isAnimating() const;
+    // The base colour (the hairline colour unless set).
+    void setColor(const QColor &color);
 
 protected:
     void paintEvent(QPaintEvent *) override;
@@ -24,5 +26,6 @@ protected:
 private:
     qreal m_radius;
     qreal m_opacity = 0.4;
+    QColor m_color;
     QSequentialAnimationGroup *m_anim;
 };

@@ -3,6 +3,7 @@
 // figures.
 #include "async/testing.h"
 #include "core/services/app_cache_service.h"
+#include "core/theme/app_theme.h"
 #include "core/widgets/app_button.h"
 #include "features/admin/dashboard_routes.h"
 #include "features/admin/providers/admin_dashboard_provider.h"
@@ -346,3 +347,41 @@ TEST(AdminDashboard, OpeningsAndRefreshWithinTheLifetimeQueryOnce)
 }
 
 } // namespace
+
+// A dark palette turns the page's cards dark and a light one turns them back; the highlighted
+// card keeps the brand green in both. Read from a grab, as the user sees it.
+TEST(DashboardPalette, FollowsThePaletteBothWays)
+{
+    AdminDashboardScreen page;
+    page.resize(1400, 900);
+    DashboardMetrics m;
+    m.totalCopies = 10;
+    page.setMetrics(DashboardArea<DashboardMetrics>::of(m));
+    page.show();
+    QApplication::processEvents();
+    QApplication::processEvents();
+    const auto cardFaces = [&page] {
+        QList<QColor> out;
+        for (DashboardMetricCard *card : page.findChildren<DashboardMetricCard *>()) {
+            const QImage face = card->grab().toImage();
+            out << face.pixelColor(face.width() - 20, face.height() - 8);
+        }
+        return out;
+    };
+    const auto expect = [&](const QColor &plain, const char *when) {
+        const QList<QColor> faces = cardFaces();
+        ASSERT_EQ(faces.size(), 8) << when;
+        EXPECT_EQ(faces[0].name(), AppColors::brandGreen.name()) << when;
+        for (qsizetype i = 1; i < faces.size(); ++i)
+            EXPECT_EQ(faces[i].name(), plain.name()) << when << " card " << i;
+    };
+    expect(AppColors::surface, "light at start");
+    QPalette dark = page.palette();
+    dark.setColor(QPalette::Window, AppColors::nightPage);
+    page.setPalette(dark);
+    QApplication::processEvents();
+    expect(AppColors::nightSurface, "dark");
+    page.setPalette(QPalette());
+    QApplication::processEvents();
+    expect(AppColors::surface, "light again");
+}

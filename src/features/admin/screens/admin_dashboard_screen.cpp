@@ -45,28 +45,30 @@ protected:
     {
         QPainter p(this);
         p.setRenderHint(QPainter::Antialiasing);
-        p.setPen(QPen(AppColors::hairline, 1));
-        p.setBrush(AppColors::surface);
+        const DashTones &t = DashTones::of(this);
+        const QColor accent = t.onSurface(m_action.accent);
+        p.setPen(QPen(t.hairline, 1));
+        p.setBrush(t.surface);
         p.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 12, 12);
         const QRectF icon(12, (height() - 36) / 2.0, 36, 36);
         p.setPen(Qt::NoPen);
-        p.setBrush(AppColors::withOpacity(m_action.accent, 0.12));
+        p.setBrush(AppColors::withOpacity(accent, 0.12));
         p.drawRoundedRect(icon, 10, 10);
-        MaterialIcons::paint(p, icon.adjusted(8, 8, -8, -8), m_action.icon, m_action.accent);
+        MaterialIcons::paint(p, icon.adjusted(8, 8, -8, -8), m_action.icon, accent);
         const qreal x = icon.right() + 10;
         const qreal w = width() - x - 30;
         const QFont lf = AppTheme::inter(13, QFont::DemiBold);
         const QFont sf = AppTheme::inter(11);
         p.setFont(lf);
-        p.setPen(AppColors::darkSlate);
+        p.setPen(t.text);
         p.drawText(QRectF(x, height() / 2.0 - 18, w, 18), Qt::AlignLeft | Qt::AlignVCenter,
                    QFontMetricsF(lf).elidedText(m_action.label, Qt::ElideRight, w));
         p.setFont(sf);
-        p.setPen(AppColors::slateGrey);
+        p.setPen(t.muted);
         p.drawText(QRectF(x, height() / 2.0 + 1, w, 16), Qt::AlignLeft | Qt::AlignVCenter,
                    QFontMetricsF(sf).elidedText(m_action.subtitle, Qt::ElideRight, w));
         MaterialIcons::paint(p, QRectF(width() - 26, height() / 2.0 - 8, 16, 16),
-                             QStringLiteral("chevron_right"), AppColors::idleSlate);
+                             QStringLiteral("chevron_right"), t.faint);
     }
     void mouseReleaseEvent(QMouseEvent *e) override
     {
@@ -105,19 +107,19 @@ ActionLook lookOf(const QString &action)
 }
 
 // A box with an icon, a heading, a line and a button (the error states).
-QWidget *messageBox(const QString &icon, const QColor &tone, const QString &heading, const QString &line,
-                    AppButton *button)
+QWidget *messageBox(const DashTones &t, const QString &icon, const QColor &tone, const QString &heading,
+                    const QString &line, AppButton *button)
 {
-    QWidget *box = dashboardCard();
+    QWidget *box = dashboardCard(t);
     auto *col = new QVBoxLayout(box);
     col->setContentsMargins(20, 20, 20, 20);
     col->setSpacing(8);
     col->addWidget(new IconView(icon, 32, tone), 0, Qt::AlignHCenter);
-    QLabel *h = text(heading, 15, QFont::Bold, AppColors::darkSlate, true);
+    QLabel *h = text(heading, 15, QFont::Bold, t.text, true);
     h->setAlignment(Qt::AlignCenter);
     col->addWidget(h);
     if (!line.isEmpty()) {
-        QLabel *l = text(line, 13, QFont::Normal, AppColors::slateGrey, true);
+        QLabel *l = text(line, 13, QFont::Normal, t.muted, true);
         l->setAlignment(Qt::AlignCenter);
         col->addWidget(l);
     }
@@ -138,15 +140,15 @@ AdminDashboardScreen::AdminDashboardScreen(QWidget *parent) : QWidget(parent)
     m_scroll->setFrameShape(QFrame::NoFrame);
     m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_scroll->viewport()->installEventFilter(this);
-    auto *content = new QWidget;
-    content->setObjectName(QStringLiteral("dashboardContent"));
-    content->setStyleSheet(
-        QStringLiteral("#dashboardContent { background: %1; }").arg(AppColors::pageBackground.name()));
-    m_page = new QVBoxLayout(content);
+    m_content = new QWidget;
+    m_content->setObjectName(QStringLiteral("dashboardContent"));
+    m_page = new QVBoxLayout(m_content);
     m_page->setContentsMargins(pageMargin, pageMargin, pageMargin, pageMargin);
     m_page->setSpacing(24);
-    buildHeader(m_page);
-    m_scroll->setWidget(content);
+    m_dark = isDarkPalette(palette());
+    setProperty(DashTones::darkProperty, m_dark);
+    buildHeader();
+    m_scroll->setWidget(m_content);
     root->addWidget(m_scroll);
     auto *f5 = new QShortcut(QKeySequence(Qt::Key_F5), this);
     f5->setContext(Qt::WidgetWithChildrenShortcut);
@@ -157,39 +159,58 @@ AdminDashboardScreen::AdminDashboardScreen(QWidget *parent) : QWidget(parent)
     rebuild();
 }
 
-void AdminDashboardScreen::buildHeader(QVBoxLayout *page)
+void AdminDashboardScreen::changeEvent(QEvent *event)
 {
+    QWidget::changeEvent(event);
+    if (!darkPaletteFlipped(this, event, m_dark))
+        return;
+    buildHeader();
+    rebuild();
+}
+
+void AdminDashboardScreen::buildHeader()
+{
+    const DashTones &t = DashTones::of(m_dark);
+    m_content->setStyleSheet(QStringLiteral("#dashboardContent { background: %1; }").arg(t.page.name()));
+    if (m_header) {
+        m_page->removeWidget(m_header);
+        m_header->hide();
+        m_header->setParent(nullptr);
+        m_header->deleteLater();
+    }
     auto *header = new QWidget;
+    m_header = header;
     auto *row = new QHBoxLayout(header);
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(12);
     auto *titles = new QVBoxLayout;
     titles->setSpacing(4);
-    titles->addWidget(text(QStringLiteral("Dashboard"), 26, QFont::Bold, AppColors::darkSlate));
-    m_greeting = text(QString(), 13, QFont::Normal, AppColors::slateGrey, true);
+    titles->addWidget(text(QStringLiteral("Dashboard"), 26, QFont::Bold, t.text));
+    m_greeting = text(QString(), 13, QFont::Normal, t.muted, true);
     titles->addWidget(m_greeting);
     row->addLayout(titles, 1);
     auto *chip = new QWidget;
     chip->setObjectName(QStringLiteral("liveChip"));
     chip->setStyleSheet(
         QStringLiteral("#liveChip { background: %1; border: 1px solid %2; border-radius: 14px; }")
-            .arg(AppColors::activeTint.name(), AppColors::hairline.name()));
+            .arg(t.liveTint.name(), t.hairline.name()));
     auto *chipRow = new QHBoxLayout(chip);
     chipRow->setContentsMargins(12, 6, 12, 6);
     chipRow->setSpacing(6);
     chipRow->addWidget(new IconView(QStringLiteral("circle"), 10, AppColors::activeGreen));
-    m_live = text(QString(), 12, QFont::DemiBold, AppColors::brandGreen);
+    m_live = text(QString(), 12, QFont::DemiBold, t.brandText);
     chipRow->addWidget(m_live);
     row->addWidget(chip, 0, Qt::AlignVCenter);
     m_refresh = new AppButton(QStringLiteral("Refresh"), AppButton::Variant::outlined);
     m_refresh->setIconName(QStringLiteral("refresh"));
     m_refresh->setMinimumWidth(m_refresh->sizeHint().width() + 40);
+    m_refresh->setColors(Qt::transparent, t.brandText);
     connect(m_refresh, &AppButton::clicked, this, [this] {
         if (!m_refreshing)
             emit refreshRequested();
     });
     row->addWidget(m_refresh, 0, Qt::AlignVCenter);
-    page->addWidget(header);
+    m_page->insertWidget(0, header);
     updateHeader();
 }
 
@@ -380,11 +401,12 @@ void AdminDashboardScreen::rebuild()
 
 QWidget *AdminDashboardScreen::buildMetrics(int width)
 {
+    const DashTones &t = DashTones::of(m_dark);
     m_metricsPerLine = dashboard_math::adminMetricsPerLine(width);
     if (m_metrics.kind == DashboardArea<DashboardMetrics>::Kind::error) {
         auto *retry = new AppButton(QStringLiteral("Retry Metrics"));
         connect(retry, &AppButton::clicked, this, &AdminDashboardScreen::retryMetricsRequested);
-        return messageBox(QStringLiteral("cloud_off"), AppColors::errorRed,
+        return messageBox(t, QStringLiteral("cloud_off"), t.errorText,
                           QStringLiteral("Failed to load library metrics"),
                           QStringLiteral("Please verify your connection and try again."), retry);
     }
@@ -392,7 +414,7 @@ QWidget *AdminDashboardScreen::buildMetrics(int width)
         QList<QWidget *> boxes;
         const int cardWidth = dashboard_math::itemWidth(width, m_metricsPerLine, 12);
         for (int i = 0; i < 4; ++i)
-            boxes << new SkeletonBox(std::nullopt, std::max(60, int(cardWidth / 2.2)), 14);
+            boxes << dashboardSkeleton(t, std::nullopt, std::max(60, int(cardWidth / 2.2)), 14);
         return cardGrid(boxes, 12, dashboard_math::adminMetricsPerLine);
     }
     const QList<MetricData> cards = metricCards(m_metrics.value);
@@ -411,12 +433,13 @@ QWidget *AdminDashboardScreen::buildMetrics(int width)
 
 QWidget *AdminDashboardScreen::buildQuickAccess(int width)
 {
+    const DashTones &t = DashTones::of(m_dark);
     m_tilesPerLine = dashboard_math::quickTilesPerLine(width);
     auto *w = new QWidget;
     auto *col = new QVBoxLayout(w);
     col->setContentsMargins(0, 0, 0, 0);
     col->setSpacing(12);
-    col->addWidget(dashboardSectionTitle(QStringLiteral("bolt"), QStringLiteral("Quick Access")));
+    col->addWidget(dashboardSectionTitle(QStringLiteral("bolt"), QStringLiteral("Quick Access"), t));
     QList<QWidget *> tiles;
     for (const QuickAction &a : quickActions())
         tiles << new QuickTile(a, [this](const QString &route) { emit navigateRequested(route); });
@@ -426,6 +449,7 @@ QWidget *AdminDashboardScreen::buildQuickAccess(int width)
 
 QWidget *AdminDashboardScreen::buildDistribution(const DashboardMetrics &m, int width)
 {
+    const DashTones &t = DashTones::of(m_dark);
     using namespace dashboard_math;
     const double base = m.totalCopies > 0 ? m.totalCopies : 1;
     const double available = share(m.availableCopies, base);
@@ -437,21 +461,21 @@ QWidget *AdminDashboardScreen::buildDistribution(const DashboardMetrics &m, int 
     auto *outer = new QVBoxLayout(section);
     outer->setContentsMargins(0, 0, 0, 0);
     outer->setSpacing(12);
-    outer->addWidget(dashboardSectionTitle(QStringLiteral("donut_large"),
-                                           QStringLiteral("Collection Availability & Asset Distribution")));
-    QWidget *card = dashboardCard();
+    outer->addWidget(dashboardSectionTitle(
+        QStringLiteral("donut_large"), QStringLiteral("Collection Availability & Asset Distribution"), t));
+    QWidget *card = dashboardCard(t);
     auto *col = new QVBoxLayout(card);
     col->setContentsMargins(20, 20, 20, 20);
     col->setSpacing(16);
     auto *head = new QHBoxLayout;
     auto *titles = new QVBoxLayout;
-    titles->addWidget(text(QStringLiteral("Collection Distribution"), 15, QFont::Bold, AppColors::darkSlate));
+    titles->addWidget(text(QStringLiteral("Collection Distribution"), 15, QFont::Bold, t.text));
     titles->addWidget(text(QStringLiteral("Track physical copy availability across campus stacks"), 12,
-                           QFont::Normal, AppColors::slateGrey, true));
+                           QFont::Normal, t.muted, true));
     head->addLayout(titles, 1);
-    QLabel *badge = text(QStringLiteral("Live Today"), 11, QFont::DemiBold, AppColors::brandGreen);
+    QLabel *badge = text(QStringLiteral("Live Today"), 11, QFont::DemiBold, t.brandText);
     badge->setStyleSheet(
-        QStringLiteral("background: %1; border-radius: 8px; padding: 3px 8px;").arg(AppColors::mint.name()));
+        QStringLiteral("background: %1; border-radius: 8px; padding: 3px 8px;").arg(t.greenTint.name()));
     head->addWidget(badge, 0, Qt::AlignTop);
     col->addLayout(head);
 
@@ -494,40 +518,39 @@ QWidget *AdminDashboardScreen::buildDistribution(const DashboardMetrics &m, int 
 
 QWidget *AdminDashboardScreen::buildActivity()
 {
+    const DashTones &t = DashTones::of(m_dark);
     auto *section = new QWidget;
     auto *outer = new QVBoxLayout(section);
     outer->setContentsMargins(0, 0, 0, 0);
     outer->setSpacing(12);
-    outer->addWidget(
-        dashboardSectionTitle(QStringLiteral("receipt_long"), QStringLiteral("Recent Circulation Activity")));
+    outer->addWidget(dashboardSectionTitle(QStringLiteral("receipt_long"),
+                                           QStringLiteral("Recent Circulation Activity"), t));
     if (m_activity.kind == DashboardArea<QList<RecentActivityItem>>::Kind::error) {
         auto *retry = new AppButton(QStringLiteral("Retry"), AppButton::Variant::text);
         connect(retry, &AppButton::clicked, this, &AdminDashboardScreen::retryActivityRequested);
-        outer->addWidget(messageBox(QStringLiteral("error"), AppColors::errorRed,
+        outer->addWidget(messageBox(t, QStringLiteral("error"), t.errorText,
                                     QStringLiteral("Failed to load recent activity."), QString(), retry));
         return section;
     }
-    QWidget *card = dashboardCard();
+    QWidget *card = dashboardCard(t);
     auto *col = new QVBoxLayout(card);
     col->setContentsMargins(16, 12, 16, 12);
     col->setSpacing(0);
     if (!m_activity.hasData()) {
         for (int i = 0; i < 3; ++i) {
-            col->addWidget(new SkeletonBox(std::nullopt, 44, 10));
+            col->addWidget(dashboardSkeleton(t, std::nullopt, 44, 10));
             col->addSpacing(10);
         }
     } else if (m_activity.value.isEmpty()) {
         col->setContentsMargins(20, 24, 20, 24);
         col->setSpacing(8);
-        col->addWidget(new IconView(QStringLiteral("receipt"), 32, AppColors::idleSlate), 0,
-                       Qt::AlignHCenter);
-        QLabel *h =
-            text(QStringLiteral("No recent activity logged yet"), 14, QFont::DemiBold, AppColors::darkSlate);
+        col->addWidget(new IconView(QStringLiteral("receipt"), 32, t.faint), 0, Qt::AlignHCenter);
+        QLabel *h = text(QStringLiteral("No recent activity logged yet"), 14, QFont::DemiBold, t.text);
         h->setAlignment(Qt::AlignCenter);
         col->addWidget(h);
         QLabel *l = text(
             QStringLiteral("Library actions such as loans, returns, and catalog changes will appear here."),
-            12, QFont::Normal, AppColors::slateGrey, true);
+            12, QFont::Normal, t.muted, true);
         l->setAlignment(Qt::AlignCenter);
         col->addWidget(l);
     } else {
@@ -536,10 +559,10 @@ QWidget *AdminDashboardScreen::buildActivity()
             if (i) {
                 auto *line = new QWidget;
                 line->setFixedHeight(1);
-                line->setStyleSheet(QStringLiteral("background: %1;").arg(AppColors::divider.name()));
+                line->setStyleSheet(QStringLiteral("background: %1;").arg(t.divider.name()));
                 col->addWidget(line);
             }
-            const ActionLook look = lookOf(item.action);
+            const ActionLook look{t.onSurface(lookOf(item.action).color), lookOf(item.action).icon};
             auto *tile = new QWidget;
             auto *row = new QHBoxLayout(tile);
             row->setContentsMargins(0, 10, 0, 10);
@@ -551,11 +574,10 @@ QWidget *AdminDashboardScreen::buildActivity()
             texts->setSpacing(2);
             QString title = item.action;
             title.replace(QLatin1Char('_'), QLatin1Char(' '));
-            texts->addWidget(text(title, 13, QFont::DemiBold, AppColors::darkSlate));
-            texts->addWidget(text(activityTarget(item), 12, QFont::Normal, AppColors::slateGrey, true));
+            texts->addWidget(text(title, 13, QFont::DemiBold, t.text));
+            texts->addWidget(text(activityTarget(item), 12, QFont::Normal, t.muted, true));
             row->addLayout(texts, 1);
-            row->addWidget(text(activityTime(item), 11, QFont::Normal, AppColors::idleSlate), 0,
-                           Qt::AlignTop);
+            row->addWidget(text(activityTime(item), 11, QFont::Normal, t.faint), 0, Qt::AlignTop);
             col->addWidget(tile);
         }
     }

@@ -59,10 +59,11 @@ signals:
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
+    void changeEvent(QEvent *event) override;
 
 private:
     void rebuild();
-    void buildHeader(QVBoxLayout *page);
+    void buildHeader();
     void updateHeader();
     QWidget *buildMetrics(int width);
     QWidget *buildQuickAccess(int width);
@@ -76,6 +77,9 @@ private:
     DashboardArea<QList<RecentActivityItem>> m_activity;
     bool m_refreshing = false;
     QScrollArea *m_scroll;
+    QWidget *m_content = nullptr;
+    QWidget *m_header = nullptr;
+    bool m_dark = false;
     QWidget *m_body = nullptr;
     QVBoxLayout *m_page = nullptr;
     QLabel *m_greeting = nullptr;

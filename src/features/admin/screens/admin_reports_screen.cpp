@@ -6,6 +6,7 @@
 #include "core/widgets/make_label.h"
 #include "core/widgets/skeleton_box.h"
 #include "core/widgets/wrap_layout.h"
+#include "features/admin/widgets/dashboard_tones.h"
 #include "features/admin/widgets/segment_distribution_bar.h"
 #include "features/admin/widgets/simple_bar_chart.h"
 
@@ -29,44 +30,44 @@ QLabel *text(const QString &t, int size, QFont::Weight weight, const QColor &col
                      wrap);
 }
 
-QWidget *banner(const QString &message)
+QWidget *banner(const DashTones &t, const QString &message)
 {
     auto *w = new QWidget;
     w->setObjectName(QStringLiteral("reportError"));
     w->setStyleSheet(
         QStringLiteral("#reportError { background: %1; border: 1px solid %2; border-radius: 12px; }")
-            .arg(AppColors::errorFill.name(), AppColors::offlineBorder.name()));
+            .arg(t.errorFill.name(), t.errorBorder.name()));
     auto *row = new QHBoxLayout(w);
     row->setContentsMargins(14, 12, 14, 12);
     row->setSpacing(10);
-    row->addWidget(new IconView(QStringLiteral("error_outline"), 20, AppColors::errorRed), 0, Qt::AlignTop);
-    row->addWidget(text(message, 13, QFont::Normal, AppColors::errorRed, true), 1);
+    row->addWidget(new IconView(QStringLiteral("error_outline"), 20, t.errorText), 0, Qt::AlignTop);
+    row->addWidget(text(message, 13, QFont::Normal, t.errorText, true), 1);
     return w;
 }
 
-QWidget *loadingSection()
+QWidget *loadingSection(const DashTones &t)
 {
     auto *w = new QWidget;
     auto *col = new QVBoxLayout(w);
     col->setContentsMargins(0, 0, 0, 0);
     col->setSpacing(12);
     for (int i = 0; i < 3; ++i)
-        col->addWidget(new SkeletonBox(std::nullopt, 50, 10));
+        col->addWidget(dashboardSkeleton(t, std::nullopt, 50, 10));
     return w;
 }
 
-QWidget *smallCard(const QString &label, const QString &value, const QColor &color)
+QWidget *smallCard(const DashTones &t, const QString &label, const QString &value, const QColor &color)
 {
     auto *w = new QWidget;
     w->setObjectName(QStringLiteral("smallCard"));
     w->setStyleSheet(
         QStringLiteral("#smallCard { background: %1; border: 1px solid %2; border-radius: 12px; }")
-            .arg(AppColors::fieldFill.name(), AppColors::hairline.name()));
+            .arg(t.inset.name(), t.hairline.name()));
     auto *col = new QVBoxLayout(w);
     col->setContentsMargins(14, 12, 14, 12);
     col->setSpacing(4);
-    col->addWidget(text(label, 12, QFont::Normal, AppColors::slateGrey));
-    col->addWidget(text(value, 20, QFont::Bold, color));
+    col->addWidget(text(label, 12, QFont::Normal, t.muted));
+    col->addWidget(text(value, 20, QFont::Bold, t.onSurface(color)));
     return w;
 }
 
@@ -81,16 +82,17 @@ QWidget *row(const QList<QWidget *> &items, int spacing = 12)
     return w;
 }
 
-QWidget *divider()
+QWidget *divider(const DashTones &t)
 {
     auto *line = new QWidget;
     line->setFixedHeight(1);
-    line->setStyleSheet(QStringLiteral("background: %1;").arg(AppColors::divider.name()));
+    line->setStyleSheet(QStringLiteral("background: %1;").arg(t.divider.name()));
     return line;
 }
 
 // A table of text cells: a grey header line, then one line per row.
-QWidget *table(const QStringList &header, const QList<QList<QPair<QString, QColor>>> &rows)
+QWidget *table(const DashTones &t, const QStringList &header,
+               const QList<QList<QPair<QString, QColor>>> &rows)
 {
     auto *w = new QWidget;
     auto *g = new QGridLayout(w);
@@ -98,7 +100,7 @@ QWidget *table(const QStringList &header, const QList<QList<QPair<QString, QColo
     g->setHorizontalSpacing(16);
     g->setVerticalSpacing(10);
     for (int c = 0; c < header.size(); ++c) {
-        g->addWidget(text(header[c], 11, QFont::Bold, AppColors::slateGrey), 0, c);
+        g->addWidget(text(header[c], 11, QFont::Bold, t.muted), 0, c);
         g->setColumnStretch(c, c == 0 ? 3 : 2);
     }
     for (int r = 0; r < rows.size(); ++r)
@@ -107,36 +109,37 @@ QWidget *table(const QStringList &header, const QList<QList<QPair<QString, QColo
     return w;
 }
 
-QList<QPair<QString, QColor>> cells(const QStringList &values)
+QList<QPair<QString, QColor>> cells(const DashTones &t, const QStringList &values)
 {
     QList<QPair<QString, QColor>> out;
     for (const QString &v : values)
-        out.append({v, AppColors::darkSlate});
+        out.append({v, t.text});
     return out;
 }
 
-QWidget *titleRow(const QString &title, QWidget *action)
+QWidget *titleRow(const DashTones &t, const QString &title, QWidget *action)
 {
     auto *w = new QWidget;
     auto *r = new QHBoxLayout(w);
     r->setContentsMargins(0, 0, 0, 0);
-    r->addWidget(text(title, 16, QFont::Bold, AppColors::darkSlate, true), 1);
+    r->addWidget(text(title, 16, QFont::Bold, t.text, true), 1);
     if (action)
         r->addWidget(action, 0, Qt::AlignVCenter);
     return w;
 }
 
-QWidget *overviewSection(const QString &title, const QList<QPair<QString, QString>> &lines)
+QWidget *overviewSection(const DashTones &t, const QString &title,
+                         const QList<QPair<QString, QString>> &lines)
 {
     auto *w = new QWidget;
     auto *col = new QVBoxLayout(w);
     col->setContentsMargins(0, 0, 0, 0);
     col->setSpacing(10);
-    col->addWidget(text(title, 14, QFont::Bold, AppColors::darkSlate));
+    col->addWidget(text(title, 14, QFont::Bold, t.text));
     for (const auto &[label, value] : lines) {
         auto *r = new QHBoxLayout;
-        r->addWidget(text(label, 13, QFont::Normal, AppColors::slateGrey), 1);
-        r->addWidget(text(value, 13, QFont::DemiBold, AppColors::darkSlate));
+        r->addWidget(text(label, 13, QFont::Normal, t.muted), 1);
+        r->addWidget(text(value, 13, QFont::DemiBold, t.text));
         col->addLayout(r);
     }
     return w;
@@ -154,15 +157,48 @@ AdminReportsScreen::AdminReportsScreen(QWidget *parent) : QWidget(parent)
     m_scroll->setFrameShape(QFrame::NoFrame);
     m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_scroll->viewport()->installEventFilter(this);
-    auto *content = new QWidget;
-    content->setObjectName(QStringLiteral("reportsContent"));
-    content->setStyleSheet(
-        QStringLiteral("#reportsContent { background: %1; }").arg(AppColors::pageBackground.name()));
-    m_page = new QVBoxLayout(content);
+    m_content = new QWidget;
+    m_content->setObjectName(QStringLiteral("reportsContent"));
+    m_page = new QVBoxLayout(m_content);
     m_page->setContentsMargins(pageMargin, pageMargin, pageMargin, pageMargin);
     m_page->setSpacing(20);
+    m_dark = isDarkPalette(palette());
+    setProperty(DashTones::darkProperty, m_dark);
+    buildHeader();
 
+    m_tabs = new QTabBar;
+    m_tabs->setExpanding(false);
+    m_tabs->setDrawBase(false);
+    for (const char *t :
+         {"Executive Overview", "Borrowing Activity", "Inventory Insights", "Charges && Clearance"})
+        m_tabs->addTab(QString::fromLatin1(t));
+    styleTabs();
+    connect(m_tabs, &QTabBar::currentChanged, this, [this] { rebuild(); });
+    m_scroll->setWidget(m_content);
+    root->addWidget(m_scroll);
+    auto *f5 = new QShortcut(QKeySequence(Qt::Key_F5), this);
+    f5->setContext(Qt::WidgetWithChildrenShortcut);
+    connect(f5, &QShortcut::activated, this, [this] {
+        if (!m_refreshing)
+            emit refreshRequested();
+    });
+    updateHeader();
+    rebuild();
+}
+
+void AdminReportsScreen::buildHeader()
+{
+    const DashTones &t = DashTones::of(m_dark);
+    m_content->setStyleSheet(QStringLiteral("#reportsContent { background: %1; }").arg(t.page.name()));
+    if (m_header) {
+        m_page->removeWidget(m_header);
+        m_header->hide();
+        m_header->setParent(nullptr);
+        m_header->deleteLater();
+        m_chips.clear();
+    }
     auto *header = new QWidget;
+    m_header = header;
     m_headerRow = new QBoxLayout(QBoxLayout::LeftToRight, header);
     m_headerRow->setContentsMargins(0, 0, 0, 0);
     m_headerRow->setSpacing(12);
@@ -173,13 +209,12 @@ AdminReportsScreen::AdminReportsScreen(QWidget *parent) : QWidget(parent)
     titleCol->setSpacing(4);
     auto *titleRowLayout = new QHBoxLayout;
     titleRowLayout->setSpacing(8);
-    titleRowLayout->addWidget(new IconView(QStringLiteral("insights"), 24, AppColors::brandGreen));
-    titleRowLayout->addWidget(
-        text(QStringLiteral("Reports & Analytics Dashboard"), 24, QFont::Bold, AppColors::darkSlate));
+    titleRowLayout->addWidget(new IconView(QStringLiteral("insights"), 24, t.brandText));
+    titleRowLayout->addWidget(text(QStringLiteral("Reports & Analytics Dashboard"), 24, QFont::Bold, t.text));
     titleCol->addLayout(titleRowLayout);
     titleCol->addWidget(
         text(QStringLiteral("Understand library usage, circulation, and collection performance."), 13,
-             QFont::Normal, AppColors::slateGrey));
+             QFont::Normal, t.muted));
     auto *controls = new QWidget;
     m_headerControls = controls;
     auto *controlRow = new WrapLayout(controls, 8);
@@ -204,28 +239,28 @@ AdminReportsScreen::AdminReportsScreen(QWidget *parent) : QWidget(parent)
     m_custom->setFont(AppTheme::inter(13, QFont::DemiBold));
     connect(m_custom, &AppButton::clicked, this, &AdminReportsScreen::customRangeRequested);
     controlRow->addWidget(m_custom);
-    arrangeHeader(true);
-    m_page->addWidget(header);
-
-    m_tabs = new QTabBar;
-    m_tabs->setExpanding(false);
-    m_tabs->setDrawBase(false);
-    for (const char *t :
-         {"Executive Overview", "Borrowing Activity", "Inventory Insights", "Charges && Clearance"})
-        m_tabs->addTab(QString::fromLatin1(t));
-    m_tabs->setStyleSheet(QStringLiteral("QTabBar::tab { padding: 10px 16px; color: %1; font-weight: 600; }"
-                                         "QTabBar::tab:selected { color: %2; border-bottom: 2px solid %2; }")
-                              .arg(AppColors::slateGrey.name(), AppColors::brandGreen.name()));
-    connect(m_tabs, &QTabBar::currentChanged, this, [this] { rebuild(); });
-    m_scroll->setWidget(content);
-    root->addWidget(m_scroll);
-    auto *f5 = new QShortcut(QKeySequence(Qt::Key_F5), this);
-    f5->setContext(Qt::WidgetWithChildrenShortcut);
-    connect(f5, &QShortcut::activated, this, [this] {
-        if (!m_refreshing)
-            emit refreshRequested();
-    });
+    arrangeHeader(m_headerInOneRow);
+    m_page->insertWidget(0, header);
     updateHeader();
+}
+
+void AdminReportsScreen::styleTabs()
+{
+    const DashTones &t = DashTones::of(m_dark);
+    // Under the dark palette the tabs lose the style's light face.
+    const QString face = t.dark ? QStringLiteral(" background: transparent; border: none;") : QString();
+    m_tabs->setStyleSheet(QStringLiteral("QTabBar::tab { padding: 10px 16px; color: %1; font-weight: 600;%3 }"
+                                         "QTabBar::tab:selected { color: %2; border-bottom: 2px solid %2; }")
+                              .arg(t.muted.name(), t.brandText.name(), face));
+}
+
+void AdminReportsScreen::changeEvent(QEvent *event)
+{
+    QWidget::changeEvent(event);
+    if (!darkPaletteFlipped(this, event, m_dark))
+        return;
+    buildHeader();
+    styleTabs();
     rebuild();
 }
 
@@ -236,6 +271,7 @@ QString AdminReportsScreen::rupees(double amount)
 
 void AdminReportsScreen::updateHeader()
 {
+    const DashTones &t = DashTones::of(m_dark);
     m_refresh->setText(m_refreshing ? QStringLiteral("Refreshing...") : QStringLiteral("Refresh"));
     m_refresh->setEnabled(!m_refreshing);
     m_refresh->setIconTurning(m_refreshing);
@@ -243,12 +279,13 @@ void AdminReportsScreen::updateHeader()
                                         ReportTimePreset::last30Days, ReportTimePreset::thisMonth};
     for (int i = 0; i < m_chips.size(); ++i) {
         const bool selected = presets[i] == m_filter.preset;
-        m_chips[i]->setColors(selected ? AppColors::brandGreen : AppColors::subtleFill,
-                              selected ? QColor(Qt::white) : AppColors::slateGrey);
+        m_chips[i]->setColors(selected ? AppColors::brandGreen : t.track,
+                              selected ? QColor(Qt::white) : t.muted);
     }
     const bool custom = m_filter.preset == ReportTimePreset::custom;
     m_custom->setText(custom ? m_filter.rangeText() : QStringLiteral("Custom"));
-    m_custom->setColors(Qt::transparent, custom ? AppColors::brandGreen : AppColors::slateGrey);
+    m_custom->setColors(Qt::transparent, custom ? t.brandText : t.muted);
+    m_refresh->setColors(Qt::transparent, t.brandText);
 }
 
 void AdminReportsScreen::setFilter(const ReportDateFilter &filter)
@@ -312,14 +349,18 @@ int AdminReportsScreen::contentWidth() const
 
 bool AdminReportsScreen::eventFilter(QObject *watched, QEvent *event)
 {
-    if (watched == m_scroll->viewport() && event->type() == QEvent::Resize) {
-        const int w = contentWidth();
-        if ((w >= 850) != m_headerInOneRow)
-            arrangeHeader(w >= 850);
-        const auto cls = [](int x) { return (x >= 640) + (x >= 700) + (x > 700) + (x >= 960); };
-        if (cls(w) != cls(m_width))
-            rebuild();
-    }
+    // The width decides the header's rows and the tabs' arrangement; as on the dashboards, both
+    // change after the scroll area's own layout pass, which would not measure a new page.
+    const auto cls = [](int x) { return (x >= 640) + (x >= 700) + (x > 700) + (x >= 960); };
+    if (watched == m_scroll->viewport() && event->type() == QEvent::Resize &&
+        ((contentWidth() >= 850) != m_headerInOneRow || cls(contentWidth()) != cls(m_width)))
+        runAfterLayoutPass(this, m_rebuildQueued, [this, cls] {
+            const int w = contentWidth();
+            if ((w >= 850) != m_headerInOneRow)
+                arrangeHeader(w >= 850);
+            if (cls(w) != cls(m_width))
+                rebuild();
+        });
     return QWidget::eventFilter(watched, event);
 }
 
@@ -335,6 +376,7 @@ void AdminReportsScreen::arrangeHeader(bool oneRow)
 
 void AdminReportsScreen::rebuild()
 {
+    const DashTones &t = DashTones::of(m_dark);
     const int width = contentWidth();
     m_width = width;
     if (m_body) {
@@ -350,12 +392,12 @@ void AdminReportsScreen::rebuild()
     col->setContentsMargins(0, 0, 0, 0);
     col->setSpacing(20);
     col->addWidget(buildKpis(width));
-    QWidget *card = dashboardCard();
+    QWidget *card = dashboardCard(t);
     auto *cardCol = new QVBoxLayout(card);
     cardCol->setContentsMargins(20, 8, 20, 20);
     cardCol->setSpacing(16);
     cardCol->addWidget(m_tabs);
-    cardCol->addWidget(divider());
+    cardCol->addWidget(divider(t));
     cardCol->addWidget(buildTab(width - 40));
     col->addWidget(card);
     col->addStretch(1);
@@ -364,13 +406,14 @@ void AdminReportsScreen::rebuild()
 
 QWidget *AdminReportsScreen::buildKpis(int width)
 {
+    const DashTones &t = DashTones::of(m_dark);
     m_kpiColumns = dashboard_math::reportKpiColumns(width);
     if (m_overview.kind == DashboardArea<ReportsOverviewMetrics>::Kind::error)
-        return banner(QStringLiteral("Failed to load summary KPIs: ") + m_overview.error);
+        return banner(t, QStringLiteral("Failed to load summary KPIs: ") + m_overview.error);
     QList<QWidget *> items;
     if (!m_overview.hasData()) {
         for (int i = 0; i < 4; ++i)
-            items << new SkeletonBox(std::nullopt, 90, 14);
+            items << dashboardSkeleton(t, std::nullopt, 90, 14);
         return row(items);
     }
     const ReportsOverviewMetrics &m = m_overview.value;
@@ -410,34 +453,35 @@ AppButton *AdminReportsScreen::exportButtonFor(const QString &label, const QStri
 
 QWidget *AdminReportsScreen::buildTab(int width)
 {
+    const DashTones &t = DashTones::of(m_dark);
     switch (m_tabs->currentIndex()) {
     case 1:
         if (m_borrowing.kind == DashboardArea<BorrowingActivityMetrics>::Kind::error)
-            return banner(m_borrowing.error);
-        return m_borrowing.hasData() ? borrowingTab(m_borrowing.value) : loadingSection();
+            return banner(t, m_borrowing.error);
+        return m_borrowing.hasData() ? borrowingTab(m_borrowing.value) : loadingSection(t);
     case 2:
         if (m_inventory.kind == DashboardArea<InventoryReportsMetrics>::Kind::error)
-            return banner(m_inventory.error);
-        return m_inventory.hasData() ? inventoryTab(m_inventory.value) : loadingSection();
+            return banner(t, m_inventory.error);
+        return m_inventory.hasData() ? inventoryTab(m_inventory.value) : loadingSection(t);
     case 3:
         if (m_charges.kind == DashboardArea<ChargesClearanceReportsMetrics>::Kind::error)
-            return banner(m_charges.error);
-        return m_charges.hasData() ? chargesTab(m_charges.value) : loadingSection();
+            return banner(t, m_charges.error);
+        return m_charges.hasData() ? chargesTab(m_charges.value) : loadingSection(t);
     default:
         if (m_overview.kind == DashboardArea<ReportsOverviewMetrics>::Kind::error)
-            return banner(m_overview.error);
-        return m_overview.hasData() ? overviewTab(m_overview.value, width) : loadingSection();
+            return banner(t, m_overview.error);
+        return m_overview.hasData() ? overviewTab(m_overview.value, width) : loadingSection(t);
     }
 }
 
 QWidget *AdminReportsScreen::overviewTab(const ReportsOverviewMetrics &m, int width)
 {
+    const DashTones &t = DashTones::of(m_dark);
     auto *w = new QWidget;
     auto *col = new QVBoxLayout(w);
     col->setContentsMargins(0, 0, 0, 0);
     col->setSpacing(16);
-    col->addWidget(text(QStringLiteral("Physical Inventory Status Distribution"), 15, QFont::Bold,
-                        AppColors::darkSlate));
+    col->addWidget(text(QStringLiteral("Physical Inventory Status Distribution"), 15, QFont::Bold, t.text));
     auto *bar = new SegmentDistributionBar;
     bar->setSegments({{QStringLiteral("Available"), double(m.availableCopies), AppColors::brandGreen},
                       {QStringLiteral("Issued"), double(m.issuedCopies), AppColors::dashTeal},
@@ -445,15 +489,15 @@ QWidget *AdminReportsScreen::overviewTab(const ReportsOverviewMetrics &m, int wi
                       {QStringLiteral("Lost"), double(m.lostCopies), AppColors::errorBorder},
                       {QStringLiteral("Damaged"), double(m.damagedCopies), AppColors::reportPurple}});
     col->addWidget(bar);
-    col->addWidget(divider());
+    col->addWidget(divider(t));
     QWidget *circulation = overviewSection(
-        QStringLiteral("Circulation & Reservations"),
+        t, QStringLiteral("Circulation & Reservations"),
         {{QStringLiteral("Currently Active Loans"), QString::number(m.activeLoans)},
          {QStringLiteral("Total Reservations"), QString::number(m.totalReservations)},
          {QStringLiteral("Pending Queue Reservations"), QString::number(m.pendingReservations)},
          {QStringLiteral("Ready Reservations Awaiting Pickup"), QString::number(m.readyReservations)}});
     QWidget *money = overviewSection(
-        QStringLiteral("Financials & Clearance"),
+        t, QStringLiteral("Financials & Clearance"),
         {{QStringLiteral("Total Recorded Inventory Value"), rupees(m.inventoryValue)},
          {QStringLiteral("Unpaid Charges Amount"), rupees(m.unpaidAmount)},
          {QStringLiteral("Paid Charges Settled"), rupees(m.paidAmount)},
@@ -469,22 +513,25 @@ QWidget *AdminReportsScreen::overviewTab(const ReportsOverviewMetrics &m, int wi
 
 QWidget *AdminReportsScreen::borrowingTab(const BorrowingActivityMetrics &m)
 {
+    const DashTones &t = DashTones::of(m_dark);
     auto *w = new QWidget;
     auto *col = new QVBoxLayout(w);
     col->setContentsMargins(0, 0, 0, 0);
     col->setSpacing(16);
-    col->addWidget(titleRow(QStringLiteral("Activity Summary (") +
+    col->addWidget(titleRow(t,
+                            QStringLiteral("Activity Summary (") +
                                 ReportTimePresets::periodName(m_filter.preset) + QLatin1Char(')'),
                             exportButtonFor(QStringLiteral("Export CSV"),
                                             QStringLiteral("borrowing_activity"), !m.loans.isEmpty())));
-    col->addWidget(row(
-        {smallCard(QStringLiteral("Issues in Period"), QString::number(m.totalIssues), AppColors::brandGreen),
-         smallCard(QStringLiteral("Returns in Period"), QString::number(m.totalReturns), AppColors::dashTeal),
-         smallCard(QStringLiteral("Student Loans"), QString::number(m.studentIssues), AppColors::adminAccent),
-         smallCard(QStringLiteral("Faculty Loans"), QString::number(m.facultyIssues),
-                   AppColors::reportPurple)}));
-    col->addWidget(
-        text(QStringLiteral("Circulation Activity Timeline"), 14, QFont::Bold, AppColors::darkSlate));
+    col->addWidget(row({smallCard(t, QStringLiteral("Issues in Period"), QString::number(m.totalIssues),
+                                  AppColors::brandGreen),
+                        smallCard(t, QStringLiteral("Returns in Period"), QString::number(m.totalReturns),
+                                  AppColors::dashTeal),
+                        smallCard(t, QStringLiteral("Student Loans"), QString::number(m.studentIssues),
+                                  AppColors::adminAccent),
+                        smallCard(t, QStringLiteral("Faculty Loans"), QString::number(m.facultyIssues),
+                                  AppColors::reportPurple)}));
+    col->addWidget(text(QStringLiteral("Circulation Activity Timeline"), 14, QFont::Bold, t.text));
     QList<SimpleBarData> bars;
     for (const DailyLoanActivityItem &d : m.dailyActivity)
         bars << SimpleBarData{QStringLiteral("%1/%2").arg(d.date.date().day()).arg(d.date.date().month()),
@@ -492,17 +539,18 @@ QWidget *AdminReportsScreen::borrowingTab(const BorrowingActivityMetrics &m)
     auto *chart = new SimpleBarChart;
     chart->setBars(bars);
     col->addWidget(chart);
-    col->addWidget(divider());
-    col->addWidget(text(QStringLiteral("Most Borrowed Book Titles"), 14, QFont::Bold, AppColors::darkSlate));
+    col->addWidget(divider(t));
+    col->addWidget(text(QStringLiteral("Most Borrowed Book Titles"), 14, QFont::Bold, t.text));
     if (m.topTitles.isEmpty()) {
         col->addWidget(text(QStringLiteral("No borrowing records found in this time period."), 13,
-                            QFont::Normal, AppColors::slateGrey));
+                            QFont::Normal, t.muted));
     } else {
         QList<QList<QPair<QString, QColor>>> rows;
-        for (const MostBorrowedTitleItem &t : m.topTitles)
-            rows << cells({t.title, t.author, t.category.value_or(QStringLiteral("General")),
-                           QString::number(t.count)});
-        col->addWidget(table({QStringLiteral("TITLE"), QStringLiteral("AUTHOR"), QStringLiteral("CATEGORY"),
+        for (const MostBorrowedTitleItem &top : m.topTitles)
+            rows << cells(t, {top.title, top.author, top.category.value_or(QStringLiteral("General")),
+                              QString::number(top.count)});
+        col->addWidget(table(t,
+                             {QStringLiteral("TITLE"), QStringLiteral("AUTHOR"), QStringLiteral("CATEGORY"),
                               QStringLiteral("TIMES ISSUED")},
                              rows));
     }
@@ -511,26 +559,28 @@ QWidget *AdminReportsScreen::borrowingTab(const BorrowingActivityMetrics &m)
 
 QWidget *AdminReportsScreen::inventoryTab(const InventoryReportsMetrics &m)
 {
+    const DashTones &t = DashTones::of(m_dark);
     auto *w = new QWidget;
     auto *col = new QVBoxLayout(w);
     col->setContentsMargins(0, 0, 0, 0);
     col->setSpacing(16);
-    col->addWidget(titleRow(QStringLiteral("Physical Copies Breakdown by Category"),
+    col->addWidget(titleRow(t, QStringLiteral("Physical Copies Breakdown by Category"),
                             exportButtonFor(QStringLiteral("Export Inventory CSV"),
                                             QStringLiteral("inventory_catalogue"), !m.titles.isEmpty())));
-    col->addWidget(
-        row({smallCard(QStringLiteral("Total Inventory Value"), rupees(m.totalValue), AppColors::brandGreen),
-             smallCard(QStringLiteral("Titles w/ Multiple Copies"),
-                       QString::number(m.titlesWithMultipleCopies), AppColors::dashTeal),
-             smallCard(QStringLiteral("Titles w/ 0 Copies"), QString::number(m.titlesWithoutCopies),
-                       AppColors::reportAmber),
-             smallCard(QStringLiteral("Lost & Damaged Copies"),
-                       QString::number(m.lostCopies + m.damagedCopies), AppColors::errorBorder)}));
+    col->addWidget(row(
+        {smallCard(t, QStringLiteral("Total Inventory Value"), rupees(m.totalValue), AppColors::brandGreen),
+         smallCard(t, QStringLiteral("Titles w/ Multiple Copies"),
+                   QString::number(m.titlesWithMultipleCopies), AppColors::dashTeal),
+         smallCard(t, QStringLiteral("Titles w/ 0 Copies"), QString::number(m.titlesWithoutCopies),
+                   AppColors::reportAmber),
+         smallCard(t, QStringLiteral("Lost & Damaged Copies"),
+                   QString::number(m.lostCopies + m.damagedCopies), AppColors::errorBorder)}));
     QList<QList<QPair<QString, QColor>>> rows;
     for (const CategoryInventoryItem &c : m.categories)
         rows << cells(
-            {c.code, c.name, QString::number(c.titles), QString::number(c.copies), rupees(c.value)});
-    col->addWidget(table({QStringLiteral("CODE"), QStringLiteral("CATEGORY NAME"), QStringLiteral("TITLES"),
+            t, {c.code, c.name, QString::number(c.titles), QString::number(c.copies), rupees(c.value)});
+    col->addWidget(table(t,
+                         {QStringLiteral("CODE"), QStringLiteral("CATEGORY NAME"), QStringLiteral("TITLES"),
                           QStringLiteral("PHYSICAL COPIES"), QStringLiteral("RECORDED VALUE")},
                          rows));
     return w;
@@ -538,29 +588,30 @@ QWidget *AdminReportsScreen::inventoryTab(const InventoryReportsMetrics &m)
 
 QWidget *AdminReportsScreen::chargesTab(const ChargesClearanceReportsMetrics &m)
 {
+    const DashTones &t = DashTones::of(m_dark);
     auto *w = new QWidget;
     auto *col = new QVBoxLayout(w);
     col->setContentsMargins(0, 0, 0, 0);
     col->setSpacing(16);
-    col->addWidget(titleRow(QStringLiteral("Financial Accounting & Clearance Audits (") +
+    col->addWidget(titleRow(t,
+                            QStringLiteral("Financial Accounting & Clearance Audits (") +
                                 ReportTimePresets::periodName(m_filter.preset) + QLatin1Char(')'),
                             exportButtonFor(QStringLiteral("Export Charges CSV"),
                                             QStringLiteral("charges_ledger"), !m.charges.isEmpty())));
     col->addWidget(
-        row({smallCard(QStringLiteral("Unpaid Charges"), rupees(m.unpaidAmount), AppColors::errorBorder),
-             smallCard(QStringLiteral("Paid / Settled"), rupees(m.paidAmount), AppColors::activeGreen),
-             smallCard(QStringLiteral("Lost Book Fees"), rupees(m.lostFeesAmount), AppColors::reportAmber),
-             smallCard(QStringLiteral("Damage & Manual Fees"), rupees(m.damageFeesAmount + m.otherFeesAmount),
-                       AppColors::reportPurple)}));
+        row({smallCard(t, QStringLiteral("Unpaid Charges"), rupees(m.unpaidAmount), AppColors::errorBorder),
+             smallCard(t, QStringLiteral("Paid / Settled"), rupees(m.paidAmount), AppColors::activeGreen),
+             smallCard(t, QStringLiteral("Lost Book Fees"), rupees(m.lostFeesAmount), AppColors::reportAmber),
+             smallCard(t, QStringLiteral("Damage & Manual Fees"),
+                       rupees(m.damageFeesAmount + m.otherFeesAmount), AppColors::reportPurple)}));
     auto *box = new QWidget;
     box->setObjectName(QStringLiteral("clearanceBox"));
     box->setStyleSheet(
         QStringLiteral("#clearanceBox { background: %1; border: 1px solid %2; border-radius: 12px; }")
-            .arg(AppColors::fieldFill.name(), AppColors::hairline.name()));
+            .arg(t.inset.name(), t.hairline.name()));
     auto *boxCol = new QVBoxLayout(box);
     boxCol->setContentsMargins(14, 12, 14, 12);
-    boxCol->addWidget(
-        text(QStringLiteral("Institutional Clearance Review Status"), 14, QFont::Bold, AppColors::darkSlate));
+    boxCol->addWidget(text(QStringLiteral("Institutional Clearance Review Status"), 14, QFont::Bold, t.text));
     auto *counts = new QWidget;
     auto *countRow = new WrapLayout(counts, 20);
     countRow->addWidget(text(QStringLiteral("Approved Clearances: ") + QString::number(m.approvedClearances),
@@ -570,27 +621,27 @@ QWidget *AdminReportsScreen::chargesTab(const ChargesClearanceReportsMetrics &m)
     countRow->addWidget(text(QStringLiteral("Blocked / Rejected: ") + QString::number(m.rejectedClearances),
                              13, QFont::DemiBold, AppColors::errorBorder));
     countRow->addWidget(text(QStringLiteral("Members with Dues: ") + QString::number(m.membersWithDues), 13,
-                             QFont::DemiBold, AppColors::darkSlate));
+                             QFont::DemiBold, t.text));
     boxCol->addWidget(counts);
     col->addWidget(box);
-    col->addWidget(divider());
-    col->addWidget(
-        text(QStringLiteral("Recent Ledger Charges in Period"), 14, QFont::Bold, AppColors::darkSlate));
+    col->addWidget(divider(t));
+    col->addWidget(text(QStringLiteral("Recent Ledger Charges in Period"), 14, QFont::Bold, t.text));
     if (m.charges.isEmpty()) {
-        col->addWidget(text(QStringLiteral("No charges recorded for the selected period."), 13, QFont::Normal,
-                            AppColors::slateGrey));
+        col->addWidget(
+            text(QStringLiteral("No charges recorded for the selected period."), 13, QFont::Normal, t.muted));
         return w;
     }
     QList<QList<QPair<QString, QColor>>> rows;
     const QLocale en(QLocale::English);
     for (qsizetype i = 0; i < m.charges.size() && i < 15; ++i) {
         const ChargeReportRecord &c = m.charges[i];
-        auto line = cells({c.fullName, c.libraryId.toUpper(), c.reason, rupees(c.amount), c.status,
-                           en.toString(c.date.toLocalTime(), QStringLiteral("MMM d"))});
+        auto line = cells(t, {c.fullName, c.libraryId.toUpper(), c.reason, rupees(c.amount), c.status,
+                              en.toString(c.date.toLocalTime(), QStringLiteral("MMM d"))});
         line[4].second = c.status == QLatin1String("PAID") ? AppColors::activeGreen : AppColors::errorBorder;
         rows << line;
     }
-    col->addWidget(table({QStringLiteral("BORROWER"), QStringLiteral("LIBRARY ID"), QStringLiteral("REASON"),
+    col->addWidget(table(t,
+                         {QStringLiteral("BORROWER"), QStringLiteral("LIBRARY ID"), QStringLiteral("REASON"),
                           QStringLiteral("AMOUNT"), QStringLiteral("STATUS"), QStringLiteral("DATE")},
                          rows));
     return w;

@@ -63,8 +63,11 @@ signals:
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
+    void changeEvent(QEvent *event) override;
 
 private:
+    void buildHeader();
+    void styleTabs();
     void rebuild();
     void updateHeader();
     void arrangeHeader(bool oneRow);
@@ -89,6 +92,10 @@ private:
     bool m_headerInOneRow = true;
     bool m_exporting = false;
     QScrollArea *m_scroll;
+    QWidget *m_content = nullptr;
+    QWidget *m_header = nullptr;
+    bool m_dark = false;
+    bool m_rebuildQueued = false;
     QVBoxLayout *m_page;
     QWidget *m_body = nullptr;
     QTabBar *m_tabs;

@@ -26,9 +26,9 @@ QLabel *text(const QString &t, int size, QFont::Weight weight, const QColor &col
                      wrap);
 }
 
-QLabel *chip(const QString &t, const QColor &fg, const QColor &bg)
+QLabel *chip(const QString &label, const QColor &fg, const QColor &bg)
 {
-    QLabel *l = text(t, 11, QFont::Bold, fg);
+    QLabel *l = text(label, 11, QFont::Bold, fg);
     l->setStyleSheet(QStringLiteral("background: %1; border-radius: 9px; padding: 3px 9px;").arg(bg.name()));
     return l;
 }
@@ -59,17 +59,18 @@ protected:
         QPainter p(this);
         p.setRenderHint(QPainter::Antialiasing);
         const QRectF r = QRectF(rect()).adjusted(4, 4, -4, -4);
-        p.setPen(QPen(AppColors::subtleFill, 7));
+        const DashTones &t = DashTones::of(this);
+        p.setPen(QPen(t.track, 7));
         p.drawEllipse(r);
         QPen arc(AppColors::librarianAccent, 7);
         arc.setCapStyle(Qt::RoundCap);
         p.setPen(arc);
         p.drawArc(r, 90 * 16, -int(std::clamp(m_percent, 0, 100) * 3.6 * 16));
-        p.setPen(AppColors::darkSlate);
+        p.setPen(t.text);
         p.setFont(AppTheme::inter(15, QFont::Bold));
         p.drawText(QRectF(r.left(), r.center().y() - 15, r.width(), 18), Qt::AlignCenter,
                    QString::number(m_percent) + QLatin1Char('%'));
-        p.setPen(AppColors::slateGrey);
+        p.setPen(t.muted);
         p.setFont(AppTheme::inter(9));
         p.drawText(QRectF(r.left(), r.center().y() + 4, r.width(), 12), Qt::AlignCenter,
                    QStringLiteral("Turnover"));
@@ -92,7 +93,7 @@ protected:
         QPainterPath clip;
         clip.addRoundedRect(QRectF(rect()), 5, 5);
         p.setClipPath(clip);
-        p.fillRect(rect(), AppColors::subtleFill);
+        p.fillRect(rect(), DashTones::of(this).track);
         int total = 0;
         for (const auto &part : m_parts)
             total += part.first;
@@ -122,39 +123,15 @@ LibrarianDashboardScreen::LibrarianDashboardScreen(QWidget *parent) : QWidget(pa
     m_scroll->setFrameShape(QFrame::NoFrame);
     m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_scroll->viewport()->installEventFilter(this);
-    auto *content = new QWidget;
-    content->setObjectName(QStringLiteral("librarianContent"));
-    content->setStyleSheet(
-        QStringLiteral("#librarianContent { background: %1; }").arg(AppColors::pageBackground.name()));
-    m_page = new QVBoxLayout(content);
+    m_content = new QWidget;
+    m_content->setObjectName(QStringLiteral("librarianContent"));
+    m_page = new QVBoxLayout(m_content);
     m_page->setContentsMargins(pageMargin, pageMargin, pageMargin, pageMargin);
     m_page->setSpacing(24);
-
-    auto *header = new QWidget;
-    auto *row = new QHBoxLayout(header);
-    row->setContentsMargins(0, 0, 0, 0);
-    row->setSpacing(12);
-    auto *icon = new IconView(QStringLiteral("local_library"), 24, AppColors::brandGreen);
-    icon->setBackdrop(AppColors::mint, 12, 44);
-    row->addWidget(icon, 0, Qt::AlignTop);
-    auto *titles = new QVBoxLayout;
-    titles->setSpacing(4);
-    titles->addWidget(text(QStringLiteral("Library Dashboard"), 26, QFont::Bold, AppColors::darkSlate));
-    titles->addWidget(text(QStringLiteral("Your daily library operations at a glance."), 13, QFont::Normal,
-                           AppColors::slateGrey, true));
-    row->addLayout(titles, 1);
-    m_dateChip = chip(QString(), AppColors::brandGreen, AppColors::activeTint);
-    row->addWidget(m_dateChip, 0, Qt::AlignVCenter);
-    m_refresh = new AppButton(QStringLiteral("Refresh"), AppButton::Variant::outlined);
-    m_refresh->setIconName(QStringLiteral("refresh"));
-    m_refresh->setMinimumWidth(m_refresh->sizeHint().width() + 40);
-    connect(m_refresh, &AppButton::clicked, this, [this] {
-        if (!m_refreshing)
-            emit refreshRequested();
-    });
-    row->addWidget(m_refresh, 0, Qt::AlignVCenter);
-    m_page->addWidget(header);
-    m_scroll->setWidget(content);
+    m_dark = isDarkPalette(palette());
+    setProperty(DashTones::darkProperty, m_dark);
+    buildHeader();
+    m_scroll->setWidget(m_content);
     root->addWidget(m_scroll);
     auto *f5 = new QShortcut(QKeySequence(Qt::Key_F5), this);
     f5->setContext(Qt::WidgetWithChildrenShortcut);
@@ -162,14 +139,91 @@ LibrarianDashboardScreen::LibrarianDashboardScreen(QWidget *parent) : QWidget(pa
         if (!m_refreshing)
             emit refreshRequested();
     });
-    updateHeader();
     rebuild();
+}
+
+void LibrarianDashboardScreen::changeEvent(QEvent *event)
+{
+    QWidget::changeEvent(event);
+    if (!darkPaletteFlipped(this, event, m_dark))
+        return;
+    buildHeader();
+    rebuild();
+}
+
+void LibrarianDashboardScreen::buildHeader()
+{
+    const DashTones &t = DashTones::of(m_dark);
+    m_content->setStyleSheet(QStringLiteral("#librarianContent { background: %1; }").arg(t.page.name()));
+    if (m_header) {
+        m_page->removeWidget(m_header);
+        m_header->hide();
+        m_header->setParent(nullptr);
+        m_header->deleteLater();
+    }
+    m_header = new QWidget;
+    m_headerRow = new QBoxLayout(QBoxLayout::LeftToRight, m_header);
+    m_headerRow->setContentsMargins(0, 0, 0, 0);
+    m_headerRow->setSpacing(12);
+    m_headerTitles = new QWidget;
+    auto *titleRow = new QHBoxLayout(m_headerTitles);
+    titleRow->setContentsMargins(0, 0, 0, 0);
+    titleRow->setSpacing(12);
+    auto *icon = new IconView(QStringLiteral("local_library"), 24, t.brandText);
+    icon->setBackdrop(t.greenTint, 12, 44);
+    titleRow->addWidget(icon, 0, Qt::AlignTop);
+    auto *titles = new QVBoxLayout;
+    titles->setSpacing(4);
+    m_title = text(QStringLiteral("Library Dashboard"), 26, QFont::Bold, t.text);
+    titles->addWidget(m_title);
+    m_subtitle =
+        text(QStringLiteral("Your daily library operations at a glance."), 13, QFont::Normal, t.muted, true);
+    titles->addWidget(m_subtitle);
+    titleRow->addLayout(titles, 1);
+    m_headerControls = new QWidget;
+    auto *controls = new QHBoxLayout(m_headerControls);
+    controls->setContentsMargins(0, 0, 0, 0);
+    controls->setSpacing(12);
+    m_dateChip = chip(QString(), t.brandText, t.liveTint);
+    controls->addWidget(m_dateChip, 0, Qt::AlignVCenter);
+    m_refresh = new AppButton(QStringLiteral("Refresh"), AppButton::Variant::outlined);
+    m_refresh->setIconName(QStringLiteral("refresh"));
+    m_refresh->setMinimumWidth(m_refresh->sizeHint().width() + 40);
+    m_refresh->setColors(Qt::transparent, t.brandText);
+    connect(m_refresh, &AppButton::clicked, this, [this] {
+        if (!m_refreshing)
+            emit refreshRequested();
+    });
+    controls->addWidget(m_refresh, 0, Qt::AlignVCenter);
+    m_page->insertWidget(0, m_header);
+    updateHeader();
+    arrangeHeader(m_headerInOneRow);
+}
+
+int LibrarianDashboardScreen::headerRowWidth() const
+{
+    // The title block unwrapped beside the controls.
+    const int subtitle = m_subtitle->fontMetrics().horizontalAdvance(m_subtitle->text());
+    const int titles = 44 + 12 + std::max(m_title->sizeHint().width(), subtitle);
+    return titles + m_headerRow->spacing() + m_headerControls->sizeHint().width();
+}
+
+void LibrarianDashboardScreen::arrangeHeader(bool oneRow)
+{
+    m_headerInOneRow = oneRow;
+    while (QLayoutItem *item = m_headerRow->takeAt(0))
+        delete item;
+    m_headerRow->setDirection(oneRow ? QBoxLayout::LeftToRight : QBoxLayout::TopToBottom);
+    m_headerRow->addWidget(m_headerTitles, oneRow ? 1 : 0);
+    m_headerRow->addWidget(m_headerControls, 0, oneRow ? Qt::AlignRight | Qt::AlignVCenter : Qt::AlignLeft);
 }
 
 void LibrarianDashboardScreen::updateHeader()
 {
     m_dateChip->setText(QStringLiteral("● Desk Active • ") +
                         QLocale(QLocale::English).toString(m_today, QStringLiteral("dddd, MMMM d, yyyy")));
+    if (m_headerRow && m_headerInOneRow != (contentWidth() >= headerRowWidth()))
+        arrangeHeader(!m_headerInOneRow);
     m_refresh->setText(m_refreshing ? QStringLiteral("Refreshing...") : QStringLiteral("Refresh"));
     m_refresh->setEnabled(!m_refreshing);
     m_refresh->setIconTurning(m_refreshing);
@@ -247,8 +301,11 @@ bool LibrarianDashboardScreen::eventFilter(QObject *watched, QEvent *event)
 {
     // The viewport's width decides the arrangement; it is known once the viewport itself resized.
     if (watched == m_scroll->viewport() && event->type() == QEvent::Resize &&
-        layoutKey(contentWidth()) != m_key)
+        (layoutKey(contentWidth()) != m_key || (contentWidth() >= headerRowWidth()) != m_headerInOneRow))
         runAfterLayoutPass(this, m_rebuildQueued, [this] {
+            const bool oneRow = contentWidth() >= headerRowWidth();
+            if (oneRow != m_headerInOneRow)
+                arrangeHeader(oneRow);
             if (layoutKey(contentWidth()) != m_key)
                 rebuild();
         });
@@ -305,13 +362,15 @@ void LibrarianDashboardScreen::rebuild()
 
 QWidget *LibrarianDashboardScreen::buildMetrics(int width)
 {
+    const DashTones &t = DashTones::of(m_dark);
     m_metricsPerLine = dashboard_math::librarianMetricsPerLine(width);
     if (m_summary.kind == DashboardArea<CirculationSummary>::Kind::error) {
         QLabel *l = text(QStringLiteral("Failed to load circulation metrics: ") + m_summary.error, 13,
-                         QFont::Normal, AppColors::errorRed, true);
+                         QFont::Normal, t.errorText, true);
         l->setStyleSheet(
-            QStringLiteral("background: %1; border: 1px solid %2; border-radius: 12px; padding: 14px;")
-                .arg(AppColors::errorFill.name(), AppColors::offlineBorder.name()));
+            QStringLiteral(
+                "color: %1; background: %2; border: 1px solid %3; border-radius: 12px; padding: 14px;")
+                .arg(t.errorText.name(), t.errorFill.name(), t.errorBorder.name()));
         return l;
     }
     if (!m_summary.hasData()) {
@@ -320,7 +379,7 @@ QWidget *LibrarianDashboardScreen::buildMetrics(int width)
         row->setContentsMargins(0, 0, 0, 0);
         row->setSpacing(10);
         for (int i = 0; i < 4; ++i)
-            row->addWidget(new SkeletonBox(std::nullopt, 90, 14), 1);
+            row->addWidget(dashboardSkeleton(t, std::nullopt, 90, 14), 1);
         return w;
     }
     const CirculationSummary &s = m_summary.value;
@@ -349,24 +408,25 @@ QWidget *LibrarianDashboardScreen::buildMetrics(int width)
 
 QWidget *LibrarianDashboardScreen::buildBanner(int ready)
 {
+    const DashTones &t = DashTones::of(m_dark);
     auto *banner = new QWidget;
     banner->setObjectName(QStringLiteral("readyBanner"));
     banner->setStyleSheet(
         QStringLiteral("#readyBanner { background: %1; border: 1px solid %2; border-radius: 14px; }")
-            .arg(AppColors::reportVioletTint.name(), AppColors::reportVioletBorder.name()));
+            .arg(t.violetTint.name(), t.violetBorder.name()));
     auto *row = new QHBoxLayout(banner);
     row->setContentsMargins(16, 14, 16, 14);
     row->setSpacing(12);
-    auto *bell = new IconView(QStringLiteral("notifications_active"), 20, AppColors::specialViolet);
-    bell->setBackdrop(AppColors::specialTint, 10, 38);
+    auto *bell = new IconView(QStringLiteral("notifications_active"), 20, t.violetText);
+    bell->setBackdrop(t.violetIcon, 10, 38);
     row->addWidget(bell, 0, Qt::AlignTop);
     auto *texts = new QVBoxLayout;
     texts->setSpacing(2);
-    texts->addWidget(text(bannerText(ready), 14, QFont::Bold, AppColors::specialViolet, true));
+    texts->addWidget(text(bannerText(ready), 14, QFont::Bold, t.violetText, true));
     texts->addWidget(
         text(QStringLiteral("Assigned copy is staged at the circulation desk. Verify student or faculty "
                             "ID during handoff."),
-             12, QFont::Normal, AppColors::slateGrey, true));
+             12, QFont::Normal, t.muted, true));
     row->addLayout(texts, 1);
     auto *open = new AppButton(QStringLiteral("Open Collection Queue"));
     open->setColors(AppColors::specialViolet, Qt::white);
@@ -378,6 +438,7 @@ QWidget *LibrarianDashboardScreen::buildBanner(int ready)
 
 QWidget *LibrarianDashboardScreen::buildDistribution(const CirculationSummary &s, int width)
 {
+    const DashTones &t = DashTones::of(m_dark);
     using namespace dashboard_math;
     const int sum = s.availableCopies + s.activeLoans + s.readyReservations;
     const double base = sum < 1 ? 1 : sum;
@@ -389,20 +450,19 @@ QWidget *LibrarianDashboardScreen::buildDistribution(const CirculationSummary &s
     outer->setContentsMargins(0, 0, 0, 0);
     outer->setSpacing(12);
     outer->addWidget(dashboardSectionTitle(QStringLiteral("inventory_2"),
-                                           QStringLiteral("Collection & Physical Stock Status")));
-    QWidget *card = dashboardCard();
+                                           QStringLiteral("Collection & Physical Stock Status"), t));
+    QWidget *card = dashboardCard(t);
     auto *col = new QVBoxLayout(card);
     col->setContentsMargins(20, 20, 20, 20);
     col->setSpacing(16);
     auto *head = new QHBoxLayout;
     auto *titles = new QVBoxLayout;
-    titles->addWidget(text(QStringLiteral("Collection Availability & Stack Density"), 15, QFont::Bold,
-                           AppColors::darkSlate));
+    titles->addWidget(
+        text(QStringLiteral("Collection Availability & Stack Density"), 15, QFont::Bold, t.text));
     titles->addWidget(text(QStringLiteral("Real-time physical copy distribution across circulation states."),
-                           12, QFont::Normal, AppColors::slateGrey, true));
+                           12, QFont::Normal, t.muted, true));
     head->addLayout(titles, 1);
-    head->addWidget(chip(QStringLiteral("Live Metrics"), AppColors::brandGreen, AppColors::mint), 0,
-                    Qt::AlignTop);
+    head->addWidget(chip(QStringLiteral("Live Metrics"), t.brandText, t.greenTint), 0, Qt::AlignTop);
     col->addLayout(head);
     auto pct = [](double v) { return QString::number(dashboard_math::percent(v)) + QLatin1Char('%'); };
     auto *circles =
@@ -448,51 +508,50 @@ QWidget *LibrarianDashboardScreen::buildDistribution(const CirculationSummary &s
 
 QWidget *LibrarianDashboardScreen::buildSession()
 {
+    const DashTones &t = DashTones::of(m_dark);
     auto *section = new QWidget;
     auto *outer = new QVBoxLayout(section);
     outer->setContentsMargins(0, 0, 0, 0);
     outer->setSpacing(12);
     outer->addWidget(
-        dashboardSectionTitle(QStringLiteral("event"), QStringLiteral("Library Session Schedule")));
+        dashboardSectionTitle(QStringLiteral("event"), QStringLiteral("Library Session Schedule"), t));
     if (m_sessions.kind == DashboardArea<QList<LibrarySessionItem>>::Kind::error)
         return section;
-    QWidget *card = dashboardCard();
+    QWidget *card = dashboardCard(t);
     auto *col = new QVBoxLayout(card);
     col->setContentsMargins(20, 16, 20, 16);
     col->setSpacing(8);
     if (!m_sessions.hasData()) {
         card->setFixedHeight(80);
-        col->addWidget(new SkeletonBox(200, 30, 8));
+        col->addWidget(dashboardSkeleton(t, 200, 30, 8));
         outer->addWidget(card);
         return section;
     }
     const std::optional<LibrarySessionItem> today = todaysSession(m_sessions.value, m_today);
     auto *head = new QHBoxLayout;
-    head->addWidget(text(QStringLiteral("Today's Desk Session"), 15, QFont::Bold, AppColors::darkSlate), 1);
+    head->addWidget(text(QStringLiteral("Today's Desk Session"), 15, QFont::Bold, t.text), 1);
     if (today) {
         const bool active = today->status == SessionStatus::active;
-        head->addWidget(chip(sessionLabel(today->status).toUpper(),
-                             active ? AppColors::activeGreen : AppColors::slateGrey,
-                             active ? AppColors::activeTint : AppColors::subtleFill));
+        head->addWidget(chip(sessionLabel(today->status).toUpper(), active ? AppColors::activeGreen : t.muted,
+                             active ? t.liveTint : t.track));
         col->addLayout(head);
         const QLocale en(QLocale::English);
         col->addWidget(text(QStringLiteral("Operating Window: ") +
                                 en.toString(today->startsAt.toLocalTime(), QStringLiteral("hh:mm AP")) +
                                 QStringLiteral(" – ") +
                                 en.toString(today->endsAt.toLocalTime(), QStringLiteral("hh:mm AP")),
-                            13, QFont::DemiBold, AppColors::darkSlate));
+                            13, QFont::DemiBold, t.text));
         col->addWidget(
             text(QStringLiteral(
                      "Reservation hold expiry and circulation limits synchronize with active sessions."),
-                 12, QFont::Normal, AppColors::slateGrey, true));
+                 12, QFont::Normal, t.muted, true));
     } else {
-        head->addWidget(
-            chip(QStringLiteral("NO SESSION LOGGED"), AppColors::slateGrey, AppColors::subtleFill));
+        head->addWidget(chip(QStringLiteral("NO SESSION LOGGED"), t.muted, t.track));
         col->addLayout(head);
         col->addWidget(
             text(QStringLiteral(
                      "No custom session created for today. Default regular operating schedule applies."),
-                 12, QFont::Normal, AppColors::slateGrey, true));
+                 12, QFont::Normal, t.muted, true));
     }
     outer->addWidget(card);
     return section;
@@ -500,6 +559,7 @@ QWidget *LibrarianDashboardScreen::buildSession()
 
 QWidget *LibrarianDashboardScreen::buildGauge()
 {
+    const DashTones &t = DashTones::of(m_dark);
     using namespace dashboard_math;
     const CirculationSummary s = m_summary.hasData() ? m_summary.value : CirculationSummary{};
     const int sum = s.activeLoans + s.availableCopies + s.readyReservations;
@@ -511,16 +571,15 @@ QWidget *LibrarianDashboardScreen::buildGauge()
     outer->setContentsMargins(0, 0, 0, 0);
     outer->setSpacing(12);
     outer->addWidget(
-        dashboardSectionTitle(QStringLiteral("speed"), QStringLiteral("Circulation Health & Velocity")));
-    QWidget *card = dashboardCard();
+        dashboardSectionTitle(QStringLiteral("speed"), QStringLiteral("Circulation Health & Velocity"), t));
+    QWidget *card = dashboardCard(t);
     auto *col = new QVBoxLayout(card);
     col->setContentsMargins(20, 20, 20, 20);
     col->setSpacing(14);
     auto *head = new QHBoxLayout;
-    head->addWidget(new IconView(QStringLiteral("speed"), 18, AppColors::brandGreen));
-    head->addWidget(
-        text(QStringLiteral("Circulation Health & Velocity"), 15, QFont::Bold, AppColors::darkSlate), 1);
-    head->addWidget(chip(QStringLiteral("Active Flow"), AppColors::brandGreen, AppColors::mint));
+    head->addWidget(new IconView(QStringLiteral("speed"), 18, t.brandText));
+    head->addWidget(text(QStringLiteral("Circulation Health & Velocity"), 15, QFont::Bold, t.text), 1);
+    head->addWidget(chip(QStringLiteral("Active Flow"), t.brandText, t.greenTint));
     col->addLayout(head);
     auto *row = new QHBoxLayout;
     row->setSpacing(16);
@@ -537,7 +596,7 @@ QWidget *LibrarianDashboardScreen::buildGauge()
     col->addLayout(row);
     auto *line = new QWidget;
     line->setFixedHeight(1);
-    line->setStyleSheet(QStringLiteral("background: %1;").arg(AppColors::divider.name()));
+    line->setStyleSheet(QStringLiteral("background: %1;").arg(t.divider.name()));
     col->addWidget(line);
     auto *tiles = new QHBoxLayout;
     tiles->setSpacing(12);
@@ -545,12 +604,12 @@ QWidget *LibrarianDashboardScreen::buildGauge()
                                        std::pair{QStringLiteral("Ready Pickup"), s.readyReservations}}) {
         auto *tile = new QWidget;
         tile->setObjectName(QStringLiteral("gaugeTile"));
-        tile->setStyleSheet(QStringLiteral("#gaugeTile { background: %1; border-radius: 10px; }")
-                                .arg(AppColors::subtleFill.name()));
+        tile->setStyleSheet(
+            QStringLiteral("#gaugeTile { background: %1; border-radius: 10px; }").arg(t.track.name()));
         auto *tc = new QVBoxLayout(tile);
         tc->setContentsMargins(12, 10, 12, 10);
-        tc->addWidget(text(label, 12, QFont::Normal, AppColors::slateGrey));
-        tc->addWidget(text(QString::number(value), 18, QFont::Bold, AppColors::darkSlate));
+        tc->addWidget(text(label, 12, QFont::Normal, t.muted));
+        tc->addWidget(text(QString::number(value), 18, QFont::Bold, t.text));
         tiles->addWidget(tile, 1);
     }
     col->addLayout(tiles);

@@ -8,6 +8,7 @@
 #include <QWidget>
 
 class AppButton;
+class QBoxLayout;
 class QLabel;
 class QScrollArea;
 class QVBoxLayout;
@@ -41,6 +42,10 @@ public:
     bool lowerInTwoColumns() const { return m_twoColumns; }
     bool circlesBesideBars() const { return m_circlesBeside; }
     bool bannerShown() const { return m_bannerShown; }
+    // The title block and the controls on one row while both fit, else the controls below.
+    bool headerInOneRow() const { return m_headerInOneRow; }
+    QWidget *headerTitles() const { return m_headerTitles; }
+    QWidget *headerControls() const { return m_headerControls; }
     QStringList texts() const;
 
 signals:
@@ -49,8 +54,12 @@ signals:
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
+    void changeEvent(QEvent *event) override;
 
 private:
+    void buildHeader();
+    void arrangeHeader(bool oneRow);
+    int headerRowWidth() const;
     void rebuild();
     void updateHeader();
     QWidget *buildMetrics(int width);
@@ -68,6 +77,15 @@ private:
     bool m_refreshing = false;
     QScrollArea *m_scroll;
     QVBoxLayout *m_page;
+    QWidget *m_content = nullptr;
+    QWidget *m_header = nullptr;
+    QBoxLayout *m_headerRow = nullptr;
+    QWidget *m_headerTitles = nullptr;
+    QWidget *m_headerControls = nullptr;
+    QLabel *m_title = nullptr;
+    QLabel *m_subtitle = nullptr;
+    bool m_headerInOneRow = true;
+    bool m_dark = false;
     QWidget *m_body = nullptr;
     QLabel *m_dateChip = nullptr;
     AppButton *m_refresh = nullptr;

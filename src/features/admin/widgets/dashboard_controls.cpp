@@ -4,6 +4,7 @@
 #include "core/widgets/icon_view.h"
 #include "core/widgets/make_label.h"
 #include "core/widgets/rounded_panel.h"
+#include "core/widgets/skeleton_box.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -141,16 +142,18 @@ void DashboardMetricCard::paintEvent(QPaintEvent *)
     p.setRenderHint(QPainter::Antialiasing);
     const QRectF r = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
     const bool hi = m_data.highlighted;
-    p.setPen(hi ? Qt::NoPen : QPen(AppColors::hairline, 1));
-    p.setBrush(hi ? AppColors::brandGreen : AppColors::surface);
+    const DashTones &t = DashTones::of(this);
+    p.setPen(hi ? Qt::NoPen : QPen(t.hairline, 1));
+    p.setBrush(hi ? AppColors::brandGreen : t.surface);
     p.drawRoundedRect(r, 14, 14);
-    const QColor text = hi ? QColor(Qt::white) : AppColors::darkSlate;
-    const QColor muted = hi ? AppColors::withOpacity(Qt::white, 0.8) : AppColors::slateGrey;
+    const QColor text = hi ? QColor(Qt::white) : t.text;
+    const QColor muted = hi ? AppColors::withOpacity(Qt::white, 0.8) : t.muted;
+    const QColor accent = t.onSurface(m_data.accent);
     const QRectF icon(16, 16, 30, 30);
     p.setPen(Qt::NoPen);
-    p.setBrush(hi ? AppColors::withOpacity(Qt::white, 0.16) : AppColors::withOpacity(m_data.accent, 0.12));
+    p.setBrush(hi ? AppColors::withOpacity(Qt::white, 0.16) : AppColors::withOpacity(accent, 0.12));
     p.drawRoundedRect(icon, 9, 9);
-    MaterialIcons::paint(p, icon.adjusted(6, 6, -6, -6), m_data.icon, hi ? QColor(Qt::white) : m_data.accent);
+    MaterialIcons::paint(p, icon.adjusted(6, 6, -6, -6), m_data.icon, hi ? QColor(Qt::white) : accent);
     const QFont labelFont = AppTheme::inter(13, QFont::DemiBold);
     const QFontMetricsF lm(labelFont);
     p.setFont(labelFont);
@@ -186,24 +189,31 @@ void DashboardMetricCard::paintEvent(QPaintEvent *)
     }
 }
 
-QWidget *dashboardSectionTitle(const QString &icon, const QString &text)
+QWidget *dashboardSectionTitle(const QString &icon, const QString &text, const DashTones &tones)
 {
     auto *w = new QWidget;
     auto *row = new QHBoxLayout(w);
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(8);
-    row->addWidget(new IconView(icon, 18, AppColors::brandGreen));
-    row->addWidget(makeLabel(text, AppTheme::inter(16, QFont::Bold), AppColors::darkSlate), 1);
+    row->addWidget(new IconView(icon, 18, tones.brandText));
+    row->addWidget(makeLabel(text, AppTheme::inter(16, QFont::Bold), tones.text), 1);
     return w;
 }
 
-QWidget *dashboardCard(QWidget *parent)
+QWidget *dashboardCard(const DashTones &tones, QWidget *parent)
 {
     auto *card = new RoundedPanel(parent);
-    card->setFill(AppColors::surface);
-    card->setBorder(AppColors::hairline, 1);
+    card->setFill(tones.surface);
+    card->setBorder(tones.hairline, 1);
     card->setRadius(16);
     return card;
+}
+
+QWidget *dashboardSkeleton(const DashTones &tones, std::optional<int> width, int height, qreal radius)
+{
+    auto *box = new SkeletonBox(width, height, radius);
+    box->setColor(tones.hairline);
+    return box;
 }
 
 DashboardBarRow::DashboardBarRow(const QString &icon, const QString &label, const QString &count,
@@ -218,16 +228,17 @@ void DashboardBarRow::paintEvent(QPaintEvent *)
 {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
-    MaterialIcons::paint(p, QRectF(0, 4, 16, 16), m_icon, m_color);
+    const DashTones &t = DashTones::of(this);
+    MaterialIcons::paint(p, QRectF(0, 4, 16, 16), m_icon, t.onSurface(m_color));
     p.setFont(AppTheme::inter(13, QFont::DemiBold));
-    p.setPen(AppColors::darkSlate);
+    p.setPen(t.text);
     p.drawText(QRectF(22, 0, width() - 22, 24), Qt::AlignLeft | Qt::AlignVCenter, m_label);
     p.setFont(AppTheme::inter(12, QFont::DemiBold));
-    p.setPen(AppColors::slateGrey);
+    p.setPen(t.muted);
     p.drawText(QRectF(0, 0, width(), 24), Qt::AlignRight | Qt::AlignVCenter, m_count);
     const QRectF track(0, 30, width(), 8);
     p.setPen(Qt::NoPen);
-    p.setBrush(AppColors::subtleFill);
+    p.setBrush(t.track);
     p.drawRoundedRect(track, 4, 4);
     p.setBrush(m_color);
     p.drawRoundedRect(QRectF(track.left(), track.top(), track.width() * m_fill, track.height()), 4, 4);
@@ -253,12 +264,14 @@ void PercentCircles::paintEvent(QPaintEvent *)
     p.setRenderHint(QPainter::Antialiasing);
     // Largest at the top left, the others stepping down and right over it.
     const QList<QPointF> centres = {{0.34, 0.34}, {0.70, 0.42}, {0.40, 0.76}, {0.78, 0.80}};
+    // The rims part the circles in the card's own colour.
+    const QColor rim = DashTones::of(this).surface;
     for (qsizetype i = 0; i < m_circles.size(); ++i) {
         const Circle &c = m_circles[i];
         const QPointF centre(centres[i % centres.size()].x() * width(),
                              centres[i % centres.size()].y() * height());
         const QRectF box(centre.x() - c.diameter / 2, centre.y() - c.diameter / 2, c.diameter, c.diameter);
-        p.setPen(QPen(Qt::white, 3));
+        p.setPen(QPen(rim, 3));
         p.setBrush(c.color);
         p.drawEllipse(box);
         p.setPen(Qt::white);

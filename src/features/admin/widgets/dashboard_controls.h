@@ -1,11 +1,14 @@
 #pragma once
 
+#include "features/admin/widgets/dashboard_tones.h"
+
 #include <QColor>
 #include <QLayout>
 #include <QList>
 #include <QString>
 #include <QWidget>
 #include <functional>
+#include <optional>
 
 // What one area of a dashboard shows: placeholders, an error text or a value.
 template <class T> struct DashboardArea {
@@ -98,10 +101,14 @@ private:
 };
 
 // A section heading with a small icon.
-QWidget *dashboardSectionTitle(const QString &icon, const QString &text);
+QWidget *dashboardSectionTitle(const QString &icon, const QString &text,
+                               const DashTones &tones = DashTones::light());
 
-// A card face: white, rounded, hairline border.
-QWidget *dashboardCard(QWidget *parent = nullptr);
+// A card face: the surface colour, rounded, hairline border.
+QWidget *dashboardCard(const DashTones &tones = DashTones::light(), QWidget *parent = nullptr);
+
+// A placeholder box in the tones' hairline colour.
+QWidget *dashboardSkeleton(const DashTones &tones, std::optional<int> width, int height, qreal radius);
 
 // An icon, a label, a count on the right and a bar below filled to `fraction` (held 0.04..1).
 class DashboardBarRow : public QWidget {

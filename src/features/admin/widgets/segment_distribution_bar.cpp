@@ -3,7 +3,9 @@
 #include "core/theme/app_theme.h"
 #include "core/widgets/make_label.h"
 #include "core/widgets/wrap_layout.h"
+#include "features/admin/widgets/dashboard_tones.h"
 
+#include <QEvent>
 #include <QHBoxLayout>
 #include <QHelpEvent>
 #include <QLabel>
@@ -68,7 +70,7 @@ protected:
         p.setClipPath(clip);
         const QList<QRectF> rects = m_owner->segmentRects();
         if (rects.isEmpty()) {
-            p.fillRect(rect(), AppColors::hairline);
+            p.fillRect(rect(), DashTones::of(this).hairline);
             return;
         }
         for (qsizetype i = 0; i < rects.size(); ++i)
@@ -131,11 +133,22 @@ void SegmentDistributionBar::setSegments(const QList<SegmentData> &segments)
         row->addWidget(new Dot(s.color), 0, Qt::AlignVCenter);
         const QString text = s.label + QStringLiteral(": ") + whole(s.value) + QStringLiteral(" (") +
                              QString::number(s.value / total * 100, 'f', 1) + QStringLiteral("%)");
-        row->addWidget(makeLabel(text, AppTheme::inter(12), AppColors::slateGrey));
+        row->addWidget(makeLabel(text, AppTheme::inter(12), DashTones::of(this).muted));
         m_legendLayout->addWidget(entry);
     }
     m_legend->setVisible(!m_shown.isEmpty());
     m_bar->update();
+}
+
+void SegmentDistributionBar::changeEvent(QEvent *event)
+{
+    QWidget::changeEvent(event);
+    if (event->type() != QEvent::PaletteChange && event->type() != QEvent::ParentChange)
+        return;
+    const QColor muted = DashTones::of(this).muted;
+    for (QLabel *label : m_legend->findChildren<QLabel *>())
+        label->setStyleSheet(
+            QStringLiteral("color: %1; background: transparent;").arg(AppColors::css(muted)));
 }
 
 QList<QRectF> SegmentDistributionBar::segmentRects() const

@@ -35,6 +35,10 @@ public:
     QStringList legendTexts() const;
     QWidget *barWidget() const;
 
+protected:
+    // The legend's text follows the palette's brightness.
+    void changeEvent(QEvent *event) override;
+
 private:
     class Bar;
     QList<SegmentData> m_shown; // the segments above 0

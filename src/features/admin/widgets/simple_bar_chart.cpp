@@ -1,6 +1,7 @@
 #include "features/admin/widgets/simple_bar_chart.h"
 
 #include "core/theme/app_theme.h"
+#include "features/admin/widgets/dashboard_tones.h"
 
 #include <QPainter>
 #include <QPainterPath>
@@ -79,9 +80,10 @@ void SimpleBarChart::paintEvent(QPaintEvent *)
 {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
+    const DashTones &t = DashTones::of(this);
     if (m_bars.isEmpty()) {
         p.setFont(AppTheme::inter(13));
-        p.setPen(AppColors::slateGrey);
+        p.setPen(t.muted);
         p.drawText(rect(), Qt::AlignCenter, QStringLiteral("No data recorded for the selected period."));
         return;
     }
@@ -99,11 +101,11 @@ void SimpleBarChart::paintEvent(QPaintEvent *)
         path.quadTo(bar.topRight(), QPointF(bar.right(), bar.top() + radius));
         path.lineTo(bar.bottomRight());
         path.closeSubpath();
-        p.fillPath(path, AppColors::brandGreen);
+        p.fillPath(path, t.dark ? AppColors::leafGreen : AppColors::brandGreen);
 
         const QRectF column(bar.left() - columnPadding, 0, bar.width() + 2 * columnPadding, height());
         p.setFont(valueFont());
-        p.setPen(AppColors::slateGrey);
+        p.setPen(t.muted);
         p.drawText(QRectF(column.left(), bar.top() - textGap - valueMetrics.height(), column.width(),
                           valueMetrics.height()),
                    Qt::AlignHCenter | Qt::AlignBottom, whole(m_bars[i].value));
