@@ -247,11 +247,11 @@ void AdminReportsScreen::buildHeader()
 void AdminReportsScreen::styleTabs()
 {
     const DashTones &t = DashTones::of(m_dark);
-    // Under the dark palette the tabs lose the style's light face.
-    const QString face = t.dark ? QStringLiteral(" background: transparent; border: none;") : QString();
-    m_tabs->setStyleSheet(QStringLiteral("QTabBar::tab { padding: 10px 16px; color: %1; font-weight: 600;%3 }"
+    // Plain tabs over the divider: no face or frame of the style, the selected one underlined.
+    m_tabs->setStyleSheet(QStringLiteral("QTabBar::tab { padding: 10px 16px; color: %1; font-weight: 600;"
+                                         " background: transparent; border: none; }"
                                          "QTabBar::tab:selected { color: %2; border-bottom: 2px solid %2; }")
-                              .arg(t.muted.name(), t.brandText.name(), face));
+                              .arg(t.muted.name(), t.brandText.name()));
 }
 
 void AdminReportsScreen::changeEvent(QEvent *event)
