@@ -182,12 +182,12 @@ TEST(CardWidths, DashboardsSizeTheirCardsByTheFormula)
         const char *name;
         int content;
         int adminWidth;
-        int librarianWidth; // 0: not checked (the librarian header alone needs about 730)
+        int librarianWidth;
     };
     const Case cases[] = {
         {"1000: 4 and 5 per line", 1000, 241, 190}, {"999: 2 and 3 per line", 999, 493, 325},
-        {"960: 2 and 3 per line", 960, 474, 312},   {"640: 2 per line", 640, 314, 0},
-        {"639: 2 per line", 639, 313, 0},
+        {"960: 2 and 3 per line", 960, 474, 312},   {"640: 2 and 3 per line", 640, 314, 205},
+        {"639: 2 per line", 639, 313, 313},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -198,8 +198,6 @@ TEST(CardWidths, DashboardsSizeTheirCardsByTheFormula)
         QApplication::processEvents();
         QApplication::processEvents();
         EXPECT_EQ(cardWidths(admin), QList<int>(8, c.adminWidth));
-        if (c.librarianWidth == 0)
-            continue;
 
         LibrarianDashboardScreen librarian;
         librarian.resize(pageFor(c.content), 4000);
@@ -208,6 +206,18 @@ TEST(CardWidths, DashboardsSizeTheirCardsByTheFormula)
         QApplication::processEvents();
         QApplication::processEvents();
         EXPECT_EQ(cardWidths(librarian), QList<int>(5, c.librarianWidth));
+        // The header's controls go under its titles when one row does not fit; nothing is cut.
+        const QWidget *titles = librarian.headerTitles();
+        const QWidget *controls = librarian.headerControls();
+        const QRect t(titles->mapTo(&librarian, QPoint(0, 0)), titles->size());
+        const QRect k(controls->mapTo(&librarian, QPoint(0, 0)), controls->size());
+        if (librarian.headerInOneRow())
+            EXPECT_LE(t.right(), k.left());
+        else
+            EXPECT_GE(k.top(), t.bottom());
+        EXPECT_EQ(c.content >= 960, librarian.headerInOneRow());
+        EXPECT_GE(titles->width(), titles->minimumSizeHint().width());
+        EXPECT_LE(k.right(), librarian.width());
     }
 }
 
