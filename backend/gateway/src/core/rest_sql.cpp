@@ -594,9 +594,14 @@ Statement buildRead(const Catalog &cat, const std::string &table, const Query &q
             std::vector<std::string> keys;
             for (const std::string &c : t.primaryKey)
                 keys.push_back("t0." + quoteIdent(c));
-            const std::string key = "(" + joinStrings(keys, ", ") + ")";
-            page = " FROM (SELECT t0.* FROM " + qualified(cat, t.name) + " t0 WHERE " + key + " IN (SELECT " +
-                   joinStrings(keys, ", ") + page + ")) t0" + b.orderBy(*root);
+            // One key column: the page's keys as an array, read by index (an IN list is
+            // planned as a semi join over the whole table).
+            const std::string match =
+                keys.size() == 1
+                    ? keys[0] + " = ANY (ARRAY(SELECT " + keys[0] + page + "))"
+                    : "(" + joinStrings(keys, ", ") + ") IN (SELECT " + joinStrings(keys, ", ") + page + ")";
+            page = " FROM (SELECT t0.* FROM " + qualified(cat, t.name) + " t0 WHERE " + match + ") t0" +
+                   b.orderBy(*root);
         } else if (!root->children.empty()) {
             page = " FROM (SELECT t0.*" + page + ") t0" + b.orderBy(*root);
         }
