@@ -17,7 +17,6 @@
 #include <QPainter>
 #include <QRegularExpression>
 #include <QScrollArea>
-#include <QShortcut>
 #include <QVBoxLayout>
 
 namespace {
@@ -133,29 +132,16 @@ QWidget *messageBox(const DashTones &t, const QString &icon, const QColor &tone,
 AdminDashboardScreen::AdminDashboardScreen(QWidget *parent) : QWidget(parent)
 {
     setObjectName(QStringLiteral("AdminDashboardScreen"));
-    auto *root = new QVBoxLayout(this);
-    root->setContentsMargins(0, 0, 0, 0);
-    m_scroll = new QScrollArea;
-    m_scroll->setWidgetResizable(true);
-    m_scroll->setFrameShape(QFrame::NoFrame);
-    m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    m_scroll->viewport()->installEventFilter(this);
-    m_content = new QWidget;
-    m_content->setObjectName(QStringLiteral("dashboardContent"));
-    m_page = new QVBoxLayout(m_content);
-    m_page->setContentsMargins(pageMargin, pageMargin, pageMargin, pageMargin);
-    m_page->setSpacing(24);
-    m_dark = isDarkPalette(palette());
-    setProperty(DashTones::darkProperty, m_dark);
+    const ScrollingPage page =
+        buildScrollingPage(this, QStringLiteral("dashboardContent"), pageMargin, 24, [this] {
+            if (!m_refreshing)
+                emit refreshRequested();
+        });
+    m_scroll = page.scroll;
+    m_content = page.content;
+    m_page = page.column;
+    m_dark = markPageDarkness(this);
     buildHeader();
-    m_scroll->setWidget(m_content);
-    root->addWidget(m_scroll);
-    auto *f5 = new QShortcut(QKeySequence(Qt::Key_F5), this);
-    f5->setContext(Qt::WidgetWithChildrenShortcut);
-    connect(f5, &QShortcut::activated, this, [this] {
-        if (!m_refreshing)
-            emit refreshRequested();
-    });
     rebuild();
 }
 
@@ -171,13 +157,8 @@ void AdminDashboardScreen::changeEvent(QEvent *event)
 void AdminDashboardScreen::buildHeader()
 {
     const DashTones &t = DashTones::of(m_dark);
-    m_content->setStyleSheet(QStringLiteral("#dashboardContent { background: %1; }").arg(t.page.name()));
-    if (m_header) {
-        m_page->removeWidget(m_header);
-        m_header->hide();
-        m_header->setParent(nullptr);
-        m_header->deleteLater();
-    }
+    setPageGround(m_content, t);
+    dropFromColumn(m_page, m_header);
     auto *header = new QWidget;
     m_header = header;
     auto *row = new QHBoxLayout(header);
@@ -358,13 +339,8 @@ void AdminDashboardScreen::rebuild()
     const int width = contentWidth();
     m_twoColumns = width >= 960;
     m_key = layoutKey(width);
-    if (m_body) {
-        // Out of the page at once; deleted later, as its button may be the one reporting.
-        m_page->removeWidget(m_body);
-        m_body->hide();
-        m_body->setParent(nullptr);
-        m_body->deleteLater();
-    }
+    // Out of the page at once; deleted later, as its button may be the one reporting.
+    dropFromColumn(m_page, m_body);
     m_body = new QWidget;
     auto *body = new QVBoxLayout(m_body);
     body->setContentsMargins(0, 0, 0, 0);

@@ -15,7 +15,6 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QScrollArea>
-#include <QShortcut>
 #include <QTabBar>
 #include <QVBoxLayout>
 #include <cmath>
@@ -150,20 +149,15 @@ QWidget *overviewSection(const DashTones &t, const QString &title,
 AdminReportsScreen::AdminReportsScreen(QWidget *parent) : QWidget(parent)
 {
     setObjectName(QStringLiteral("AdminReportsScreen"));
-    auto *root = new QVBoxLayout(this);
-    root->setContentsMargins(0, 0, 0, 0);
-    m_scroll = new QScrollArea;
-    m_scroll->setWidgetResizable(true);
-    m_scroll->setFrameShape(QFrame::NoFrame);
-    m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    m_scroll->viewport()->installEventFilter(this);
-    m_content = new QWidget;
-    m_content->setObjectName(QStringLiteral("reportsContent"));
-    m_page = new QVBoxLayout(m_content);
-    m_page->setContentsMargins(pageMargin, pageMargin, pageMargin, pageMargin);
-    m_page->setSpacing(20);
-    m_dark = isDarkPalette(palette());
-    setProperty(DashTones::darkProperty, m_dark);
+    const ScrollingPage page =
+        buildScrollingPage(this, QStringLiteral("reportsContent"), pageMargin, 20, [this] {
+            if (!m_refreshing)
+                emit refreshRequested();
+        });
+    m_scroll = page.scroll;
+    m_content = page.content;
+    m_page = page.column;
+    m_dark = markPageDarkness(this);
     buildHeader();
 
     m_tabs = new QTabBar;
@@ -174,14 +168,6 @@ AdminReportsScreen::AdminReportsScreen(QWidget *parent) : QWidget(parent)
         m_tabs->addTab(QString::fromLatin1(t));
     styleTabs();
     connect(m_tabs, &QTabBar::currentChanged, this, [this] { rebuild(); });
-    m_scroll->setWidget(m_content);
-    root->addWidget(m_scroll);
-    auto *f5 = new QShortcut(QKeySequence(Qt::Key_F5), this);
-    f5->setContext(Qt::WidgetWithChildrenShortcut);
-    connect(f5, &QShortcut::activated, this, [this] {
-        if (!m_refreshing)
-            emit refreshRequested();
-    });
     updateHeader();
     rebuild();
 }
@@ -189,14 +175,9 @@ AdminReportsScreen::AdminReportsScreen(QWidget *parent) : QWidget(parent)
 void AdminReportsScreen::buildHeader()
 {
     const DashTones &t = DashTones::of(m_dark);
-    m_content->setStyleSheet(QStringLiteral("#reportsContent { background: %1; }").arg(t.page.name()));
-    if (m_header) {
-        m_page->removeWidget(m_header);
-        m_header->hide();
-        m_header->setParent(nullptr);
-        m_header->deleteLater();
-        m_chips.clear();
-    }
+    setPageGround(m_content, t);
+    dropFromColumn(m_page, m_header);
+    m_chips.clear();
     auto *header = new QWidget;
     m_header = header;
     m_headerRow = new QBoxLayout(QBoxLayout::LeftToRight, header);
@@ -379,13 +360,8 @@ void AdminReportsScreen::rebuild()
     const DashTones &t = DashTones::of(m_dark);
     const int width = contentWidth();
     m_width = width;
-    if (m_body) {
-        // Out of the page at once; deleted later, as its button may be the one reporting.
-        m_page->removeWidget(m_body);
-        m_body->hide();
-        m_body->setParent(nullptr);
-        m_body->deleteLater();
-    }
+    // Out of the page at once; deleted later, as its button may be the one reporting.
+    dropFromColumn(m_page, m_body);
     m_export = nullptr;
     m_body = new QWidget;
     auto *col = new QVBoxLayout(m_body);

@@ -13,7 +13,6 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QScrollArea>
-#include <QShortcut>
 #include <QVBoxLayout>
 
 namespace {
@@ -116,29 +115,16 @@ private:
 LibrarianDashboardScreen::LibrarianDashboardScreen(QWidget *parent) : QWidget(parent)
 {
     setObjectName(QStringLiteral("LibrarianDashboardScreen"));
-    auto *root = new QVBoxLayout(this);
-    root->setContentsMargins(0, 0, 0, 0);
-    m_scroll = new QScrollArea;
-    m_scroll->setWidgetResizable(true);
-    m_scroll->setFrameShape(QFrame::NoFrame);
-    m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    m_scroll->viewport()->installEventFilter(this);
-    m_content = new QWidget;
-    m_content->setObjectName(QStringLiteral("librarianContent"));
-    m_page = new QVBoxLayout(m_content);
-    m_page->setContentsMargins(pageMargin, pageMargin, pageMargin, pageMargin);
-    m_page->setSpacing(24);
-    m_dark = isDarkPalette(palette());
-    setProperty(DashTones::darkProperty, m_dark);
+    const ScrollingPage page =
+        buildScrollingPage(this, QStringLiteral("librarianContent"), pageMargin, 24, [this] {
+            if (!m_refreshing)
+                emit refreshRequested();
+        });
+    m_scroll = page.scroll;
+    m_content = page.content;
+    m_page = page.column;
+    m_dark = markPageDarkness(this);
     buildHeader();
-    m_scroll->setWidget(m_content);
-    root->addWidget(m_scroll);
-    auto *f5 = new QShortcut(QKeySequence(Qt::Key_F5), this);
-    f5->setContext(Qt::WidgetWithChildrenShortcut);
-    connect(f5, &QShortcut::activated, this, [this] {
-        if (!m_refreshing)
-            emit refreshRequested();
-    });
     rebuild();
 }
 
@@ -154,13 +140,8 @@ void LibrarianDashboardScreen::changeEvent(QEvent *event)
 void LibrarianDashboardScreen::buildHeader()
 {
     const DashTones &t = DashTones::of(m_dark);
-    m_content->setStyleSheet(QStringLiteral("#librarianContent { background: %1; }").arg(t.page.name()));
-    if (m_header) {
-        m_page->removeWidget(m_header);
-        m_header->hide();
-        m_header->setParent(nullptr);
-        m_header->deleteLater();
-    }
+    setPageGround(m_content, t);
+    dropFromColumn(m_page, m_header);
     m_header = new QWidget;
     m_headerRow = new QBoxLayout(QBoxLayout::LeftToRight, m_header);
     m_headerRow->setContentsMargins(0, 0, 0, 0);
@@ -317,13 +298,8 @@ void LibrarianDashboardScreen::rebuild()
     const int width = contentWidth();
     m_key = layoutKey(width);
     m_twoColumns = width >= 980;
-    if (m_body) {
-        // Out of the page at once; deleted later, as its button may be the one reporting.
-        m_page->removeWidget(m_body);
-        m_body->hide();
-        m_body->setParent(nullptr);
-        m_body->deleteLater();
-    }
+    // Out of the page at once; deleted later, as its button may be the one reporting.
+    dropFromColumn(m_page, m_body);
     m_body = new QWidget;
     auto *body = new QVBoxLayout(m_body);
     body->setContentsMargins(0, 0, 0, 0);

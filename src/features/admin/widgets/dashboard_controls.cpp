@@ -9,6 +9,9 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
+#include <QScrollArea>
+#include <QShortcut>
+#include <QVBoxLayout>
 #include <cmath>
 
 namespace dashboard_math {
@@ -303,4 +306,45 @@ void runAfterLayoutPass(QObject *owner, bool &queued, std::function<void()> work
             work();
         },
         Qt::QueuedConnection);
+}
+
+ScrollingPage buildScrollingPage(QWidget *owner, const QString &contentName, int margin, int spacing,
+                                 std::function<void()> refresh)
+{
+    ScrollingPage page;
+    auto *root = new QVBoxLayout(owner);
+    root->setContentsMargins(0, 0, 0, 0);
+    page.scroll = new QScrollArea;
+    page.scroll->setWidgetResizable(true);
+    page.scroll->setFrameShape(QFrame::NoFrame);
+    page.scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    page.content = new QWidget;
+    page.content->setObjectName(contentName);
+    page.column = new QVBoxLayout(page.content);
+    page.column->setContentsMargins(margin, margin, margin, margin);
+    page.column->setSpacing(spacing);
+    page.scroll->setWidget(page.content);
+    root->addWidget(page.scroll);
+    auto *f5 = new QShortcut(QKeySequence(Qt::Key_F5), owner);
+    f5->setContext(Qt::WidgetWithChildrenShortcut);
+    QObject::connect(f5, &QShortcut::activated, owner, std::move(refresh));
+    // Last: the owner's filter reads the page through members set from what this returns.
+    page.scroll->viewport()->installEventFilter(owner);
+    return page;
+}
+
+void setPageGround(QWidget *content, const DashTones &tones)
+{
+    content->setStyleSheet(
+        QStringLiteral("#%1 { background: %2; }").arg(content->objectName(), tones.page.name()));
+}
+
+void dropFromColumn(QVBoxLayout *column, QWidget *widget)
+{
+    if (!widget)
+        return;
+    column->removeWidget(widget);
+    widget->hide();
+    widget->setParent(nullptr);
+    widget->deleteLater();
 }

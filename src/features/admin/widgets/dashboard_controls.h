@@ -23,6 +23,24 @@ template <class T> struct DashboardArea {
     bool hasData() const { return kind == Kind::data; }
 };
 
+class QScrollArea;
+class QVBoxLayout;
+
+// The scrolling page of the dashboards and the reports: a frameless vertical scroll area filling
+// `owner` (its viewport's events go to `owner`), over a content widget named `contentName` with
+// a column of `spacing` inside `margin`; F5 anywhere on the page runs `refresh`.
+struct ScrollingPage {
+    QScrollArea *scroll = nullptr;
+    QWidget *content = nullptr;
+    QVBoxLayout *column = nullptr;
+};
+ScrollingPage buildScrollingPage(QWidget *owner, const QString &contentName, int margin, int spacing,
+                                 std::function<void()> refresh);
+// Grounds the page's content in the tones' page colour.
+void setPageGround(QWidget *content, const DashTones &tones);
+// Takes `widget` out of `column` and deletes it once the event loop is back; null is left alone.
+void dropFromColumn(QVBoxLayout *column, QWidget *widget);
+
 // Runs `work` once the event loop is back, at most one pending at a time (`queued` marks it). A
 // page rebuilt inside a scroll area's own layout pass is not re-measured: rebuild after it.
 void runAfterLayoutPass(QObject *owner, bool &queued, std::function<void()> work);

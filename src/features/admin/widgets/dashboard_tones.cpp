@@ -14,7 +14,6 @@ QColor DashTones::onSurface(const QColor &accent) const
 
 const DashTones &DashTones::light()
 {
-
     static const DashTones t{.dark = false,
                              .page = AppColors::pageBackground,
                              .surface = AppColors::surface,
@@ -40,7 +39,6 @@ const DashTones &DashTones::light()
 
 const DashTones &DashTones::night()
 {
-
     static const DashTones t{.dark = true,
                              .page = AppColors::nightPage,
                              .surface = AppColors::nightSurface,
@@ -80,11 +78,17 @@ bool isDarkPalette(const QPalette &palette)
     return palette.color(QPalette::Window).lightness() < 128;
 }
 
-bool darkPaletteFlipped(const QWidget *page, const QEvent *event, bool &dark)
+bool markPageDarkness(QWidget *page)
+{
+    const bool dark = isDarkPalette(page->palette());
+    page->setProperty(DashTones::darkProperty, dark);
+    return dark;
+}
+
+bool darkPaletteFlipped(QWidget *page, const QEvent *event, bool &dark)
 {
     if (event->type() != QEvent::PaletteChange || isDarkPalette(page->palette()) == dark)
         return false;
-    dark = !dark;
-    const_cast<QWidget *>(page)->setProperty(DashTones::darkProperty, dark);
+    dark = markPageDarkness(page);
     return true;
 }

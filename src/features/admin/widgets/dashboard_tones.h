@@ -44,6 +44,8 @@ struct DashTones {
 // A palette is dark when its window colour is.
 bool isDarkPalette(const QPalette &palette);
 
+// Whether `page` is dark by its palette, marked on the page for its controls.
+bool markPageDarkness(QWidget *page);
 // For a page's changeEvent: true when `event` is a palette change that flips the page between
 // light and dark; `dark` then holds the new state, also marked on the page for its controls.
-bool darkPaletteFlipped(const QWidget *page, const QEvent *event, bool &dark);
+bool darkPaletteFlipped(QWidget *page, const QEvent *event, bool &dark);
